@@ -1,42 +1,305 @@
 #pragma once
 
+#include "core/audio/Spectrogram.h"
+#include "core/audio/TrackSplit.h"
+#include "core/audio/WaveformOverview.h"
 #include "core/session/Session.h"
+#include "ui/MagnifierButton.h"
+#include "ui/SpectrogramView.h"
+#include "ui/TransportButton.h"
 #include "ui/WaveformCache.h"
+#include "ui/WaveformView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace korvid::ui
 {
     class AppState;
 
-    /** The Import step: bringing tracks and folders in and auditioning them. */
+    /** The Import step: every track of the session in a sortable, filterable table; files
+        and folders dropped or chosen; the selected track auditioned with a zoomable
+        spectrogram and waveform, split in two, and assigned to stems from a menu.
+
+        Holds no model of its own: rows, selections and menus carry track and stem ids that
+        are looked up in the session whenever they are used. Message thread only, but for
+        the spectrogram job, which works on copies and posts its result back. */
     class ImportPage : public juce::Component,
+                       public juce::FileDragAndDropTarget,
+                       public juce::TableListBoxModel,
                        private Session::Listener,
-                       private WaveformCache::Listener
+                       private WaveformCache::Listener,
+                       private juce::TextEditor::Listener,
+                       private juce::Timer
     {
     public:
+        class SpectrogramJob;
+        class ZoomSettleTimer;
+        struct SpectrogramResult;
+
+        /** What an open assign menu acts on: the selected tracks and the schema's stems in
+            schema order, both taken when the menu opened. */
+        struct AssignMenuContext
+        {
+            juce::StringArray trackIds;
+            juce::StringArray stemIds;
+        };
+
+        // Result ids of the assign menu; a stem is firstStemId + its schema position.
+        enum AssignMenuId : int
+        {
+            noStemsId = -1,
+            unassignId = 1,
+            firstStemId = 2,
+            sortAlphabeticallyId = 100000,
+            renameFileId = 100001
+        };
+
+        // Result ids of the "Add folder" menu; a recent folder is firstRecentFolderId + its position.
+        enum AddFolderMenuId : int
+        {
+            chooseFolderId = 1,
+            firstRecentFolderId = 2
+        };
+
+        static constexpr int splitMenuItemId = 1;
+        static constexpr double splitCrossfadeMs = 5.0;
+        static constexpr int zoomSettleMs = 220;
+        static constexpr int rowHeight = 34;
+        static constexpr int auditionPanelHeight = 164;
+        static constexpr double minimumVisibleLength = 0.01;
+
         explicit ImportPage (AppState& state);
 
-        /** Unregisters from the session and the waveform cache first, so the application
-            state may go after this page. */
+        /** Stops the timer and the spectrogram job and leaves the session's and the cache's
+            listener lists before the members go, so the application state may go after it. */
         ~ImportPage() override;
 
-        /** The space-key action: plays the selected track, or stops it while it loads or
-            plays. Nothing without a selected track. */
+        /** The space key, the transport button and a double-click: plays the shown track,
+            or stops it while it loads or plays. Nothing without a shown track. */
         void togglePlay();
 
+        /** The right click of either view: offers a split at that fraction of the file. */
+        void offerSplitAt (double fileFraction);
+        /** Asks for the new part's name, then splits the shown track there. */
+        void askForSplitName (double seconds);
+
+        //==============================================================================
+        // Operations the controls start; public so that tests can drive them.
+
+        /** The one entry of every import: drop, "Add files", "Add folder", a recent folder. */
+        void importPaths (const juce::Array<juce::File>& paths);
+        void chooseFiles();
+        void chooseFolder();
+        void showAddFolderMenu();
+        juce::PopupMenu createAddFolderMenu (const juce::Array<juce::File>& recentFolders) const;
+        void addFolderMenuItemChosen (int result, const juce::Array<juce::File>& recentFolders);
+        void removeSelectedTracks();
+        void askToClearList();
+
+        juce::StringArray getSelectedTrackIds() const;
+        /** Selects the listed rows of these tracks (others are left unselected). */
+        void selectTracks (const juce::StringArray& trackIds);
+
+        void showAssignMenu (juce::Point<int> screenPosition);
+        AssignMenuContext takeAssignMenuContext() const;
+        juce::PopupMenu createAssignMenu (const AssignMenuContext& context) const;
+        void assignMenuItemChosen (int result, const AssignMenuContext& context);
+
+        void showTrack (const juce::String& path, const juce::String& trackId);
+        void refreshWaveform();
+        void playFrom (double fileFraction);
+        bool canAudition();
+        double firstSoundFraction() const;
+        void updateTransport();
+        void setVisibleRange (double start, double end);
+        void zoomBy (double factor, double anchorViewFraction);
+        void setSplitMarker (double fileFraction);
+        double currentTrackSeconds() const;
+
+        juce::PopupMenu createSplitMenu (double seconds) const;
+        /** Writes the two parts; the core's split unless a test puts another in its place. */
+        std::function<TrackSplitResult (const TrackSplitRequest&)> splitStep { splitTrackFile };
+        void splitTrackAt (double seconds, const juce::String& name);
+
+        /** Asks for the spectrogram of the whole file, or of the visible range while zoomed. */
+        void startSpectrogram (const juce::String& path);
+        /** A finished job's answer, on the message thread. */
+        void applySpectrogramResult (SpectrogramResult&& result);
+
+        //==============================================================================
+        // What the page shows, for tests.
+        const std::vector<juce::String>& getRows() const noexcept      { return rows; }
+        juce::TableListBox& getTrackTable() noexcept                   { return trackTable; }
+        const juce::Label& getStatusLabel() const noexcept             { return statusLabel; }
+        const juce::Label& getDropHintLabel() const noexcept           { return dropHintLabel; }
+        const juce::Label& getFileNameLabel() const noexcept           { return fileNameLabel; }
+        const juce::Label& getTimeLabel() const noexcept               { return timeLabel; }
+        juce::TextButton& getAddFilesButton() noexcept                 { return addFilesButton; }
+        juce::TextButton& getAddFolderButton() noexcept                { return addFolderButton; }
+        juce::TextButton& getRemoveButton() noexcept                   { return removeButton; }
+        juce::TextButton& getClearButton() noexcept                    { return clearButton; }
+        juce::ToggleButton& getRecurseToggle() noexcept                { return recurseToggle; }
+        juce::ToggleButton& getAutoplayToggle() noexcept               { return autoplayToggle; }
+        juce::ToggleButton& getJumpSilenceToggle() noexcept            { return jumpSilenceToggle; }
+        juce::TextEditor& getSearchField() noexcept                    { return searchField; }
+        TransportButton& getTransportButton() noexcept                 { return transportButton; }
+        MagnifierButton& getZoomInButton() noexcept                    { return *zoomInButton; }
+        MagnifierButton& getZoomOutButton() noexcept                   { return *zoomOutButton; }
+        MagnifierButton& getWholeFileButton() noexcept                 { return *wholeFileButton; }
+        SpectrogramView& getSpectrogramView() noexcept                 { return spectrogramView; }
+        WaveformView& getWaveformView() noexcept                       { return waveformView; }
+        const juce::String& getCurrentPath() const noexcept            { return currentPath; }
+        const juce::String& getCurrentTrackId() const noexcept         { return currentTrackId; }
+        juce::Point<double> getVisibleRange() const noexcept           { return visibleRange; }
+        juce::Point<double> getAnalysedRange() const noexcept          { return analysedRange; }
+        const SpectrogramData& getWholeFileSpectrogram() const noexcept { return wholeFileSpectrogram; }
+        int getGeneration() const noexcept                             { return generation.load(); }
+        bool isZoomSettling() const;
+        int getSpectrogramJobCount() const                             { return spectrogramPool.getNumJobs(); }
+        bool isDragHighlighted() const noexcept                        { return dragHighlight; }
+        juce::String getTrackPreviewKey() const                        { return "track:" + currentTrackId; }
+
+        //==============================================================================
         void paint (juce::Graphics& g) override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        void resized() override;
+
+        bool isInterestedInFileDrag (const juce::StringArray& files) override;
+        void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+        void fileDragExit (const juce::StringArray& files) override;
+        void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+        int getNumRows() override;
+        void paintRowBackground (juce::Graphics& g, int rowNumber, int width, int height, bool rowIsSelected) override;
+        void paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
+        void cellClicked (int rowNumber, int columnId, const juce::MouseEvent& e) override;
+        void cellDoubleClicked (int rowNumber, int columnId, const juce::MouseEvent& e) override;
+        void sortOrderChanged (int newSortColumnId, bool isForwards) override;
+        juce::String getCellTooltip (int rowNumber, int columnId) override;
+        void selectedRowsChanged (int lastRowSelected) override;
+        void deleteKeyPressed (int lastRowSelected) override;
 
     private:
         void tracksChanged() override;
         void assignmentsChanged() override;
         void presetChanged() override;
         void waveformsChanged() override;
+        void textEditorTextChanged (juce::TextEditor& editor) override;
+        void timerCallback() override;
 
-        void refresh();
+        void buildControls();
+        void rebuildRows();
+        void updateStatusLine();
+        void autoSizeColumns();
+        int textWidth (const juce::String& text);
+        const Track* trackAtRow (int rowNumber) const;
+        juce::Colour stemColourFor (const Track& track) const;
+
+        void zoomSettled();
+        void restoreWholeFileSpectrogram();
+        void showWarning (const juce::String& title, const juce::String& message);
+        void seekFromView (double viewFraction);
+        double fileFractionForView (double viewFraction) const;
+
+        // Declaration order is construction order.
+        juce::Point<double> visibleRange { 0.0, 1.0 };
+        juce::Point<double> analysedRange { 0.0, 1.0 };
+        SpectrogramData wholeFileSpectrogram;
+        juce::String wholeFileSpectrogramPath;
+        std::unique_ptr<ZoomSettleTimer> zoomSettleTimer;
 
         AppState& appState;
 
+        juce::TextButton addFilesButton { "Add files" };
+        juce::TextButton addFolderButton { "Add folder" };
+        juce::TextButton removeButton { "Remove selected" };
+        juce::TextButton clearButton { "Clear list" };
+        juce::ToggleButton recurseToggle { "Include sub-folders (one cue per folder)" };
+        juce::TextEditor searchField;
+        juce::Label searchLabel { {}, "Search" };
+        juce::TableListBox trackTable;
+        juce::Label statusLabel;
+        juce::Label dropHintLabel { {}, "Drop audio files or folders anywhere on this page" };
+        juce::Label fileNameLabel { {}, "Nothing selected" };
+        TransportButton transportButton { {} };
+        juce::ToggleButton autoplayToggle { "Autoplay" };
+        juce::ToggleButton jumpSilenceToggle { "Jump silence" };
+        std::unique_ptr<MagnifierButton> zoomInButton, zoomOutButton, wholeFileButton;
+        SpectrogramView spectrogramView;
+        WaveformView waveformView;
+        juce::Label timeLabel;
+
+        juce::String currentPath;
+        juce::String currentTrackId;
+        WaveformOverview overview;
+        juce::String overviewPath;
+
+        juce::ThreadPool spectrogramPool { 1 };
+        std::atomic<int> generation { 0 };
+
+        std::vector<juce::String> rows;
+        int sortColumnId = 1;
+        bool sortForwards = true;
+        bool dragHighlight = false;
+        bool rebuilding = false;
+        std::map<juce::String, int> textWidths;   // body-font widths of cell texts, by text
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImportPage)
+    };
+
+    /** Restarted by every zoom step; when the zoom has rested for a moment, the page asks for
+        the finer analysis of the visible range. */
+    class ImportPage::ZoomSettleTimer : public juce::Timer
+    {
+    public:
+        explicit ZoomSettleTimer (ImportPage& owner) : page (owner) {}
+        void timerCallback() override;
+
+    private:
+        ImportPage& page;
+    };
+
+    /** What a spectrogram job sends back: the page it was asked by (a weak reference made
+        on the message thread), its generation, and the data. */
+    struct ImportPage::SpectrogramResult
+    {
+        juce::Component::SafePointer<ImportPage> page;
+        int generation = 0;
+        bool wholeFile = true;
+        SpectrogramData spectrogram;
+        WaveformOverview waveform;   // of the range; empty for the whole file
+    };
+
+    /** One analysis on the page's pool: the whole file's spectrogram, or a range's
+        spectrogram and waveform. Works on the values it was made with only; its result goes
+        to the message thread, where an older generation or a gone page drops it. */
+    class ImportPage::SpectrogramJob : public juce::ThreadPoolJob
+    {
+    public:
+        static constexpr int fftOrder = 10;
+        static constexpr int maxFrames = 700;
+        static constexpr int rangeBuckets = 2000;
+
+        SpectrogramJob (juce::Component::SafePointer<ImportPage> page, juce::String path, int generation,
+                        double startSeconds, double lengthSeconds);
+
+        JobStatus runJob() override;
+
+        /** The analysis itself, without posting; stops early when `shouldCancel` says so. */
+        static SpectrogramResult analyse (const juce::String& path, double startSeconds, double lengthSeconds,
+                                          const std::function<bool()>& shouldCancel);
+
+    private:
+        juce::Component::SafePointer<ImportPage> page;
+        const juce::String path;
+        const int generation;
+        const double startSeconds;
+        const double lengthSeconds;
     };
 }
