@@ -1,5 +1,7 @@
 #include "ui/LookAndFeel.h"
 
+#include "ui/PopupCoverRepaint.h"
+
 namespace korvid::ui
 {
     namespace
@@ -15,6 +17,73 @@ namespace korvid::ui
             g.setColour (focused ? colours::accent : colours::outline);
             g.drawRoundedRectangle (shape, 4.0f, focused ? 1.6f : 1.0f);
         }
+
+        // How much of its colour a disabled control keeps.
+        constexpr float disabledOpacity = 0.4f;
+
+        /** The triangle or disc of an alert's icon, with its sign cut out of it. */
+        juce::Path alertIcon (juce::MessageBoxIconType type, juce::Rectangle<float> area)
+        {
+            juce::Path icon;
+            char sign = '?';
+
+            if (type == juce::MessageBoxIconType::WarningIcon)
+            {
+                sign = '!';
+                icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(),
+                                  area.getX(), area.getBottom());
+                icon = icon.createPathWithRoundedCorners (4.0f);
+            }
+            else
+            {
+                if (type == juce::MessageBoxIconType::InfoIcon)
+                    sign = 'i';
+
+                icon.addEllipse (area);
+            }
+
+            // The sign sits a little low in the triangle, where it is widest.
+            const auto signArea = type == juce::MessageBoxIconType::WarningIcon
+                                    ? area.withTrimmedTop (area.getHeight() * 0.25f)
+                                    : area;
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText (juce::Font (juce::Font::getDefaultSansSerifFontName(), area.getHeight() * 0.62f,
+                                              juce::Font::bold),
+                                  juce::String::charToString ((juce::juce_wchar) (juce::uint8) sign),
+                                  signArea.getX(), signArea.getY(), signArea.getWidth(), signArea.getHeight(),
+                                  juce::Justification::centred, 1);
+            glyphs.createPath (icon);
+            icon.setUsingNonZeroWinding (false);
+            return icon;
+        }
+    }
+
+    /** A slider's value box that hands the wheel on to its slider, where JUCE's own box
+        keeps it: the slider's rule for the wheel then holds over the box as well. */
+    class SliderValueBox final : public juce::Label
+    {
+    public:
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+        {
+            return createIgnoredAccessibilityHandler (*this);   // the slider speaks for it
+        }
+    };
+
+    namespace
+    {
+        // The chevron takes the right 18 px of a box; the text stops 5 px before it.
+        juce::Rectangle<int> comboBoxLabelBounds (int boxWidth, int boxHeight)
+        {
+            return { 1, 1, juce::jmax (0, boxWidth - 22), juce::jmax (0, boxHeight - 2) };
+        }
+
+        const juce::BorderSize<int> comboBoxLabelBorder { 1, 5, 1, 2 };
+    }
+
+    juce::Rectangle<int> AppLookAndFeel::comboBoxTextArea (int boxWidth, int boxHeight)
+    {
+        return comboBoxLabelBorder.subtractedFrom (comboBoxLabelBounds (boxWidth, boxHeight))
+                   .withPosition (1 + comboBoxLabelBorder.getLeft(), 1 + comboBoxLabelBorder.getTop());
     }
 
     AppLookAndFeel::AppLookAndFeel()
@@ -135,6 +204,12 @@ namespace korvid::ui
 
     void AppLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
     {
+        // A chooser that cannot be used must not look as if it could.
+        const bool faded = ! box.isEnabled();
+
+        if (faded)
+            g.beginTransparencyLayer (disabledOpacity);
+
         const juce::Rectangle<float> shape (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f);
         g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
         g.fillRoundedRectangle (shape, 4.0f);
@@ -147,11 +222,29 @@ namespace korvid::ui
         arrow.lineTo ((float) width - 10.0f, middle - 2.0f);
         g.setColour (colours::textSecondary);
         g.strokePath (arrow, juce::PathStrokeType (1.6f));
+
+        if (faded)
+            g.endTransparencyLayer();
+    }
+
+    void AppLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+    {
+        label.setBounds (comboBoxLabelBounds (box.getWidth(), box.getHeight()));
+        label.setBorderSize (comboBoxLabelBorder);
+        label.setFont (getComboBoxFont (box));
+        // Squeezed letters read as a fault: a choice that does not fit wraps onto a second
+        // line when the box has room for one, and otherwise ends in an ellipsis.
+        label.setMinimumHorizontalScale (1.0f);
     }
 
     juce::Font AppLookAndFeel::getPopupMenuFont()
     {
         return bodyFont();
+    }
+
+    void AppLookAndFeel::preparePopupMenuWindow (juce::Component& newWindow)
+    {
+        repaintWhatItCoversOnceClosed (newWindow);
     }
 
     juce::Slider::SliderLayout AppLookAndFeel::getSliderLayout (juce::Slider& slider)
@@ -166,6 +259,57 @@ namespace korvid::ui
         }
 
         return layout;
+    }
+
+    void AppLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                           juce::Slider& slider)
+    {
+        // A slider that cannot be used must not look as if it could.
+        const bool faded = ! slider.isEnabled();
+
+        if (faded)
+            g.beginTransparencyLayer (disabledOpacity);
+
+        juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos,
+                                                style, slider);
+
+        if (faded)
+            g.endTransparencyLayer();
+    }
+
+    juce::Label* AppLookAndFeel::createSliderTextBox (juce::Slider& slider)
+    {
+        // JUCE's box, made for its settings, which the wheel-passing box takes over.
+        const std::unique_ptr<juce::Label> configured (juce::LookAndFeel_V4::createSliderTextBox (slider));
+        auto* box = new SliderValueBox();
+        box->setJustificationType (configured->getJustificationType());
+        box->setKeyboardType (juce::TextInputTarget::decimalKeyboard);
+
+        for (const int id : { (int) juce::Label::textColourId, (int) juce::Label::backgroundColourId,
+                              (int) juce::Label::outlineColourId, (int) juce::TextEditor::textColourId,
+                              (int) juce::TextEditor::backgroundColourId, (int) juce::TextEditor::outlineColourId,
+                              (int) juce::TextEditor::highlightColourId })
+            if (configured->isColourSpecified (id))
+                box->setColour (id, configured->findColour (id));
+
+        return box;
+    }
+
+    void AppLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+
+        // A slider's value box: its accent border says the slider has the focus, so the
+        // wheel and the arrow keys now move it.
+        if (auto* slider = dynamic_cast<juce::Slider*> (label.getParentComponent()))
+        {
+            if (slider->hasKeyboardFocus (true) && ! label.isBeingEdited())
+            {
+                g.setColour (colours::accent);
+                g.drawRect (label.getLocalBounds().toFloat().reduced (0.8f), 1.6f);
+            }
+        }
     }
 
     void AppLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
@@ -188,5 +332,36 @@ namespace korvid::ui
             g.setFont (bodyFont());
             g.drawText (textToShow, track, juce::Justification::centred, true);
         }
+    }
+
+    void AppLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                       juce::TextLayout& textLayout)
+    {
+        constexpr float corner = 4.0f;
+        g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+        g.drawRoundedRectangle (alert.getLocalBounds().toFloat(), corner, 2.0f);
+
+        const auto bounds = alert.getLocalBounds().reduced (1);
+        g.reduceClipRegion (bounds);
+        g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+        g.fillRoundedRectangle (bounds.toFloat(), corner);
+
+        int textLeft = bounds.getX();
+        const auto type = alert.getAlertType();
+
+        if (type != juce::MessageBoxIconType::NoIcon)
+        {
+            // The window keeps a column free for the icon; the icon stays inside it and
+            // inside the box, level with the title.
+            const juce::Rectangle<float> iconArea ((float) bounds.getX() + 16.0f, 24.0f, 48.0f, 48.0f);
+            g.setColour (type == juce::MessageBoxIconType::WarningIcon ? colours::warning : colours::accent);
+            g.fillPath (alertIcon (type, iconArea));
+            textLeft += alertIconColumn;
+        }
+
+        g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+        textLayout.draw (g, juce::Rectangle<int> (textLeft, 30, juce::jmax (0, bounds.getRight() - textLeft),
+                                                  juce::jmax (0, bounds.getHeight() - getAlertWindowButtonHeight() - 20))
+                                .toFloat());
     }
 }
