@@ -92,6 +92,52 @@ namespace
         return false;
     }
 
+    // The reader keeps only so much of a template; one it would give back shorter is not
+    // written, so a saved template always comes back as it was kept.
+    bool readsBackWhole (const StemTemplate& stemTemplate, juce::String& error)
+    {
+        const auto limitOf = [] (int limit) { return juce::String (limit); };
+
+        if (stemTemplate.displayName.length() > maxTextLength)
+        {
+            error = "A template's name can hold at most " + limitOf (maxTextLength) + " characters, and this one has "
+                  + juce::String (stemTemplate.displayName.length()) + ".";
+            return false;
+        }
+
+        if (stemTemplate.shortCode.trim().length() > maxTextLength)
+        {
+            error = "A template's short code can hold at most " + limitOf (maxTextLength) + " characters, and this one has "
+                  + juce::String (stemTemplate.shortCode.trim().length()) + ".";
+            return false;
+        }
+
+        const auto checkList = [&] (const juce::StringArray& words, const juce::String& what, const juce::String& each)
+        {
+            if (words.size() > maxWordsPerList)
+            {
+                error = "A template can keep at most " + limitOf (maxWordsPerList) + " " + what + ", and this one has "
+                      + juce::String (words.size()) + ".";
+                return false;
+            }
+
+            for (int i = 0; i < words.size(); ++i)
+            {
+                if (const auto length = words[i].trim().length(); length > maxTextLength)
+                {
+                    error = each + " " + juce::String (i + 1) + " has " + juce::String (length)
+                          + " characters; a template keeps at most " + limitOf (maxTextLength) + " in each.";
+                    return false;
+                }
+            }
+
+            return true;
+        };
+
+        return checkList (stemTemplate.keywords, "keywords", "Keyword")
+            && checkList (stemTemplate.excludeKeywords, "exclusions", "Exclusion");
+    }
+
     juce::var wordsToJson (const juce::StringArray& words)
     {
         juce::Array<juce::var> list;
@@ -274,6 +320,9 @@ bool TemplateStore::listWith (StemTemplate stemTemplate, std::vector<StemTemplat
         error = "A template needs at least one keyword, or it would match nothing.";
         return false;
     }
+
+    if (! readsBackWhole (stemTemplate, error))
+        return false;
 
     changed = templates;
 

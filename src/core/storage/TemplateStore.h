@@ -28,11 +28,13 @@ public:
 
     /** Stores the template under its name (a template of the same name, ignoring case,
         is replaced), sorts the list by name and saves. A change the store could not
-        save for its size (see save) is refused and the list stays as it was. */
+        save for its size (see save), or a template load would give back shorter (a text
+        longer than 4096 characters, more than 2000 keywords or exclusions), is refused
+        with a sentence and the list stays as it was. */
     bool addOrReplace (StemTemplate stemTemplate, juce::String& error);
 
     /** Whether addOrReplace would keep that template now: the same checks (its name and
-        keywords, the count, the file's size), without saving anything. */
+        keywords, what load gives back whole, the count, the file's size), without saving anything. */
     bool canTake (const StemTemplate& stemTemplate) const;
 
     /** Removes every template of that name, ignoring case; saves only when one went. */

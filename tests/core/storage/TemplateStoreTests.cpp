@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -117,6 +118,92 @@ TEST_F (TemplateStoreTest, RefusedAddsLeaveTheListAlone)
         EXPECT_FALSE (store.addOrReplace (c.stemTemplate, error));
         EXPECT_EQ (error, c.message);
         EXPECT_EQ (namesOf (store.templates), juce::StringArray ({ "Held" }));
+    }
+}
+
+TEST_F (TemplateStoreTest, ATemplateTheReaderWouldGiveBackShorterIsRefusedAndOneAtTheLimitsReadsBackWhole)
+{
+    const auto words = [] (int count, int length)
+    {
+        juce::StringArray list;
+
+        for (int i = 0; i < count; ++i)
+            list.add (juce::String (i).paddedLeft ('0', 5) + juce::String::repeatedString ("k", length - 5));
+
+        return list;
+    };
+
+    const auto withExclusions = [] (StemTemplate t, juce::StringArray exclusions)
+    {
+        t.excludeKeywords = std::move (exclusions);
+        return t;
+    };
+
+    const auto withCode = [] (StemTemplate t, juce::String code)
+    {
+        t.shortCode = std::move (code);
+        return t;
+    };
+
+    struct Case
+    {
+        const char* what;
+        StemTemplate stemTemplate;
+        const char* refusal;   // empty: taken, and read back exactly as kept
+    };
+
+    const Case cases[] {
+        { "2000 keywords and 2000 exclusions", withExclusions (makeTemplate ("Full", words (2000, 8)), words (2000, 8)), "" },
+        { "a keyword and an exclusion of 4096 characters",
+          withExclusions (makeTemplate ("Wide", words (3, 4096)), words (1, 4096)), "" },
+        { "a name and a short code of 4096 characters",
+          withCode (makeTemplate (juce::String::repeatedString ("n", 4096)), juce::String::repeatedString ("c", 4096)), "" },
+        { "a keyword of 5000 characters", makeTemplate ("Long word", { "brass", juce::String::repeatedString ("w", 5000) }),
+          "Keyword 2 has 5000 characters; a template keeps at most 4096 in each." },
+        { "2100 keywords", makeTemplate ("Many words", words (2100, 8)),
+          "A template can keep at most 2000 keywords, and this one has 2100." },
+        { "2001 exclusions", withExclusions (makeTemplate ("Many exclusions"), words (2001, 8)),
+          "A template can keep at most 2000 exclusions, and this one has 2001." },
+        { "an exclusion of 4097 characters", withExclusions (makeTemplate ("Long exclusion"), { juce::String::repeatedString ("x", 4097) }),
+          "Exclusion 1 has 4097 characters; a template keeps at most 4096 in each." },
+        { "a name of 4097 characters", makeTemplate (juce::String::repeatedString ("n", 4097)),
+          "A template's name can hold at most 4096 characters, and this one has 4097." },
+        { "a short code of 4097 characters", withCode (makeTemplate ("Coded"), juce::String::repeatedString ("c", 4097)),
+          "A template's short code can hold at most 4096 characters, and this one has 4097." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        storeFile.getParentDirectory().deleteRecursively();
+
+        TemplateStore store (storeFile);
+        juce::String error;
+        ASSERT_TRUE (store.addOrReplace (makeTemplate ("Held"), error)) << error;
+        const auto fileBefore = storeFile.loadFileAsString();
+
+        const bool taken = juce::String (c.refusal).isEmpty();
+        EXPECT_EQ (store.canTake (c.stemTemplate), taken);
+        EXPECT_EQ (store.addOrReplace (c.stemTemplate, error), taken);
+
+        if (! taken)
+        {
+            EXPECT_EQ (error, c.refusal);
+            EXPECT_EQ (namesOf (store.templates), juce::StringArray ({ "Held" }));
+            EXPECT_EQ (storeFile.loadFileAsString(), fileBefore);
+            continue;
+        }
+
+        const TemplateStore reread (storeFile);
+        const auto found = std::find_if (reread.templates.begin(), reread.templates.end(), [&] (const StemTemplate& t)
+        {
+            return t.displayName == c.stemTemplate.displayName;
+        });
+
+        ASSERT_NE (found, reread.templates.end());
+        EXPECT_EQ (found->shortCode, c.stemTemplate.shortCode);
+        EXPECT_EQ (found->keywords, c.stemTemplate.keywords);
+        EXPECT_EQ (found->excludeKeywords, c.stemTemplate.excludeKeywords);
     }
 }
 
