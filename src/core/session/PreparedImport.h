@@ -23,7 +23,6 @@ struct ImportRequest
     juce::StringArray paths;
     bool recurse = false;
     std::vector<juce::File> heldFiles;
-    std::vector<juce::File> heldResolvedFiles;   // the same files with links resolved
     int room = 0;
     int listGeneration = 0;   // the session's, when the request was made
     StemSchema schema;

@@ -82,11 +82,6 @@ namespace
         std::unordered_multimap<juce::int64, Entry> byPath;
     };
 
-    const juce::File& resolvedOrSelf (const juce::File& resolved, const juce::File& file)
-    {
-        return resolved == juce::File() ? file : resolved;
-    }
-
     juce::String kiloHertz (double hz)
     {
         return juce::String (hz / 1000.0, 1);
@@ -211,11 +206,10 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
     }
 
     HeldFiles held;
-    const auto& listed = prepared.request.heldFiles;
-    const auto& listedResolved = prepared.request.heldResolvedFiles;
+    LinkResolver resolver;
 
-    for (size_t i = 0; i < listed.size(); ++i)
-        held.add (i < listedResolved.size() ? listedResolved[i] : listed[i], listed[i]);
+    for (const auto& listed : prepared.request.heldFiles)
+        held.add (resolver.resolve (listed), listed);
 
     int probed = 0;
 
@@ -231,7 +225,7 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
         }
 
         // A file met twice in one import, under one path or two, becomes one track.
-        candidate.resolvedFile = fileWithLinksResolved (candidate.file);
+        candidate.resolvedFile = resolver.resolve (candidate.file);
 
         if (held.find (candidate.resolvedFile) != nullptr)
             continue;
@@ -280,13 +274,9 @@ ImportRequest Session::makeImportRequest (const juce::StringArray& paths, bool r
     request.paths = paths;
     request.recurse = recurse;
     request.heldFiles.reserve (tracks.size());
-    request.heldResolvedFiles.reserve (tracks.size());
 
     for (const auto& track : tracks)
-    {
         request.heldFiles.push_back (track.file);
-        request.heldResolvedFiles.push_back (resolvedOrSelf (track.resolvedFile, track.file));
-    }
 
     request.room = juce::jmax (0, maxTracks - (int) tracks.size());
     request.listGeneration = listGeneration;
@@ -307,8 +297,12 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     HeldFiles heldFiles;
     int listedUnderAnotherPath = 0;
 
+    // The list's files as the disk stands now: a link re-pointed since their import leads
+    // elsewhere.
+    LinkResolver resolver;
+
     for (const auto& track : tracks)
-        heldFiles.add (resolvedOrSelf (track.resolvedFile, track.file), track.file);
+        heldFiles.add (resolver.resolve (track.file), track.file);
 
     for (const auto& found : prepared.candidates)
     {
@@ -322,7 +316,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         auto candidate = found;
 
         if (candidate.resolvedFile == juce::File())
-            candidate.resolvedFile = fileWithLinksResolved (candidate.file);
+            candidate.resolvedFile = resolver.resolve (candidate.file);
 
         if (const auto* listedAs = heldFiles.find (candidate.resolvedFile))
         {
@@ -340,7 +334,6 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         Track track;
         track.id = newUuidString();
         track.file = candidate.file;
-        track.resolvedFile = candidate.resolvedFile;
         track.cueId = cueForFolder (candidate.file, candidate.root).id;
 
         if (candidate.readable)
@@ -364,7 +357,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
             result.problems.add (track.file.getFileName() + ": " + candidate.error);
         }
 
-        heldFiles.add (track.resolvedFile, track.file);
+        heldFiles.add (candidate.resolvedFile, track.file);
         trackPositions.emplace (track.id, tracks.size());
         tracks.push_back (std::move (track));
     }
