@@ -97,6 +97,29 @@ void BM_SessionImportFiles (benchmark::State& state)
 }
 BENCHMARK (BM_SessionImportFiles)->Unit (benchmark::kMillisecond);
 
+// A rename's check against a full list: every track resolved as the disk stands, on the
+// message thread, once for the tracks reading the file and once for the name.
+void BM_SessionRenameNameCheck (benchmark::State& state)
+{
+    korvid::Session session;
+    session.importFiles ({ benchTree().albumPath() }, true);
+
+    if ((int) session.getTracks().size() != fileCount)
+        state.SkipWithError ("the bench tree was not imported whole");
+
+    const auto current = session.getTracks().front().file;
+    const auto target = current.getSiblingFile ("Renamed.wav");
+
+    for (auto _ : state)
+    {
+        const auto readers = session.tracksReadingFile (current);
+        benchmark::DoNotOptimize (session.isFileOfAnotherTrack (target, readers));
+    }
+
+    state.SetItemsProcessed (state.iterations() * fileCount);
+}
+BENCHMARK (BM_SessionRenameNameCheck)->Unit (benchmark::kMillisecond);
+
 // range(0): fuzzy matching on; range(1): every one-word rule of the schema in fuzzy mode,
 // so the fuzzy path does real work (the default schema has no fuzzy rules).
 void BM_SessionAutoAssignAll (benchmark::State& state)

@@ -20,16 +20,6 @@ namespace korvid::ui
         const juce::String recentImportFoldersKey ("recentImportFolders");
         const juce::String stemsAlphabeticalKey ("stemsAlphabetical");
         const juce::String olderStemsAlphabeticalKey ("reviewAlphabeticalStems");
-
-        // A delivery inside the take folder may be listed as takes too.
-        juce::String idOfTrackReading (const Session& session, const juce::File& file)
-        {
-            for (const auto& track : session.getTracks())
-                if (track.file == file)
-                    return track.id;
-
-            return {};
-        }
     }
 
     AppState::AppState (PreviewEngine::OutputMode outputMode, std::unique_ptr<Dialogs> dialogsToUse)
@@ -575,12 +565,13 @@ namespace korvid::ui
         if (target == juce::File() || splitFileNames.isEmpty())
             return {};
 
-        // Through a link, another path can name the same file.
-        const auto resolvedTarget = fileWithLinksResolved (target).getFullPathName();
+        // Through a link, another path can name the same file, as the disk stands now.
+        LinkResolver resolver;
+        const auto resolvedTarget = resolver.resolve (target).getFullPathName();
 
         for (const auto& name : splitFileNames)
             if (name.getFullPathName().equalsIgnoreCase (target.getFullPathName())
-                || fileWithLinksResolved (name).getFullPathName().equalsIgnoreCase (resolvedTarget))
+                || resolver.resolve (name).getFullPathName().equalsIgnoreCase (resolvedTarget))
                 return "The split of '" + splitFileNames.getFirst().getFileName() + "' is using the name '"
                      + target.getFileName() + "', so choose another one or wait until the split has finished.";
 
@@ -652,16 +643,39 @@ namespace korvid::ui
             return false;
         }
 
+        // A delivery inside the take folder may be listed as takes too, by its own path or
+        // through a linked folder: those tracks read the file itself, so its own change of
+        // letter case is no clash with them, and they follow it to its new name.
+        const auto readers = session.tracksReadingFile (file);
+
         // A take gone from the disk still names its track: a delivered file renamed onto it
         // would be read as that take.
-        if (target != juce::File() && session.isFileOfAnotherTrack (target, idOfTrackReading (session, file)))
+        if (target != juce::File() && session.isFileOfAnotherTrack (target, readers))
         {
             error = "Another track in the list already uses the name '" + target.getFileName() + "'.";
             return false;
         }
 
+        juce::StringArray pathsBefore;
+
+        for (const auto& id : readers)
+            pathsBefore.add (session.findTrack (id)->file.getFullPathName());
+
         if (! lastReport.renameWrittenFile (file, newName, error))
             return false;
+
+        session.followRenamedFile (readers, target);
+
+        // An overview kept under either path would describe another file now.
+        for (int i = 0; i < readers.size(); ++i)
+        {
+            if (const auto* track = session.findTrack (readers[i]); track != nullptr
+                && track->file.getFullPathName() != pathsBefore[i])
+            {
+                waveforms.forget (pathsBefore[i]);
+                waveforms.forget (track->file.getFullPathName());
+            }
+        }
 
         sendChangeMessage();
         return true;

@@ -7,11 +7,27 @@
  #include <cerrno>
  #include <cstdio>
  #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
 namespace korvid
 {
+
+namespace
+{
+    std::filesystem::path toPath (const juce::File& file)
+    {
+        return std::filesystem::path (file.getFullPathName().toStdString());
+    }
+
+    // A link counts as a name in its folder whether or not what it names exists.
+    bool nameIsUsed (const juce::File& file)
+    {
+        std::error_code ec;
+        return std::filesystem::exists (std::filesystem::symlink_status (toPath (file), ec));
+    }
+} // namespace
 
 NewName moveToNewName (const juce::File& from, const juce::File& to)
 {
@@ -58,7 +74,7 @@ NewName moveToNewName (const juce::File& from, const juce::File& to)
    #else
     // No single call here refuses an existing name, so a name taken between the test and
     // the move may be lost; the test keeps that moment short.
-    if (to.exists())
+    if (nameIsUsed (to))
         return NewName::taken;
 
     return from.moveFileTo (to) ? NewName::claimed : NewName::failed;
@@ -70,15 +86,28 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     if (a == b)
         return true;
 
+   #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // The names themselves, not what they lead to: a link beside a file is a name of its own.
+    struct stat first, second;
+
+    return ::lstat (a.getFullPathName().toRawUTF8(), &first) == 0
+        && ::lstat (b.getFullPathName().toRawUTF8(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+   #else
     std::error_code ec;
-    const bool same = std::filesystem::equivalent (std::filesystem::path (a.getFullPathName().toStdString()),
-                                                   std::filesystem::path (b.getFullPathName().toStdString()), ec);
+
+    if (std::filesystem::is_symlink (std::filesystem::symlink_status (toPath (a), ec))
+        || std::filesystem::is_symlink (std::filesystem::symlink_status (toPath (b), ec)))
+        return false;
+
+    const bool same = std::filesystem::equivalent (toPath (a), toPath (b), ec);
     return same && ! ec;
+   #endif
 }
 
 bool isFileNameTaken (const juce::File& target, const juce::File& current)
 {
-    if (target.exists() && ! isSameFile (target, current))
+    if (nameIsUsed (target) && ! isSameFile (target, current))
         return true;
 
     const auto targetName = target.getFileName();

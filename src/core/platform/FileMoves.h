@@ -15,13 +15,14 @@ enum class NewName { claimed, taken, failed };
 NewName moveToNewName (const juce::File& from, const juce::File& to);
 
 /** True when the two names are one file: equal paths, or the same file on disk (a
-    case-insensitive volume, a hard link). Only the platform decides. */
+    case-insensitive volume, a hard link). Only the platform decides. A symbolic link is
+    compared as itself, never as what it leads to: it is a name of its own. */
 bool isSameFile (const juce::File& a, const juce::File& b);
 
-/** Whether a rename of `current` to `target` would meet another file or folder: one
-    exists at the target, or one in the target's folder has the target's name in other
-    letter case. Deliveries end up on volumes that ignore letter case, where such names
-    are one file; `current` itself never counts. */
+/** Whether a rename of `current` to `target` would meet another file, folder or link (one
+    that leads nowhere too): one is at the target, or one in the target's folder has the
+    target's name in other letter case. Deliveries end up on volumes that ignore letter case,
+    where such names are one file; `current` itself never counts. */
 bool isFileNameTaken (const juce::File& target, const juce::File& current);
 
 /** Moves a file without ever replacing another one: false when the target is taken or

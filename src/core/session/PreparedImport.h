@@ -23,7 +23,6 @@ struct ImportRequest
     juce::StringArray paths;
     bool recurse = false;
     std::vector<juce::File> heldFiles;
-    std::vector<juce::File> heldResolvedFiles;   // the same files with links resolved
     int room = 0;
     int listGeneration = 0;   // the session's, when the request was made
     StemSchema schema;
@@ -58,8 +57,8 @@ struct PreparedImport
 
 /** Scans the folders, probes the files and matches their names. Touches no session, so it
     may run on any thread; a file of `heldFiles` is not probed, and probing stops once
-    `room` files were read, as the rest cannot be imported. Stops early, marked cancelled,
-    when asked. */
+    `room` files were read, as the rest cannot be imported. A link back to a folder the walk
+    is in is said once and not followed. Stops early, marked cancelled, when asked. */
 PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCancel = {});
 
 } // namespace korvid

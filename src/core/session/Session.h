@@ -129,13 +129,24 @@ public:
 
     /** Renames the track's file in its own folder, keeping its extension. Never replaces
         another file: a name taken by another file, even in other letter case, is refused, and
-        so is a name imports skip (a split's original). */
+        so is a name imports skip (a split's original). Tracks that read the same file by
+        another path follow it (see followRenamedFile). */
     bool renameTrackFile (const juce::String& trackId, const juce::String& newName, juce::String& error);
 
-    /** Whether a track of the list other than `exceptTrackId` reads that file, compared in any
-        letter case and with links resolved, so another path to a listed file counts too; a
-        track whose file is gone from the disk still holds its name. */
-    bool isFileOfAnotherTrack (const juce::File& file, const juce::String& exceptTrackId = {}) const;
+    /** Whether a track of the list, other than those of `exceptTrackIds`, reads that file:
+        its path is the file's, or its links lead where the file's lead, as the disk stands
+        now, both compared in any letter case. A track whose file is gone from the disk still
+        holds its name; a link whose target is not there yet holds the name it leads to. */
+    bool isFileOfAnotherTrack (const juce::File& file, const juce::StringArray& exceptTrackIds = {}) const;
+
+    /** Ids of the tracks that read that very file now, under whatever path leads to it. */
+    juce::StringArray tracksReadingFile (const juce::File& file) const;
+
+    /** After a file was renamed in its folder: each of the tracks takes the new name in its
+        own folder where that leads to the renamed file (a linked folder does; a link to the
+        old name itself does not, and its track keeps the path it has). Tells tracksChanged
+        when a track changed. */
+    void followRenamedFile (const juce::StringArray& trackIds, const juce::File& renamed);
 
     //==============================================================================
     // Assignment

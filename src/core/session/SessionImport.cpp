@@ -82,11 +82,6 @@ namespace
         std::unordered_multimap<juce::int64, Entry> byPath;
     };
 
-    const juce::File& resolvedOrSelf (const juce::File& resolved, const juce::File& file)
-    {
-        return resolved == juce::File() ? file : resolved;
-    }
-
     juce::String kiloHertz (double hz)
     {
         return juce::String (hz / 1000.0, 1);
@@ -138,6 +133,19 @@ namespace
                 return;
             }
 
+            // A link back to a folder the walk is in would bring that folder round again and
+            // again, each time one level deeper.
+            const auto resolved = resolver.resolve (item);
+
+            for (const auto& outer : walked)
+            {
+                if (outer.resolved == resolved)
+                {
+                    sayLoopOnce (item, outer.folder);
+                    return;
+                }
+            }
+
             if (depth > Session::maxFolderDepth)
             {
                 prepared.scanned.problems.add ("Stopped scanning below '" + item.getFileName()
@@ -146,6 +154,13 @@ namespace
                 return;
             }
 
+            walked.push_back ({ item, resolved });
+            scanFolder (item, root, depth);
+            walked.pop_back();
+        }
+
+        void scanFolder (const juce::File& item, const juce::File& root, int depth)
+        {
             for (const auto& file : audioFilesIn (item))
             {
                 if (isFull())
@@ -179,10 +194,34 @@ namespace
             prepared.candidates.push_back (std::move (candidate));
         }
 
+        // Another way to the same link (a linked folder beside its target) says nothing more.
+        void sayLoopOnce (const juce::File& link, const juce::File& outerFolder)
+        {
+            const auto where = resolver.resolve (link.getParentDirectory()).getChildFile (link.getFileName());
+
+            if (loopsSaid.contains (where.getFullPathName()))
+                return;
+
+            // The link's path already shows where the folder is; its name is enough.
+            const auto folderName = outerFolder.getFileName().isNotEmpty() ? outerFolder.getFileName()
+                                                                            : outerFolder.getFullPathName();
+            loopsSaid.add (where.getFullPathName());
+            prepared.scanned.problems.add ("'" + link.getFullPathName() + "' was not followed: it is a link back to '"
+                                           + folderName + "', a folder that holds it, so it makes a loop.");
+        }
+
         bool isFull() const { return prepared.candidates.size() >= (size_t) Session::maxPendingFiles; }
+
+        struct WalkedFolder
+        {
+            juce::File folder, resolved;
+        };
 
         const bool recurse;
         PreparedImport& prepared;
+        LinkResolver resolver;
+        std::vector<WalkedFolder> walked;   // the folders the walk is in, outermost first
+        juce::StringArray loopsSaid;
     };
 
     void probe (ImportCandidate& candidate)
@@ -211,19 +250,17 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
     }
 
     HeldFiles held;
-    const auto& listed = prepared.request.heldFiles;
-    const auto& listedResolved = prepared.request.heldResolvedFiles;
+    LinkResolver resolver;
 
-    for (size_t i = 0; i < listed.size(); ++i)
-        held.add (i < listedResolved.size() ? listedResolved[i] : listed[i], listed[i]);
+    for (const auto& listed : prepared.request.heldFiles)
+        held.add (resolver.resolve (listed), listed);
 
     int probed = 0;
 
+    // Every file is resolved, past the room too, so that a file already listed is told from
+    // one that does not fit; only those that may become tracks are probed.
     for (auto& candidate : prepared.candidates)
     {
-        if (probed >= prepared.request.room)
-            break;
-
         if (isCancelled (shouldCancel))
         {
             prepared.cancelled = true;
@@ -231,14 +268,18 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
         }
 
         // A file met twice in one import, under one path or two, becomes one track.
-        candidate.resolvedFile = fileWithLinksResolved (candidate.file);
+        candidate.resolvedFile = resolver.resolve (candidate.file);
 
         if (held.find (candidate.resolvedFile) != nullptr)
             continue;
 
         held.add (candidate.resolvedFile, candidate.file);
-        probe (candidate);
-        ++probed;
+
+        if (probed < prepared.request.room)
+        {
+            probe (candidate);
+            ++probed;
+        }
     }
 
     const PreparedSchema schema (prepared.request.schema);
@@ -280,13 +321,9 @@ ImportRequest Session::makeImportRequest (const juce::StringArray& paths, bool r
     request.paths = paths;
     request.recurse = recurse;
     request.heldFiles.reserve (tracks.size());
-    request.heldResolvedFiles.reserve (tracks.size());
 
     for (const auto& track : tracks)
-    {
         request.heldFiles.push_back (track.file);
-        request.heldResolvedFiles.push_back (resolvedOrSelf (track.resolvedFile, track.file));
-    }
 
     request.room = juce::jmax (0, maxTracks - (int) tracks.size());
     request.listGeneration = listGeneration;
@@ -304,35 +341,48 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
 {
     auto result = prepared.scanned;
     const double masterRate = preset.exportSettings.masterSampleRate;
-    HeldFiles heldFiles;
+    HeldFiles heldFiles, counted;
     int listedUnderAnotherPath = 0;
+    bool limitSaid = false;
+
+    // The list's files as the disk stands now: a link re-pointed since their import leads
+    // elsewhere.
+    LinkResolver resolver;
 
     for (const auto& track : tracks)
-        heldFiles.add (resolvedOrSelf (track.resolvedFile, track.file), track.file);
+        heldFiles.add (resolver.resolve (track.file), track.file);
 
     for (const auto& found : prepared.candidates)
     {
-        if (tracks.size() >= (size_t) maxTracks)
+        const auto resolved = found.resolvedFile != juce::File() ? found.resolvedFile : resolver.resolve (found.file);
+
+        // Each file counts once, however many paths led to it.
+        if (const auto* listedAs = heldFiles.find (resolved))
         {
-            result.problems.add ("Stopped at the limit of " + juce::String (maxTracks) + " tracks.");
-            break;
-        }
+            if (counted.find (resolved) == nullptr)
+            {
+                counted.add (resolved, found.file);
+                ++result.alreadyInList;
 
-        // Left unlooked at by the scan: it was in the list then, or past the room there was.
-        auto candidate = found;
-
-        if (candidate.resolvedFile == juce::File())
-            candidate.resolvedFile = fileWithLinksResolved (candidate.file);
-
-        if (const auto* listedAs = heldFiles.find (candidate.resolvedFile))
-        {
-            ++result.alreadyInList;
-
-            if (*listedAs != candidate.file)
-                ++listedUnderAnotherPath;
+                if (*listedAs != found.file)
+                    ++listedUnderAnotherPath;
+            }
 
             continue;
         }
+
+        // Only a file that would have been added meets the limit; the files after it are
+        // still told apart from those already in the list.
+        if (tracks.size() >= (size_t) maxTracks)
+        {
+            if (! limitSaid)
+                result.problems.add ("Stopped at the limit of " + juce::String (maxTracks) + " tracks.");
+
+            limitSaid = true;
+            continue;
+        }
+
+        auto candidate = found;
 
         if (! candidate.probed)
             probe (candidate);
@@ -340,7 +390,6 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         Track track;
         track.id = newUuidString();
         track.file = candidate.file;
-        track.resolvedFile = candidate.resolvedFile;
         track.cueId = cueForFolder (candidate.file, candidate.root).id;
 
         if (candidate.readable)
@@ -364,7 +413,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
             result.problems.add (track.file.getFileName() + ": " + candidate.error);
         }
 
-        heldFiles.add (track.resolvedFile, track.file);
+        heldFiles.add (resolved, track.file);
         trackPositions.emplace (track.id, tracks.size());
         tracks.push_back (std::move (track));
     }

@@ -26,18 +26,17 @@ namespace
     public:
         explicit TrackFinder (const std::vector<Track>& sessionTracks) : tracks (sessionTracks)
         {
-            for (size_t i = 0; i < tracks.size(); ++i)
-            {
-                byPath.emplace (pathKey (tracks[i].file), i);
+            files.reserve (tracks.size());
 
-                if (tracks[i].resolvedFile != juce::File())
-                    byResolvedPath.emplace (pathKey (tracks[i].resolvedFile), i);
-            }
+            for (const auto& track : tracks)
+                files.push_back (track.file);
+
+            byPath = indexOf (files);
         }
 
         /** The first track whose file equals the path, or else the first that reads the
             same file through another path; null when none does. */
-        const Track* find (const juce::String& path) const
+        const Track* find (const juce::String& path)
         {
             // A relative path would be resolved against the working folder.
             if (! juce::File::isAbsolutePath (path))
@@ -45,31 +44,51 @@ namespace
 
             const juce::File file (path);
 
-            if (const auto* track = first (byPath, file, &Track::file))
+            if (const auto* track = first (byPath, files, file))
                 return track;
 
-            // Only a take not found under its own path costs a look at the disk.
-            return first (byResolvedPath, fileWithLinksResolved (file), &Track::resolvedFile);
+            // Only a take not found under its own path costs a look at the disk: the list's
+            // files are resolved then, once.
+            if (resolvedFiles.size() != tracks.size())
+            {
+                for (const auto& track : tracks)
+                    resolvedFiles.push_back (resolver.resolve (track.file));
+
+                byResolvedPath = indexOf (resolvedFiles);
+            }
+
+            return first (byResolvedPath, resolvedFiles, resolver.resolve (file));
         }
 
     private:
         using PathIndex = std::unordered_multimap<juce::int64, size_t>;
 
-        const Track* first (const PathIndex& index, const juce::File& file, juce::File Track::* member) const
+        static PathIndex indexOf (const std::vector<juce::File>& paths)
+        {
+            PathIndex index;
+
+            for (size_t i = 0; i < paths.size(); ++i)
+                index.emplace (pathKey (paths[i]), i);
+
+            return index;
+        }
+
+        const Track* first (const PathIndex& index, const std::vector<juce::File>& paths, const juce::File& file) const
         {
             const auto range = index.equal_range (pathKey (file));
             const Track* found = nullptr;
 
             for (auto it = range.first; it != range.second; ++it)
-                if (tracks[it->second].*member == file && (found == nullptr || &tracks[it->second] < found))
+                if (paths[it->second] == file && (found == nullptr || &tracks[it->second] < found))
                     found = &tracks[it->second];
 
             return found;
         }
 
         const std::vector<Track>& tracks;
-        PathIndex byPath;
-        PathIndex byResolvedPath;
+        std::vector<juce::File> files, resolvedFiles;
+        PathIndex byPath, byResolvedPath;
+        LinkResolver resolver;
     };
 } // namespace
 
@@ -178,7 +197,7 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
 
     std::map<juce::String, juce::StringArray> tracksByStem;   // ascending stem ids
     juce::StringArray tracksToLock;
-    const TrackFinder finder (tracks);
+    TrackFinder finder (tracks);
 
     for (const auto& saved : project.tracks)
     {

@@ -71,8 +71,12 @@ bool Session::renameTrackFile (const juce::String& trackId, const juce::String& 
         return false;
     }
 
-    // Two tracks of one file would deliver the same audio twice.
-    if (isFileOfAnotherTrack (target, trackId))
+    // Two tracks of one file would deliver the same audio twice. Those already reading this
+    // file by other paths are no others: the file's own change of letter case is no clash.
+    auto readers = tracksReadingFile (current);
+    readers.addIfNotAlreadyThere (trackId);
+
+    if (isFileOfAnotherTrack (target, readers))
     {
         error = "Another track in the list already uses the name '" + target.getFileName() + "'.";
         return false;
@@ -84,27 +88,65 @@ bool Session::renameTrackFile (const juce::String& trackId, const juce::String& 
         return false;
     }
 
-    track->file = target;
-    track->resolvedFile = fileWithLinksResolved (target);
     error.clear();
-    notifyTracksChanged();
+    followRenamedFile (readers, target);
     return true;
 }
 
-bool Session::isFileOfAnotherTrack (const juce::File& file, const juce::String& exceptTrackId) const
+bool Session::isFileOfAnotherTrack (const juce::File& file, const juce::StringArray& exceptTrackIds) const
 {
-    // Through a link, another path can name a listed file.
-    const auto resolved = fileWithLinksResolved (file).getFullPathName();
+    // Links may have been made, moved or re-pointed since the import: each side is
+    // resolved as the disk stands now.
+    LinkResolver resolver;
+    const auto resolved = resolver.resolve (file).getFullPathName();
 
     return std::any_of (tracks.begin(), tracks.end(), [&] (const Track& track)
     {
-        if (track.id == exceptTrackId)
+        if (exceptTrackIds.contains (track.id))
             return false;
 
-        const auto& trackResolved = track.resolvedFile == juce::File() ? track.file : track.resolvedFile;
         return track.file.getFullPathName().equalsIgnoreCase (file.getFullPathName())
-            || trackResolved.getFullPathName().equalsIgnoreCase (resolved);
+            || resolver.resolve (track.file).getFullPathName().equalsIgnoreCase (resolved);
     });
+}
+
+juce::StringArray Session::tracksReadingFile (const juce::File& file) const
+{
+    LinkResolver resolver;
+    const auto resolved = resolver.resolve (file);
+    juce::StringArray ids;
+
+    for (const auto& track : tracks)
+        if (resolver.resolve (track.file) == resolved)
+            ids.add (track.id);
+
+    return ids;
+}
+
+void Session::followRenamedFile (const juce::StringArray& trackIds, const juce::File& renamed)
+{
+    LinkResolver resolver;
+    const auto resolved = resolver.resolve (renamed);
+    bool changed = false;
+
+    for (const auto& id : trackIds)
+    {
+        auto* track = findTrackForEdit (id);
+
+        if (track == nullptr)
+            continue;
+
+        const auto renamedHere = track->file.getSiblingFile (renamed.getFileName());
+
+        if (renamedHere.getFullPathName() != track->file.getFullPathName() && resolver.resolve (renamedHere) == resolved)
+        {
+            track->file = renamedHere;
+            changed = true;
+        }
+    }
+
+    if (changed)
+        notifyTracksChanged();
 }
 
 } // namespace korvid

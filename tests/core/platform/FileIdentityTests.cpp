@@ -6,8 +6,18 @@
 using namespace korvid;
 using namespace korvid::test;
 
+namespace
+{
+    // A link as people make them by hand: the target written as given, often relative.
+    bool makeLink (const juce::File& link, const juce::String& target)
+    {
+        return juce::File::createSymbolicLink (link, target, false);
+    }
+} // namespace
+
 // Two spellings of one file must come out as one path; a path that does not exist yet keeps
-// its tail, so a name about to be taken is compared the same way.
+// its tail, so a name about to be taken is compared the same way. A link whose target is not
+// there yet reaches that target: the name it will read once something takes it.
 TEST (FileIdentity, EverySpellingOfAFileGivesOnePath)
 {
     TempFolder temp;
@@ -15,9 +25,21 @@ TEST (FileIdentity, EverySpellingOfAFileGivesOnePath)
     ASSERT_TRUE (folder.getChildFile ("Strings.wav").create());
     ASSERT_TRUE (folder.createSymbolicLink (temp.file ("Linked"), true));
     ASSERT_TRUE (folder.getChildFile ("Strings.wav").createSymbolicLink (temp.file ("Strings link.wav"), true));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Current.wav"), "Take 3.wav"));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Elsewhere.wav"), temp.file ("Gone").getChildFile ("x.wav").getFullPathName()));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("First.wav"), "Second.wav"));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Second.wav"), "../Linked/Third.wav"));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Here"), "."));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Up"), ".."));
+    ASSERT_TRUE (folder.getChildFile ("Sub").createDirectory());
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Sub").getChildFile ("Back"), "../../Linked"));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Trick.wav"), "Sub/Back/../Strings.wav"));
+    ASSERT_TRUE (folder.getChildFile (juce::CharPointer_UTF8 ("Cor anglais \xc3\xa9t\xc3\xa9 \xe2\x99\xaa.wav")).create());
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Accent.wav"), juce::CharPointer_UTF8 ("Cor anglais \xc3\xa9t\xc3\xa9 \xe2\x99\xaa.wav")));
 
-    const auto real = fileWithLinksResolved (folder.getChildFile ("Strings.wav"));
     const auto realFolder = fileWithLinksResolved (folder);
+    const auto realTemp = fileWithLinksResolved (temp.folder);
+    const auto real = realFolder.getChildFile ("Strings.wav");
 
     const struct
     {
@@ -31,11 +53,54 @@ TEST (FileIdentity, EverySpellingOfAFileGivesOnePath)
         { "a name not yet taken, through the link", temp.file ("Linked").getChildFile ("New.wav"),
           realFolder.getChildFile ("New.wav") },
         { "a folder that is not there", temp.file ("Nowhere").getChildFile ("New.wav"),
-          fileWithLinksResolved (temp.folder).getChildFile ("Nowhere").getChildFile ("New.wav") },
+          realTemp.getChildFile ("Nowhere").getChildFile ("New.wav") },
+        { "a link to a name not yet taken", folder.getChildFile ("Current.wav"), realFolder.getChildFile ("Take 3.wav") },
+        { "the same, through the linked folder", temp.file ("Linked").getChildFile ("Current.wav"),
+          realFolder.getChildFile ("Take 3.wav") },
+        { "a link into a folder that is not there", folder.getChildFile ("Elsewhere.wav"),
+          realTemp.getChildFile ("Gone").getChildFile ("x.wav") },
+        { "a chain of links, the last one through a linked folder", folder.getChildFile ("First.wav"),
+          realFolder.getChildFile ("Third.wav") },
+        { "a link to its own folder", folder.getChildFile ("Here").getChildFile ("Here").getChildFile ("Strings.wav"), real },
+        { "a link to the parent", folder.getChildFile ("Up").getChildFile ("Takes").getChildFile ("Strings.wav"), real },
+        { "up from where a link led, not from the link's text", folder.getChildFile ("Trick.wav"),
+          realTemp.getChildFile ("Strings.wav") },
+        { "a name with accents and a symbol", folder.getChildFile ("Accent.wav"),
+          realFolder.getChildFile (juce::CharPointer_UTF8 ("Cor anglais \xc3\xa9t\xc3\xa9 \xe2\x99\xaa.wav")) },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (fileWithLinksResolved (c.spelling).getFullPathName(), c.expected.getFullPathName()) << c.label;
 
+    // One resolver for many paths remembers the folders it met, and comes to the same.
+    LinkResolver resolver;
+
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+            EXPECT_EQ (resolver.resolve (c.spelling).getFullPathName(), c.expected.getFullPathName()) << c.label;
+
     EXPECT_EQ (fileWithLinksResolved (juce::File()), juce::File());
+}
+
+// Links that lead round in a circle reach no file: the path comes back as it was given, the
+// same every time, and the resolution ends.
+TEST (FileIdentity, ALoopOfLinksGivesThePathBackAndEnds)
+{
+    TempFolder temp;
+    const auto folder = temp.file ("Takes");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (makeLink (folder.getChildFile ("A.wav"), "B.wav"));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("B.wav"), "A.wav"));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Self.wav"), "Self.wav"));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("Round"), "Round/x"));
+
+    LinkResolver resolver;
+
+    for (const auto& looped : { folder.getChildFile ("A.wav"), folder.getChildFile ("B.wav"),
+                                folder.getChildFile ("Self.wav"), folder.getChildFile ("Round").getChildFile ("Take.wav") })
+    {
+        EXPECT_EQ (fileWithLinksResolved (looped), looped) << looped.getFullPathName();
+        EXPECT_EQ (resolver.resolve (looped), looped) << looped.getFullPathName();
+        EXPECT_EQ (resolver.resolve (looped), looped) << looped.getFullPathName();
+    }
 }

@@ -349,10 +349,11 @@ TEST (SessionImportLinks, AFileIsListedOnceWhateverPathLeadsToIt)
     ASSERT_EQ (first.imported, 2);
     EXPECT_TRUE (first.problems.isEmpty()) << first.problems.joinIntoString ("\n");
 
+    // Three paths lead to two files: each file counts once.
     const auto again = session.importFiles ({ linked.getFullPathName(), fileLink.getFullPathName() }, false);
     EXPECT_EQ (again.imported, 0);
-    EXPECT_EQ (again.alreadyInList, 3);
-    EXPECT_EQ (again.problems, juce::StringArray ("3 files are already in the list under other paths (links lead "
+    EXPECT_EQ (again.alreadyInList, 2);
+    EXPECT_EQ (again.problems, juce::StringArray ("2 files are already in the list under other paths (links lead "
                                                   "to them), so they were not added again."));
     EXPECT_EQ (session.getTracks().size(), 2u);
 
@@ -370,4 +371,118 @@ TEST (SessionImportLinks, AFileIsListedOnceWhateverPathLeadsToIt)
     const auto single = one.importFiles ({ linked.getChildFile ("Strings.wav").getFullPathName() }, false);
     EXPECT_EQ (single.problems, juce::StringArray ("One file is already in the list under another path (a link "
                                                    "leads to it), so it was not added again."));
+}
+
+// A link back to a folder the walk is in would bring that folder's files round again, one
+// level deeper each time: the import says so once, naming the link, and each file counts
+// once, on the first import and on the next.
+TEST (SessionImportLinks, ALinkBackIntoTheWalkIsSaidOnceAndEachFileCountsOnce)
+{
+    const auto loop = [] (const juce::File& link, const juce::File& folder)
+    {
+        return "'" + link.getFullPathName() + "' was not followed: it is a link back to '" + folder.getFileName()
+             + "', a folder that holds it, so it makes a loop.";
+    };
+
+    struct Link
+    {
+        const char* path;     // below the temporary folder
+        const char* target;   // as written; "@" stands for the temporary folder's path
+    };
+
+    const struct
+    {
+        const char* label;
+        std::vector<Link> links;
+        const char* loopingLink;   // below the imported folder; empty when none loops
+    } cases[] = {
+        { "a link to its parent", { { "F/Sub/Up", ".." } }, "Sub/Up" },
+        { "two levels up", { { "F/A/B/Up", "../.." } }, "A/B/Up" },
+        { "a link to the folder itself", { { "F/Self", "." } }, "Self" },
+        { "a chain of links", { { "F/Sub/First", "@/Outside/Second" }, { "Outside/Second", "@/F" } }, "Sub/First" },
+        { "a loop of links", { { "F/Sub/Round", "Round" }, { "F/Sub/A", "B" }, { "F/Sub/B", "A" } }, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder temp;
+        const auto folder = temp.file ("F");
+        writeShortWav (folder.getChildFile ("Horns.wav"));
+        writeShortWav (folder.getChildFile ("Strings.wav"));
+
+        for (const auto& link : c.links)
+        {
+            const auto file = temp.file (link.path);
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+            ASSERT_TRUE (juce::File::createSymbolicLink (file, juce::String (link.target).replace ("@", temp.folder.getFullPathName()),
+                                                         false));
+        }
+
+        const auto expected = juce::String (c.loopingLink).isEmpty() ? juce::String()
+                                                                      : loop (folder.getChildFile (c.loopingLink), folder);
+
+        Session session;
+        const auto first = session.importFiles ({ folder.getFullPathName() }, true);
+        EXPECT_EQ (first.summaryText(), "2 imported");
+        EXPECT_EQ (first.problems.joinIntoString ("|"), expected);
+        EXPECT_EQ (session.getTracks().size(), 2u);
+
+        const auto again = session.importFiles ({ folder.getFullPathName() }, true);
+        EXPECT_EQ (again.summaryText(), "0 imported, 2 already in the list");
+        EXPECT_EQ (again.problems.joinIntoString ("|"), expected);
+    }
+}
+
+// A linked folder beside its target reaches the same link back twice: it is said once.
+TEST (SessionImportLinks, ALoopReachedByTwoPathsIsSaidOnce)
+{
+    TempFolder temp;
+    const auto folder = temp.file ("F");
+    writeShortWav (folder.getChildFile ("A").getChildFile ("Horns.wav"));
+    ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile ("A").getChildFile ("Up"), "..", false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile ("B"), "A", false));
+
+    Session session;
+    const auto result = session.importFiles ({ folder.getFullPathName() }, true);
+
+    EXPECT_EQ (result.summaryText(), "1 imported, 1 already in the list");
+    EXPECT_EQ (result.problems.joinIntoString ("|"),
+               "'" + folder.getChildFile ("A").getChildFile ("Up").getFullPathName() + "' was not followed: it is a link "
+               "back to '" + folder.getFileName() + "', a folder that holds it, so it makes a loop.|One file is "
+               "already in the list under another path (a link leads to it), so it was not added again.");
+}
+
+// A full list still tells the files it holds from those it has no room for: the limit is
+// said only when a file would really have been added.
+TEST (SessionImportLimits, AFullListStillSaysWhichFilesAreAlreadyInIt)
+{
+    TempFolder temp;
+
+    for (int i = 0; i < Session::maxTracks - 2; ++i)
+        writeTextFile (temp.file ("Bulk").getChildFile ("t" + juce::String (i) + ".wav"), {});
+
+    const auto folder = temp.file ("F");
+    writeShortWav (folder.getChildFile ("Horns.wav"));
+    writeShortWav (folder.getChildFile ("Strings.wav"));
+    const auto linked = temp.file ("L");
+    ASSERT_TRUE (folder.createSymbolicLink (linked, true));
+
+    Session session;
+    session.importFiles ({ temp.file ("Bulk").getFullPathName(), folder.getFullPathName() }, false);
+    ASSERT_EQ ((int) session.getTracks().size(), Session::maxTracks);
+
+    const auto underOtherPaths = "2 files are already in the list under other paths (links lead to them), so they "
+                                 "were not added again.";
+
+    const auto throughLink = session.importFiles ({ linked.getFullPathName() }, false);
+    EXPECT_EQ (throughLink.summaryText(), "0 imported, 2 already in the list");
+    EXPECT_EQ (throughLink.problems.joinIntoString ("|"), underOtherPaths);
+
+    // A new file comes first in name order; the listed ones after it are still counted.
+    writeShortWav (folder.getChildFile ("Celli.wav"));
+    const auto withNewFile = session.importFiles ({ linked.getFullPathName() }, false);
+    EXPECT_EQ (withNewFile.summaryText(), "0 imported, 2 already in the list");
+    EXPECT_EQ (withNewFile.problems.joinIntoString ("|"), juce::String ("Stopped at the limit of 2048 tracks.|") + underOtherPaths);
+    EXPECT_EQ ((int) session.getTracks().size(), Session::maxTracks);
 }

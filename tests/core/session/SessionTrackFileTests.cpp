@@ -164,3 +164,155 @@ TEST (SessionTrackFile, ANameTakenThroughALinkIsRefusedToo)
     EXPECT_TRUE (session.isFileOfAnotherTrack (linked.getChildFile ("Other.wav")));
     EXPECT_FALSE (session.isFileOfAnotherTrack (linked.getChildFile ("Other.wav"), fixture.trackId));
 }
+
+namespace
+{
+    bool pointLink (const juce::File& link, const juce::File& target)
+    {
+        return juce::File::createSymbolicLink (link, target.getFullPathName(), true);
+    }
+
+    // Two take folders, F and G, and a folder link L that first points to G.
+    struct LinkedFolders
+    {
+        LinkedFolders() { pointLink (linked, g); }
+
+        TempFolder temp;
+        const juce::File f = temp.file ("F"), g = temp.file ("G"), linked = temp.file ("L");
+    };
+} // namespace
+
+// A link whose target is not there yet reads that name as soon as a file takes it: renaming
+// another take onto it would leave two tracks reading one file.
+TEST (SessionTrackFile, ANameALinkLeadsToIsTakenBeforeAnyFileHasIt)
+{
+    TempFolder temp;
+    const auto folder = temp.file ("F");
+    writeShortWav (folder.getChildFile ("Horns.wav"));
+    ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile ("Current.wav"), "Take 3.wav", false));
+
+    Session session;
+    const auto imported = session.importFiles ({ folder.getFullPathName() }, false);
+    ASSERT_EQ (imported.summaryText(), "1 imported, 1 could not be read");
+    const auto horns = trackIdOf (session, "Horns.wav");
+
+    for (const auto* name : { "Take 3", "TAKE 3" })
+    {
+        juce::String error;
+        EXPECT_FALSE (session.renameTrackFile (horns, name, error)) << name;
+        EXPECT_EQ (error, "Another track in the list already uses the name '" + juce::String (name) + ".wav'.");
+        EXPECT_EQ (session.findTrack (horns)->file, folder.getChildFile ("Horns.wav"));
+        EXPECT_TRUE (folder.getChildFile ("Horns.wav").existsAsFile());
+        EXPECT_FALSE (folder.getChildFile ("Take 3.wav").exists());
+    }
+}
+
+// A linked folder re-pointed while the list is open: its tracks read where it points now, so
+// the names they held before are free and the names they reach now are taken.
+TEST (SessionTrackFile, ALinkedFolderIsReadWhereItPointsWhenTheNameIsChecked)
+{
+    LinkedFolders folders;
+    const auto& [temp, f, g, linked] = folders;
+
+    for (const auto* name : { "Horns.wav", "Strings.wav", "Cello.wav" })
+        writeShortWav (f.getChildFile (name));
+
+    writeShortWav (g.getChildFile ("Brass.wav"));
+    ASSERT_TRUE (pointLink (linked, f));
+
+    Session session;
+    session.importFiles ({ f.getChildFile ("Horns.wav").getFullPathName(), linked.getChildFile ("Strings.wav").getFullPathName(),
+                           linked.getChildFile ("Cello.wav").getFullPathName(), g.getChildFile ("Brass.wav").getFullPathName() },
+                         false);
+    ASSERT_EQ (session.getTracks().size(), 4u);
+
+    // The strings move to G and the link follows them; F's cello stays, read by no track now.
+    ASSERT_TRUE (f.getChildFile ("Strings.wav").moveFileTo (g.getChildFile ("Strings.wav")));
+    ASSERT_TRUE (pointLink (linked, g));
+
+    const struct
+    {
+        const char* label;
+        const char* fileName;
+        const char* newName;
+        const char* error;   // empty: renamed
+    } cases[] = {
+        { "a name no track reads any more", "Horns.wav", "Strings", "" },
+        { "a name a track reaches through the link now", "Brass.wav", "Cello",
+          "Another track in the list already uses the name 'Cello.wav'." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto id = trackIdOf (session, c.fileName);
+        const auto before = session.findTrack (id)->file;
+        juce::String error;
+        EXPECT_EQ (session.renameTrackFile (id, c.newName, error), juce::String (c.error).isEmpty()) << c.label;
+        EXPECT_EQ (error, c.error) << c.label;
+
+        const auto expected = juce::String (c.error).isEmpty() ? before.getSiblingFile (c.newName + juce::String (".wav"))
+                                                                : before;
+        EXPECT_EQ (session.findTrack (id)->file, expected) << c.label;
+        EXPECT_TRUE (expected.existsAsFile()) << c.label;
+    }
+
+    EXPECT_FALSE (g.getChildFile ("Cello.wav").exists());
+    EXPECT_TRUE (f.getChildFile ("Cello.wav").existsAsFile());
+}
+
+// Tracks that read one file by several paths: its own change of letter case is no clash with
+// them, and each follows it where its own path can (a linked folder); a link to the old name
+// itself is left pointing there, and still holds that name.
+TEST (SessionTrackFile, TracksReadingTheRenamedFileFollowIt)
+{
+    LinkedFolders folders;
+    const auto& [temp, f, g, linked] = folders;
+    const auto horn = temp.file ("Loose").getChildFile ("Horn.wav");
+
+    for (const auto* name : { "Mix.wav", "Brass.wav" })
+        writeShortWav (f.getChildFile (name));
+
+    for (const auto* name : { "Mix.wav", "Horn.wav" })
+        writeShortWav (g.getChildFile (name));
+
+    ASSERT_TRUE (horn.getParentDirectory().createDirectory());
+    ASSERT_TRUE (pointLink (horn, g.getChildFile ("Horn.wav")));
+
+    Session session;
+    session.importFiles ({ f.getFullPathName(), linked.getChildFile ("Mix.wav").getFullPathName(), horn.getFullPathName() },
+                         false);
+    ASSERT_EQ (session.getTracks().size(), 4u);
+    // In name order: F's brass and mix, then the mix through the folder link, then the horn.
+    const auto direct = session.getTracks()[1].id;
+    const auto throughFolder = session.getTracks()[2].id;
+    const auto throughFileLink = session.getTracks()[3].id;
+    ASSERT_EQ (session.findTrack (direct)->file, f.getChildFile ("Mix.wav"));
+    ASSERT_EQ (session.findTrack (throughFolder)->file, linked.getChildFile ("Mix.wav"));
+
+    // Both links now lead to F's mix: three tracks read it.
+    ASSERT_TRUE (pointLink (linked, f));
+    ASSERT_TRUE (pointLink (horn, f.getChildFile ("Mix.wav")));
+    ASSERT_TRUE (g.deleteRecursively());
+    EXPECT_EQ (session.tracksReadingFile (f.getChildFile ("Mix.wav")).joinIntoString ("|"),
+               direct + "|" + throughFolder + "|" + throughFileLink);
+
+    RecordingListener listener (session);
+    juce::String error;
+    EXPECT_TRUE (session.renameTrackFile (direct, "MIX", error)) << error;
+    EXPECT_EQ (listener.take(), "T");
+    EXPECT_EQ (session.findTrack (direct)->file, f.getChildFile ("MIX.wav"));
+    EXPECT_EQ (session.findTrack (throughFolder)->file, linked.getChildFile ("MIX.wav"));
+    EXPECT_EQ (session.findTrack (throughFileLink)->file, horn);
+    EXPECT_TRUE (linked.getChildFile ("MIX.wav").existsAsFile());
+
+    EXPECT_TRUE (session.renameTrackFile (throughFolder, "Full mix", error)) << error;
+    EXPECT_EQ (session.findTrack (direct)->file, f.getChildFile ("Full mix.wav"));
+    EXPECT_EQ (session.findTrack (throughFolder)->file, linked.getChildFile ("Full mix.wav"));
+    EXPECT_EQ (session.findTrack (throughFileLink)->file, horn);
+
+    // The link to the file still leads to its first name: a take renamed onto it would be
+    // read twice.
+    EXPECT_FALSE (session.renameTrackFile (trackIdOf (session, "Brass.wav"), "Mix", error));
+    EXPECT_EQ (error, "Another track in the list already uses the name 'Mix.wav'.");
+    EXPECT_TRUE (f.getChildFile ("Brass.wav").existsAsFile());
+}

@@ -280,6 +280,8 @@ namespace korvid::ui::importtest
         const auto dir = folder ("Cue");
         const auto file = writeTake (dir.getChildFile ("Strings.wav"), 3.0, 0.0, 44100.0);
         const auto gone = writeTake (dir.getChildFile ("Horns.wav"), 1.0);
+        // Listed though it leads to no file yet: a part of that name would be read by it too.
+        ASSERT_TRUE (juce::File::createSymbolicLink (dir.getChildFile ("Current.wav"), "Violas.wav", false));
         importPaths ({ dir });
         ASSERT_TRUE (gone.deleteFile());
         const auto id = idOf (file);
@@ -302,6 +304,7 @@ namespace korvid::ui::importtest
             { "STRINGS", [] {}, ownName ("STRINGS.wav") },
             // Its file is gone, yet the listed take holds its name in any letter case.
             { "hORNS", [] {}, "Another track in the list already uses the name 'hORNS.wav'." },
+            { "Violas", [] {}, "Another track in the list already uses the name 'Violas.wav'." },
             // Another track holding the name too is what is said.
             { "strings", [&] { importPaths ({ writeTake (dir.getChildFile ("STRINGS.wav"), 1.0) }); },
               "Another track in the list already uses the name 'strings.wav'." },

@@ -386,11 +386,55 @@ namespace korvid::ui::reporttest
             EXPECT_EQ (state->lastReport.cues[0].files[1].file, mix);
         }
 
-        // A delivered file that is itself listed may still change its own letter case.
+        // A delivered file that is itself listed may still change its own letter case, and
+        // its take goes with it.
+        const auto mixTrack = state->session.tracksReadingFile (mix);
+        ASSERT_EQ (mixTrack.size(), 1);
         dialogs->asked.clear();
         EXPECT_TRUE (page->renameDeliveredFile (tableNames().indexOf ("Mix.wav"), "MIX"));
         EXPECT_TRUE (dialogs->asked.empty()) << lastQuestion()->message;
         EXPECT_EQ (state->lastReport.cues[0].files[1].file, dir.getChildFile ("MIX.wav"));
+        EXPECT_EQ (state->session.findTrack (mixTrack[0])->file, dir.getChildFile ("MIX.wav"));
+    }
+
+    // The delivery is listed as takes through a linked folder: the delivered file and the
+    // take are one file, so the file may change its own letter case, and the take reads it
+    // under its new name. A name a take reaches through the link is still refused.
+    TEST_F (ReportPageTest, ADeliveredFileListedThroughALinkedFolderIsItsOwnTake)
+    {
+        deliver (reportOf ({ cueWithFiles ("B", { "Take 1.wav", "Mix.wav" }) }));
+        const auto dir = output().getChildFile ("B");
+        const auto linked = root.getChildFile ("Linked");
+        ASSERT_TRUE (dir.createSymbolicLink (linked, true));
+        const auto gone = writeTake (dir.getChildFile ("Brass.wav"), 1.0);
+        const auto imported = state->session.importFiles ({ linked.getFullPathName() }, false);
+        ASSERT_EQ (imported.imported, 3) << imported.problems.joinIntoString ("\n");
+        ASSERT_TRUE (gone.deleteFile());
+        const auto mixTrack = state->session.tracksReadingFile (dir.getChildFile ("Mix.wav"));
+        ASSERT_EQ (mixTrack.size(), 1);
+        ASSERT_EQ (state->session.findTrack (mixTrack[0])->file, linked.getChildFile ("Mix.wav"));
+
+        dialogs->asked.clear();
+        EXPECT_FALSE (page->renameDeliveredFile (tableNames().indexOf ("Mix.wav"), "brass"));
+        ASSERT_EQ (dialogs->asked.size(), 1u);
+        EXPECT_EQ (lastQuestion()->message, "Another track in the list already uses the name 'brass.wav'.");
+        EXPECT_TRUE (dir.getChildFile ("Mix.wav").existsAsFile());
+
+        for (const auto* name : { "MIX", "Full mix" })
+        {
+            SCOPED_TRACE (name);
+            dialogs->asked.clear();
+            EXPECT_TRUE (page->renameDeliveredFile (tableNames().indexOf (state->lastReport.cues[0].files[1].file.getFileName()),
+                                                   name));
+            EXPECT_TRUE (dialogs->asked.empty()) << lastQuestion()->message;
+
+            const auto renamed = dir.getChildFile (juce::String (name) + ".wav");
+            EXPECT_EQ (state->lastReport.cues[0].files[1].file, renamed);
+            EXPECT_TRUE (renamed.existsAsFile());
+            EXPECT_EQ (state->session.findTrack (mixTrack[0])->file, linked.getChildFile (renamed.getFileName()));
+        }
+
+        EXPECT_EQ (state->session.getTracks().size(), 3u);
     }
 
     TEST_F (ReportPageTest, TabAfterARenameOpensTheFileThatWasNext)
