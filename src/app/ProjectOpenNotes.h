@@ -27,6 +27,7 @@ namespace korvid::ui
 
     /** The message box that tells the notes, or nothing when there is nothing to tell.
         Missing sources alone are information; takes the list lacks are a warning, because
-        the next save leaves them out of the project, and so are the import's problems. */
+        the next save leaves them out of the project, and so are the import's problems. Every
+        entry of every list is named, however many: the box shows a long text whole. */
     std::optional<ProjectOpenMessage> describeProjectOpen (const ProjectOpenNotes& notes);
 }

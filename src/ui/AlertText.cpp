@@ -47,4 +47,23 @@ namespace korvid::ui
 
         return wrapped.joinIntoString ("\n");
     }
+
+    juce::String breakLongWords (const juce::String& text, const juce::Font& font, float width)
+    {
+        juce::StringArray lines;
+
+        for (const auto& line : juce::StringArray::fromLines (text))
+        {
+            juce::StringArray words;
+            words.addTokens (line, " ", {});
+
+            for (auto& word : words)
+                if (widthOf (word, font) > width)
+                    word = wrapToWidth (word, font, width);
+
+            lines.add (words.joinIntoString (" "));
+        }
+
+        return lines.joinIntoString ("\n");
+    }
 }

@@ -9,4 +9,9 @@ namespace korvid::ui
         width (a long path) after its last "/" that fits, else after its last character that
         fits. Lines that fit are kept as they are. */
     juce::String wrapToWidth (const juce::String& text, const juce::Font& font, float width);
+
+    /** The text with line breaks put only into the words wider than `width` (a long path),
+        where `wrapToWidth` would break them; lines of words that fit are left to the box,
+        which breaks them at their spaces itself. */
+    juce::String breakLongWords (const juce::String& text, const juce::Font& font, float width);
 }

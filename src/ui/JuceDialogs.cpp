@@ -1,6 +1,7 @@
 #include "ui/JuceDialogs.h"
 
 #include "ui/PopupCoverRepaint.h"
+#include "ui/WholeAlertMessage.h"
 
 #include <memory>
 
@@ -110,10 +111,11 @@ namespace korvid::ui
                                   const TextPromptLabels& labels)
     {
         constexpr auto editorName = "name";
-        auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, getOwner());
+        auto* window = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, getOwner());
         window->addTextEditor (editorName, initialText, labels.fieldLabel);
         window->addButton (labels.okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
         window->addButton (labels.cancelText, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        setWholeMessage (*window, message);
 
         juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
         repaintWhatItCoversOnceClosed (*window);
@@ -139,7 +141,7 @@ namespace korvid::ui
                                     std::function<void (std::optional<juce::StringArray>)> onResult,
                                     const TextPromptLabels& labels)
     {
-        auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, getOwner());
+        auto* window = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, getOwner());
         juce::StringArray names;
 
         for (const auto& field : fields)
@@ -150,6 +152,7 @@ namespace korvid::ui
 
         window->addButton (labels.okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
         window->addButton (labels.cancelText, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        setWholeMessage (*window, message);
 
         juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
         repaintWhatItCoversOnceClosed (*window);

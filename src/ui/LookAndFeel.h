@@ -17,8 +17,8 @@ namespace korvid::ui
         slider that holds the keyboard focus (and so takes the mouse wheel) shows it on its
         value box; combo box text is never squeezed: it wraps when the box is tall enough
         for a second line, else it ends in an ellipsis. Alert windows keep their icon
-        inside the box, left of the text, and their lines are broken to the width left
-        beside it. A closed popup menu has the windows under it
+        inside the box, left of the text, and show their whole text (see setWholeMessage).
+        A closed popup menu has the windows under it
         repainted, since without a compositor nothing else would. */
     class AppLookAndFeel : public juce::LookAndFeel_V4
     {

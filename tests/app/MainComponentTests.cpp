@@ -436,6 +436,74 @@ namespace
         EXPECT_TRUE (main.getTitleLabel().getText().endsWith ("  *"));
     }
 
+    // The box after the open names every take it could not bring back, however many there are
+    // and however long their paths: the composer has to find each of them.
+    TEST_F (MainComponentTest, OpeningAProjectNamesEveryMissingTakeHoweverMany)
+    {
+        const struct
+        {
+            const char* label;
+            int takes, gone, pathLength;
+        } cases[] = {
+            { "8 of 12 takes moved away", 12, 8, 0 },
+            { "40 takes with 186-character paths moved away", 40, 40, 186 },
+        };
+
+        auto& main = build();
+        auto& state = main.getAppState();
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            test::TempAudioFolder audio;
+            auto cue = audio.folder.getChildFile ("1M01");
+
+            // A folder name that brings every path to the length asked for.
+            const int fileNameLength = juce::String ("Take 000.wav").length() + 1;
+
+            if (const int missing = c.pathLength - cue.getFullPathName().length() - fileNameLength - 1; missing > 0)
+                cue = cue.getChildFile (juce::String::repeatedString ("Long_folder_name_", missing / 17 + 1).substring (0, missing));
+
+            juce::Array<juce::File> takes;
+
+            for (int i = 0; i < c.takes; ++i)
+                takes.add (writeTrack (cue, "Take " + juce::String (i).paddedLeft ('0', 3) + ".wav", 480));
+
+            if (c.pathLength > 0)
+            {
+                ASSERT_EQ (takes[0].getFullPathName().length(), c.pathLength);
+            }
+
+            state.session.clear();
+            state.session.importFiles ({ cue.getFullPathName() }, false);
+            ASSERT_EQ ((int) state.session.getTracks().size(), c.takes);
+
+            const auto projectFile = home->folder.getChildFile ("Many.vlpr");
+            juce::String error;
+            ASSERT_TRUE (state.saveProject (projectFile, error)) << error;
+
+            juce::StringArray gonePaths;
+
+            for (int i = 0; i < c.gone; ++i)
+            {
+                gonePaths.add (takes[i].getFullPathName());
+                ASSERT_TRUE (takes[i].deleteFile());
+            }
+
+            dialogs->asked.clear();
+            dialogs->files.push_back (projectFile);
+            main.openProject();
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return dialogs->asked.size() == 2u; }));
+
+            const auto& notice = dialogs->asked[1];
+            EXPECT_EQ (notice.title, "Some sources were not found");
+            EXPECT_FALSE (notice.message.contains (" more.")) << notice.message;
+
+            const auto listed = juce::StringArray::fromLines (notice.message.fromFirstOccurrenceOf ("they are:\n\n", false, false));
+            EXPECT_EQ (listed, gonePaths);
+        }
+    }
+
     // A saved take still on the disk that the reopened list lacks would drop out of the
     // project at the next save: it is named with why, and so are the import's own problems.
     TEST_F (MainComponentTest, OpeningAProjectNamesEverySavedTakeTheListLacksWithWhy)

@@ -51,9 +51,9 @@ namespace
         EXPECT_FALSE (describeProjectOpen ({}).has_value());
     }
 
-    // The box cuts its text at 2048 characters without a word: a long list says how much of
-    // it is not shown instead.
-    TEST (ProjectOpenNotes, ALongListSaysHowManyLinesItLeavesOut)
+    // However long the lists, the text names every entry of each, in its order: the box shows
+    // a long text whole.
+    TEST (ProjectOpenNotes, EveryEntryOfALongListIsNamed)
     {
         ProjectOpenNotes notes;
 
@@ -67,18 +67,13 @@ namespace
 
         const auto message = describeProjectOpen (notes);
         ASSERT_TRUE (message.has_value());
-        EXPECT_LE (message->text.length(), 2048);
-        EXPECT_TRUE (message->text.contains (notes.missingSources[0] + "\n"));
-        EXPECT_TRUE (message->text.contains (notes.takesLeftOut[0] + "\n"));
-        EXPECT_TRUE (message->text.endsWith (" more."));
+        EXPECT_FALSE (message->text.contains (" more."));
 
-        for (const auto* section : { "These are not where", "These takes are where", "Reading the project's folders" })
-            EXPECT_TRUE (message->text.contains (section)) << section;
-
-        const auto shownMissing = message->text.fromFirstOccurrenceOf ("they are:\n\n", false, false)
-                                      .upToFirstOccurrenceOf ("\n\n", false, false);
-        const auto lines = juce::StringArray::fromLines (shownMissing);
-        EXPECT_EQ (lines[lines.size() - 1], "... and " + juce::String (300 - (lines.size() - 1)) + " more.");
+        const auto expected = "These are not where the project says they are:\n\n" + notes.missingSources.joinIntoString ("\n")
+                            + "\n\nThese takes are where the project says, but the list lacks them; a save now leaves them "
+                              "and their assignments out of the project:\n\n" + notes.takesLeftOut.joinIntoString ("\n")
+                            + "\n\nReading the project's folders also found:\n\n" + notes.importProblems.joinIntoString ("\n");
+        EXPECT_EQ (message->text, expected);
     }
 }
 }

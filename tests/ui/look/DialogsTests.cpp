@@ -1,6 +1,8 @@
 #include "ui/JuceDialogs.h"
 
+#include "ui/AlertReading.h"
 #include "ui/ScriptedDialogs.h"
+#include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +29,23 @@ namespace
         return nullptr;
     }
 
-    bool clickButton (juce::AlertWindow& window, const juce::String& text)
+    juce::Button* buttonOf (juce::AlertWindow& window, const juce::String& text)
     {
         for (auto* child : window.getChildren())
-        {
             if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
-            {
-                button->triggerClick();
-                return true;
-            }
-        }
+                return button;
 
-        return false;
+        return nullptr;
+    }
+
+    bool clickButton (juce::AlertWindow& window, const juce::String& text)
+    {
+        auto* button = buttonOf (window, text);
+
+        if (button != nullptr)
+            button->triggerClick();
+
+        return button != nullptr;
     }
 
     /** Whether the field has the keyboard focus, once the box's window has the display's:
@@ -156,6 +163,117 @@ namespace
                 EXPECT_EQ (answer, std::optional<juce::StringArray> (juce::StringArray { "Instrumental", " INS " }));
             else
                 EXPECT_FALSE (answer.has_value());
+        }
+    }
+
+    juce::Viewport* viewportOf (juce::Component& component)
+    {
+        for (auto* child : component.getChildren())
+            if (auto* view = dynamic_cast<juce::Viewport*> (child))
+                return view;
+
+        return nullptr;
+    }
+
+    bool press (juce::AlertWindow& window, int keyCode)
+    {
+        return window.getPeer() != nullptr && window.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+    }
+
+    // Past 2048 characters and taller than the screen, the text is shown whole in a scrolling
+    // area inside the box, which stays on the screen. The OK button has the keys first; in the
+    // area the keys that move through a text scroll it, Tab moves on and Return still answers.
+    TEST (JuceDialogsTests, ALongMessageIsShownWholeAndItsButtonKeepsTheKeys)
+    {
+        testsupport::ScopedAppLookAndFeel look;
+        JuceDialogs dialogs;
+        juce::StringArray paths;
+
+        for (int i = 0; i < 40; ++i)
+            paths.add ("/home/composer/Music/" + juce::String::repeatedString ("Film_score_reel_", 9) + "Take "
+                       + juce::String (i) + ".wav");
+
+        const auto message = "Everything else was restored. These are not where the project says they are:\n\n"
+                           + paths.joinIntoString ("\n");
+        bool closed = false;
+        dialogs.showMessage (juce::MessageBoxIconType::InfoIcon, "Some sources were not found", message,
+                             [&] { closed = true; });
+
+        auto* window = currentAlertWindow();
+        ASSERT_NE (window, nullptr);
+        auto* area = testsupport::messageAreaOf (*window);
+        ASSERT_NE (area, nullptr);
+        EXPECT_EQ (area->getText(), message);
+        EXPECT_TRUE (window->getParentMonitorArea().contains (window->getScreenBounds()))
+            << window->getScreenBounds().toString() << " on " << window->getParentMonitorArea().toString();
+
+        auto* ok = buttonOf (*window, "OK");
+        ASSERT_NE (ok, nullptr);
+        EXPECT_TRUE (window->getLocalBounds().contains (ok->getBounds()));
+        EXPECT_LE (area->getBottom(), ok->getY());
+        EXPECT_TRUE (waitForFocus (*ok));
+
+        auto* view = viewportOf (*area);
+        ASSERT_NE (view, nullptr);
+        area->grabKeyboardFocus();
+        ASSERT_TRUE (waitForFocus (*area));
+        // The scroll bar tells its view a moment later.
+        const auto scrolledBy = [&] (int keyCode)
+        {
+            EXPECT_TRUE (press (*window, keyCode));
+            pumpMessages();
+            return view->getViewPositionY();
+        };
+
+        EXPECT_GT (scrolledBy (juce::KeyPress::downKey), 0) << "Down scrolls the text";
+        EXPECT_EQ (scrolledBy (juce::KeyPress::homeKey), 0);
+        EXPECT_EQ (scrolledBy (juce::KeyPress::endKey) + view->getViewHeight(), area->getTextHeight()) << "End shows the last line";
+
+        press (*window, juce::KeyPress::tabKey);
+        EXPECT_FALSE (area->hasKeyboardFocus (false)) << "Tab leaves the text for the button";
+
+        area->grabKeyboardFocus();
+        ASSERT_TRUE (waitForFocus (*area));
+        EXPECT_TRUE (press (*window, juce::KeyPress::returnKey));
+        waitForNoModalWindow();
+        EXPECT_TRUE (closed) << "Return answers with the button, the text takes no line break";
+    }
+
+    // A prompt that names a folder with a long path shows every character of it, with its field
+    // under it taking the keys and Return answering with what was typed.
+    TEST (JuceDialogsTests, APromptNamingALongPathShowsItWholeAndItsFieldTakesTheKeys)
+    {
+        testsupport::ScopedAppLookAndFeel look;
+        JuceDialogs dialogs;
+        const auto folder = "/home/composer/Music/" + juce::String::repeatedString ("Film_score_reel_", 180) + "Stems";
+
+        for (const auto& message : { "It is renamed on disk, in this folder:\n" + folder.substring (0, 300),
+                                     "It is renamed on disk, in this folder:\n" + folder })
+        {
+            SCOPED_TRACE (message.length());
+            std::optional<juce::String> answer;
+            dialogs.askForText ("Rename this file", message, "Brass", [&] (std::optional<juce::String> text) { answer = text; });
+
+            auto* window = currentAlertWindow();
+            ASSERT_NE (window, nullptr);
+            EXPECT_TRUE (testsupport::sameUpToLineBreaks (message, testsupport::readableMessage (*window)))
+                << testsupport::readableMessage (*window);
+            EXPECT_TRUE (window->getParentMonitorArea().contains (window->getScreenBounds()));
+
+            auto* editor = window->getTextEditor ("name");
+            ASSERT_NE (editor, nullptr);
+
+            if (auto* area = testsupport::messageAreaOf (*window))
+            {
+                EXPECT_LE (area->getBottom(), editor->getY());
+            }
+
+            EXPECT_LE (editor->getBottom(), buttonOf (*window, "OK")->getY());
+            ASSERT_TRUE (waitForFocus (*editor));
+            editor->setText ("Brass 2");
+            EXPECT_TRUE (press (*window, juce::KeyPress::returnKey));
+            waitForNoModalWindow();
+            EXPECT_EQ (answer, std::optional<juce::String> ("Brass 2"));
         }
     }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace korvid::ui
+{
+    /** Gives an alert window its message so that every character of it can be read.
+
+        The window's own text keeps only its first 2048 characters, and a box taller than its
+        screen (or parent) is cut off at the bottom. While the text fits both, with the line
+        breaks the box needs (to the width beside the icon, or inside words wider than a box
+        without one), it becomes the window's message as before. Otherwise the window's own
+        message stays empty and the text, unchanged, goes into a read-only scrolling area under
+        the title, beside the icon, and the box is sized to its screen with its fields and
+        buttons inside it.
+
+        Call it once the window has its fields and buttons: they count in its height. */
+    void setWholeMessage (juce::AlertWindow& window, const juce::String& message);
+}
