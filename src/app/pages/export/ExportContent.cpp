@@ -123,6 +123,9 @@ namespace korvid::ui
         previewText.lineSpacing = 1.5f;
         // The files of a delivery share their start (the cue) and differ at the end.
         previewText.setCutLinesInTheMiddle (true);
+        // The preview takes the pointer for its tooltips; a press on it still reaches the
+        // body, which ends typing in a field so the preview shows what was typed.
+        previewText.addMouseListener (this, false);
 
         // Cleanup
         cleanupToggle.setTooltip ("A track exported from a DAW runs the whole cue whether its instrument is playing or "

@@ -178,4 +178,67 @@ namespace korvid::ui::exporttest
                 << "the change is written to the preset";
         }
     }
+
+    // A press outside every control ends typing in a field: the name is committed and the
+    // naming preview shows it. The preview takes the pointer for its tooltips and still lets
+    // the press through.
+    TEST_F (ExportWheelTest, APressOnTheBodyOrOnTheNamingPreviewCommitsATypedName)
+    {
+        if (! focusAvailable())
+            GTEST_SKIP() << "the display gives no keyboard focus";
+
+        auto& c = body();
+        auto& field = c.fullMixNameEditor;
+        ASSERT_TRUE (c.previewText.cutsLinesInTheMiddle()) << "the preview takes no pointer, so the case is not made";
+
+        // A point of the body that no control covers, near the preview.
+        const auto barePointNear = [&] (const juce::Component& near)
+        {
+            const auto area = c.getLocalArea (&near, near.getLocalBounds()).expanded (40);
+
+            for (int y = area.getY(); y < area.getBottom(); y += 2)
+                for (int x = area.getX(); x < area.getRight(); x += 2)
+                    if (c.getLocalBounds().contains (x, y) && c.getComponentAt (x, y) == &c)
+                        return juce::Point<int> (x, y);
+
+            return juce::Point<int> (-1, -1);
+        };
+
+        struct Case
+        {
+            const char* name;
+            juce::Component* pressed;
+            juce::Point<int> at;
+            const char* typed;
+        };
+
+        const auto bare = barePointNear (c.previewText);
+        ASSERT_GE (bare.x, 0) << "no bare point on the body";
+
+        const Case cases[] = {
+            { "the naming preview", &c.previewText, PointerGestures::centreOf (c.previewText), "MasterPrint" },
+            { "the body beside it", &c, bare, "FinalBounce" },
+        };
+
+        for (const auto& k : cases)
+        {
+            SCOPED_TRACE (k.name);
+            bringIntoView (field);
+            field.grabKeyboardFocus();
+            ASSERT_TRUE (field.hasKeyboardFocus (false));
+            field.selectAll();
+            field.insertTextAtCaret (k.typed);
+            pump();
+            ASSERT_NE (state->session.getPreset().exportSettings.fullMixName, k.typed) << "typing alone committed the name";
+
+            bringIntoView (c.previewText);
+            ASSERT_EQ (c.getComponentAt (c.getLocalPoint (k.pressed, k.at)), k.pressed) << "something else lies under the press";
+            PointerGestures::clickAt (*k.pressed, k.at);
+            pump();
+
+            EXPECT_FALSE (field.hasKeyboardFocus (false)) << "the field kept the keyboard";
+            EXPECT_EQ (state->session.getPreset().exportSettings.fullMixName, k.typed);
+            EXPECT_TRUE (pumpUntil ([&] { return c.previewText.text.contains (k.typed); }, 10000)) << c.previewText.text;
+        }
+    }
 }
