@@ -74,6 +74,7 @@ namespace korvid::ui
         stepBar.onStep = [this] (Page page) { showPage (page); };
 
         appState.addChangeListener (this);
+        juce::Desktop::getInstance().addFocusChangeListener (this);
 
         auto& settings = *appState.settings;
 
@@ -90,6 +91,7 @@ namespace korvid::ui
     MainComponent::~MainComponent()
     {
         stopTimer();
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
         appState.removeChangeListener (this);
         currentPageComponent = nullptr;   // no page takes the focus back while they go
         // The members go in reverse order: header and footer widgets, then the pages from
@@ -179,6 +181,10 @@ namespace korvid::ui
     void MainComponent::timerCallback()
     {
         refreshStatus();
+
+        // The display's focus can come back to the window with nothing in it to hand the
+        // keyboard focus to, and then no focus change is announced.
+        returnDroppedFocusToPage();
     }
 
     //==============================================================================
@@ -263,6 +269,18 @@ namespace korvid::ui
     }
 
     void MainComponent::focusOfChildComponentChanged (FocusChangeType)
+    {
+        returnDroppedFocusToPage();
+    }
+
+    void MainComponent::globalFocusChanged (juce::Component*)
+    {
+        // Also when a box has gone and the window has the display's focus again: JUCE may
+        // have handed the focus to the window itself, or back to a control disabled meanwhile.
+        returnDroppedFocusToPage();
+    }
+
+    void MainComponent::returnDroppedFocusToPage()
     {
         if (currentPageComponent != nullptr && focusDroppedInside (*this))
             giveFocusToPage (*currentPageComponent);

@@ -23,7 +23,8 @@ namespace korvid::ui
         and a footer with the status line and the company mark). */
     class MainComponent : public juce::Component,
                           public juce::ChangeListener,
-                          public juce::Timer
+                          public juce::Timer,
+                          private juce::FocusChangeListener
     {
     public:
         MainComponent();
@@ -110,6 +111,8 @@ namespace korvid::ui
 
     private:
         juce::Component* pageComponent (Page page) const;
+        void returnDroppedFocusToPage();
+        void globalFocusChanged (juce::Component* focusedComponent) override;
         void runPlayAction();
         void saveProjectTo (const juce::File& file);
         void showFailure (const juce::String& title, const juce::String& message);

@@ -2,15 +2,50 @@
 
 namespace korvid::ui
 {
+    bool anotherWindowTakesTheKeys (const juce::Component& content)
+    {
+        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+            return true;
+
+        const auto* own = content.getTopLevelComponent();
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            const auto* window = desktop.getComponent (i);
+
+            if (window == nullptr || window == own || ! window->isShowing())
+                continue;
+
+            // Tooltips, menus and dragged images never take the keys.
+            if (const auto* peer = window->getPeer();
+                peer != nullptr && (peer->getStyleFlags() & (juce::ComponentPeer::windowIgnoresKeyPresses
+                                                             | juce::ComponentPeer::windowIsTemporary)) == 0)
+                return true;
+        }
+
+        return false;
+    }
+
     bool focusDroppedInside (const juce::Component& content)
     {
-        if (juce::Component::getCurrentlyFocusedComponent() != nullptr || ! content.isShowing())
+        if (! content.isShowing())
             return false;
 
         // A window that lost the display's focus has let go of the keyboard focus too; taking
-        // it back would pull the display's focus away from the other window.
+        // it back would pull the display's focus away from the other window. So would taking
+        // it from a box that has asked for the display's focus and not yet received it.
         const auto* peer = content.getPeer();
-        return peer != nullptr && peer->isFocused();
+
+        if (peer == nullptr || ! peer->isFocused() || anotherWindowTakesTheKeys (content))
+            return false;
+
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == nullptr || focused == &content || focused->isParentOf (&content))
+            return true;
+
+        return content.isParentOf (focused) && (! focused->isShowing() || ! focused->isEnabled());
     }
 
     void giveFocusToPage (juce::Component& page)

@@ -4,10 +4,19 @@
 
 namespace korvid::ui
 {
-    /** Whether the keyboard focus has gone from every component while `content`'s window
-        keeps the display's focus: the control that had it was disabled, hidden or let go of
-        it. JUCE 7 then leaves nothing focused, and keys reach none of the components that
-        handle them. A focus lost to another window does not count. */
+    /** Whether a box or window other than `content`'s own takes the keys now or is about to:
+        a modal component (a message box, a prompt, a chooser, a menu) or another window that
+        takes key presses. Such a window may have asked for the display's focus a moment ago
+        without having it yet. */
+    bool anotherWindowTakesTheKeys (const juce::Component& content);
+
+    /** Whether the keyboard focus has gone from every component of `content` that handles
+        keys while `content`'s window keeps the display's focus: nothing has it (the control
+        that had it was disabled, hidden or let go of it), the window itself or a component
+        above `content` has it, or the framework handed it back to a control that can no
+        longer take it (disabled or hidden while another window had the focus). JUCE 7 then
+        sends keys to none of the components that handle them. A focus lost to another window,
+        or a box that opened meanwhile, does not count. */
     bool focusDroppedInside (const juce::Component& content);
 
     /** Gives `page` the keyboard focus, so that keys reach it and every component above it.

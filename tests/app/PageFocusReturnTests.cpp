@@ -3,6 +3,8 @@
 #include "app/pages/report/ReportTestSupport.h"
 #include "core/model/BuiltInPresets.h"
 #include "support/MessageLoop.h"
+#include "ui/JuceDialogs.h"
+#include "ui/PointerGestures.h"
 #include "ui/PreviewTestAudio.h"
 
 namespace korvid::ui
@@ -23,7 +25,12 @@ namespace
         {
             MainComponentTest::SetUp();
             window = std::make_unique<MainWindow>();
-            build();
+
+            if (opensRealBoxes())
+                main = std::make_unique<MainComponent> (PreviewEngine::OutputMode::none, std::make_unique<JuceDialogs>());
+            else
+                build();
+
             content = main.get();
             window->showMainComponent (std::move (main));
 
@@ -60,6 +67,9 @@ namespace
             window.reset();
             MainComponentTest::TearDown();
         }
+
+        /** Whether the dialogs are the application's own boxes on the display, not a script. */
+        virtual bool opensRealBoxes() const   { return false; }
 
         AppState& state()                { return content->getAppState(); }
         juce::ComponentPeer& peer()      { return *window->getPeer(); }
@@ -195,6 +205,123 @@ namespace
                 button->setVisible (true);
                 button->setEnabled (true);
             }
+        }
+    }
+
+
+    /** The same window with the application's own message boxes. */
+    class PageFocusReturnWithBoxesTest : public PageFocusReturnTest
+    {
+    protected:
+        bool opensRealBoxes() const override   { return true; }
+
+        void TearDown() override
+        {
+            closeBoxes();
+            PageFocusReturnTest::TearDown();
+        }
+
+        static juce::AlertWindow* openBox()
+        {
+            return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        }
+
+        static void closeBoxes()
+        {
+            for (int i = 0; i < 10 && juce::Component::getCurrentlyModalComponent() != nullptr; ++i)
+            {
+                juce::Component::getCurrentlyModalComponent()->exitModalState (0);
+                pump (50);
+            }
+        }
+
+        /** Once a box has gone, a window manager hands the display's focus back to the window;
+            without one the display gives it to no window, and the test asks for it the same
+            way, through the window's peer, so the framework hears of it as from a manager. */
+        bool displayFocusComesBack()
+        {
+            if (! test::pumpMessagesUntil ([this] { return peer().isFocused(); }, 500))
+                peer().grabFocus();
+
+            return test::pumpMessagesUntil ([this] { return peer().isFocused(); }, 5000);
+        }
+    };
+
+    // The question is answered with its OK: the list is emptied and "Clear list" disabled
+    // while the box still had the display's focus.
+    TEST_F (PageFocusReturnWithBoxesTest, AfterClearListIsConfirmedTheImportPageHoldsTheFocus)
+    {
+        if (! windowHasDisplayFocus())
+            GTEST_SKIP() << "the display gives no window the focus";
+
+        content->showPage (Page::importPage);
+        auto& import = *content->getImportPage();
+        auto& clear = import.getClearButton();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return clear.isEnabled(); }, 5000));
+
+        testsupport::PointerGestures::clickAt (clear, testsupport::PointerGestures::centreOf (clear));
+        ASSERT_TRUE (test::pumpMessagesUntil ([] { return openBox() != nullptr; }, 5000)) << "no question was asked";
+        auto* box = openBox();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return box->getPeer() != nullptr && box->getPeer()->isFocused(); }, 5000))
+            << "the box never had the display's focus";
+
+        ASSERT_TRUE (box->getPeer()->handleKeyPress (K (K::returnKey)));
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return state().session.getTracks().empty() && openBox() == nullptr; }, 5000));
+        ASSERT_TRUE (displayFocusComesBack());
+
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return import.hasKeyboardFocus (true); }, 3000))
+            << "focus is on " << focusedName();
+        EXPECT_TRUE (press (K ('2')));
+        EXPECT_EQ (content->getCurrentPage(), Page::presetPage) << "the digit did nothing";
+        EXPECT_TRUE (content->getCurrentPageComponent()->hasKeyboardFocus (true)) << "focus is on " << focusedName();
+    }
+
+    // A box opened in the same turn as the focused control is disabled, before it or after
+    // it: the page takes the focus back only where it takes it from no box.
+    TEST_F (PageFocusReturnWithBoxesTest, AFocusReturnTakesNothingFromABoxThatOpenedMeanwhile)
+    {
+        if (! windowHasDisplayFocus())
+            GTEST_SKIP() << "the display gives no window the focus";
+
+        auto& dialogs = *state().dialogs;
+
+        for (int round = 0; round < 6; ++round)
+        {
+            const bool boxFirst = round % 2 == 0;
+            SCOPED_TRACE (juce::String ("round ") + juce::String (round) + (boxFirst ? ": box first" : ": disable first"));
+            ASSERT_TRUE (displayFocusComesBack());
+
+            content->showPage (Page::importPage);
+            pump();
+            auto* button = focusableButtonIn (*content->getCurrentPageComponent());
+            ASSERT_NE (button, nullptr);
+            button->grabKeyboardFocus();
+            ASSERT_TRUE (button->hasKeyboardFocus (false)) << "focus is on " << focusedName();
+
+            const auto open = [&] { dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "The stem was not split",
+                                                         "The disk is full."); };
+
+            if (boxFirst)
+            {
+                open();
+                button->setEnabled (false);
+            }
+            else
+            {
+                button->setEnabled (false);
+                open();
+            }
+
+            ASSERT_NE (openBox(), nullptr);
+            auto* box = openBox();
+            EXPECT_TRUE (test::pumpMessagesUntil ([&] { return box->getPeer()->isFocused(); }, 3000))
+                << "the box never had the display's focus";
+            pump (300);
+            EXPECT_TRUE (box->getPeer()->isFocused()) << "the box lost the display's focus";
+            EXPECT_FALSE (peer().isFocused()) << "the main window took the display's focus from the box";
+
+            closeBoxes();
+            button->setEnabled (true);
         }
     }
 }
