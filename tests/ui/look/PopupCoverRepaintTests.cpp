@@ -45,7 +45,12 @@ namespace
     {
         testsupport::prepareDisplayForWindows();
         window.setLookAndFeel (&lookAndFeel);
-        window.setBounds (100, 100, 700, 500);
+
+        // As large as the screen, so that a box lies over it wherever a window manager places
+        // the box.
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        ASSERT_NE (display, nullptr);
+        window.setBounds (display->userArea);
         window.addToDesktop (0);
         window.setVisible (true);
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! window.painted.isEmpty(); }, 5000));
