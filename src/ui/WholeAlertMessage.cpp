@@ -133,11 +133,26 @@ namespace korvid::ui
 
             bool keyPressed (const juce::KeyPress& key) override
             {
+                // Control+Home and Control+End go to the first and the last line, as in any text.
+                auto moving = key;
+
+                if (key.getModifiers() == juce::ModifierKeys (juce::ModifierKeys::ctrlModifier)
+                    && (key.isKeyCode (juce::KeyPress::homeKey) || key.isKeyCode (juce::KeyPress::endKey)))
+                    moving = juce::KeyPress (key.getKeyCode());
+
                 for (auto* child : getChildren())
-                    if (auto* view = dynamic_cast<juce::Viewport*> (child); view != nullptr && view->keyPressed (key))
+                    if (auto* view = dynamic_cast<juce::Viewport*> (child); view != nullptr && view->keyPressed (moving))
                         return true;
 
                 return juce::TextEditor::keyPressed (key);
+            }
+
+            // A text field keeps every key going down from the box, so that typing never sets
+            // off a button's shortcut; this text takes no typing, and the box's buttons answer
+            // to their keys (Return, Escape) when they go down here.
+            bool keyStateChanged (bool) override
+            {
+                return false;
             }
 
             void lookAndFeelChanged() override

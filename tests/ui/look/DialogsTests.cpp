@@ -1,6 +1,8 @@
 #include "ui/JuceDialogs.h"
 
+#include "support/MessageLoop.h"
 #include "ui/AlertReading.h"
+#include "ui/DisplayKeys.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/UiTestSupport.h"
 
@@ -175,11 +177,6 @@ namespace
         return nullptr;
     }
 
-    bool press (juce::AlertWindow& window, int keyCode)
-    {
-        return window.getPeer() != nullptr && window.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
-    }
-
     // Past 2048 characters and taller than the screen, the text is shown whole in a scrolling
     // area inside the box, which stays on the screen. The OK button has the keys first; in the
     // area the keys that move through a text scroll it, Tab moves on and Return still answers.
@@ -217,26 +214,37 @@ namespace
         ASSERT_NE (view, nullptr);
         area->grabKeyboardFocus();
         ASSERT_TRUE (waitForFocus (*area));
-        // The scroll bar tells its view a moment later.
-        const auto scrolledBy = [&] (int keyCode)
+        // Keys as the keyboard gives them, through the display. The scroll bar tells its view
+        // a moment later.
+        const auto pressed = [&] (const char* key, bool withControl = false)
         {
-            EXPECT_TRUE (press (*window, keyCode));
-            pumpMessages();
+            EXPECT_TRUE (testsupport::pressKeyOnDisplay (*window->getPeer(), key, withControl)) << key;
+            pumpMessages (100);
+        };
+
+        const auto scrolledBy = [&] (const char* key, bool withControl = false)
+        {
+            pressed (key, withControl);
             return view->getViewPositionY();
         };
 
-        EXPECT_GT (scrolledBy (juce::KeyPress::downKey), 0) << "Down scrolls the text";
-        EXPECT_EQ (scrolledBy (juce::KeyPress::homeKey), 0);
-        EXPECT_EQ (scrolledBy (juce::KeyPress::endKey) + view->getViewHeight(), area->getTextHeight()) << "End shows the last line";
+        const int lastLineShown = area->getTextHeight() - view->getViewHeight();
+        EXPECT_GT (scrolledBy ("Down"), 0) << "Down scrolls the text";
+        EXPECT_EQ (scrolledBy ("Home"), 0);
+        EXPECT_EQ (scrolledBy ("End"), lastLineShown) << "End shows the last line";
+        EXPECT_EQ (scrolledBy ("Home", true), 0) << "Control+Home goes back to the first line";
+        EXPECT_EQ (scrolledBy ("End", true), lastLineShown) << "Control+End shows the last line";
+        EXPECT_FALSE (closed);
 
-        press (*window, juce::KeyPress::tabKey);
+        pressed ("Tab");
         EXPECT_FALSE (area->hasKeyboardFocus (false)) << "Tab leaves the text for the button";
 
         area->grabKeyboardFocus();
         ASSERT_TRUE (waitForFocus (*area));
-        EXPECT_TRUE (press (*window, juce::KeyPress::returnKey));
+        pressed ("Return");
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return closed; }, 5000))
+            << "Return answers with the button, the text takes no line break";
         waitForNoModalWindow();
-        EXPECT_TRUE (closed) << "Return answers with the button, the text takes no line break";
     }
 
     // A prompt that names a folder with a long path shows every character of it, with its field
@@ -271,7 +279,9 @@ namespace
             EXPECT_LE (editor->getBottom(), buttonOf (*window, "OK")->getY());
             ASSERT_TRUE (waitForFocus (*editor));
             editor->setText ("Brass 2");
-            EXPECT_TRUE (press (*window, juce::KeyPress::returnKey));
+            EXPECT_TRUE (testsupport::pressKeyOnDisplay (*window->getPeer(), "Return"));
+            // The box answers once it has gone, a moment after its modal state ends.
+            EXPECT_TRUE (test::pumpMessagesUntil ([&] { return answer.has_value(); }, 5000));
             waitForNoModalWindow();
             EXPECT_EQ (answer, std::optional<juce::String> ("Brass 2"));
         }
