@@ -45,12 +45,7 @@ namespace
     {
         testsupport::prepareDisplayForWindows();
         window.setLookAndFeel (&lookAndFeel);
-
-        // As large as the screen, so that a box lies over it wherever a window manager places
-        // the box.
-        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-        ASSERT_NE (display, nullptr);
-        window.setBounds (display->userArea);
+        window.setBounds (100, 100, 700, 500);
         window.addToDesktop (0);
         window.setVisible (true);
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! window.painted.isEmpty(); }, 5000));
@@ -104,12 +99,16 @@ namespace
         {
             SCOPED_TRACE (name);
             open();
+            ASSERT_TRUE (test::pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 5000));
+            auto* modal = juce::Component::getCurrentlyModalComponent();
+
+            // A window manager places a new window where it likes: the box is put over the
+            // window, as it is without one.
+            modal->setTopLeftPosition (window.getScreenPosition() + juce::Point<int> (40, 40));
             ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! coveredPartOf (window).isEmpty(); }, 5000));
             const auto covered = coveredPartOf (window);
 
             window.painted = {};
-            auto* modal = juce::Component::getCurrentlyModalComponent();
-            ASSERT_NE (modal, nullptr);
             modal->exitModalState (0);
 
             EXPECT_TRUE (test::pumpMessagesUntil ([&] { return areaOfWindowsBesides (window).isEmpty()
