@@ -3,6 +3,7 @@
 #include "core/model/BuiltInPresets.h"
 #include "core/model/OutputNaming.h"
 #include "core/platform/FileIdentity.h"
+#include "core/session/TrackFiles.h"
 #include "core/storage/DocumentReading.h"
 #include "core/storage/ProjectFile.h"
 #include "core/storage/SettingsDocument.h"
@@ -578,6 +579,18 @@ namespace korvid::ui
         return {};
     }
 
+    juce::String AppState::whyTrackFileMustStay (const juce::String& trackId) const
+    {
+        if (trackBeingSplit == trackId)
+            return "That file is being split. Rename it once the split has finished.";
+
+        if (runReadingTracks)
+            return "A render or an analysis is reading the tracks. Rename the file once it has finished.";
+
+        // The project's folders are read already: a take moved now would be missing there.
+        return whyListMustWait ("The file cannot be renamed");
+    }
+
     juce::String AppState::whyListMustWait (const juce::String& whatWaits) const
     {
         if (! openingProject)
@@ -637,23 +650,45 @@ namespace korvid::ui
     {
         const auto target = fileRenamedInPlace (file, newName);
 
+        // A delivery inside the take folder may be listed as takes too, by its own path or
+        // through a linked folder: those tracks read the file itself, so its own change of
+        // letter case is no clash with them, and they follow it to its new name.
+        const auto readers = session.tracksReadingFile (file);
+
+        // Renaming such a file renames its takes: the track rename's rules hold.
+        for (const auto& id : readers)
+        {
+            if (const auto refusal = whyTrackFileMustStay (id); refusal.isNotEmpty())
+            {
+                error = refusal;
+                return false;
+            }
+        }
+
         if (const auto refusal = whyNameIsInUse (target); refusal.isNotEmpty())
         {
             error = refusal;
             return false;
         }
 
-        // A delivery inside the take folder may be listed as takes too, by its own path or
-        // through a linked folder: those tracks read the file itself, so its own change of
-        // letter case is no clash with them, and they follow it to its new name.
-        const auto readers = session.tracksReadingFile (file);
+        if (! readers.isEmpty() && target.getFullPathName() != file.getFullPathName())
+        {
+            if (const auto refusal = whyTakeCannotTakeName (target); refusal.isNotEmpty())
+            {
+                error = refusal;
+                return false;
+            }
+        }
 
         // A take gone from the disk still names its track: a delivered file renamed onto it
         // would be read as that take.
-        if (target != juce::File() && session.isFileOfAnotherTrack (target, readers))
+        if (target != juce::File())
         {
-            error = "Another track in the list already uses the name '" + target.getFileName() + "'.";
-            return false;
+            if (const auto taken = session.whyNameIsTakenByAnotherTrack (target, readers); taken.isNotEmpty())
+            {
+                error = taken;
+                return false;
+            }
         }
 
         juce::StringArray pathsBefore;

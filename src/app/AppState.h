@@ -118,7 +118,10 @@ namespace korvid::ui
         void setOutputFolder (const juce::File& folder);
 
         /** Renames a delivered file of the last report; see BatchReport::renameWrittenFile.
-            A name a listed track holds (in any letter case, its file gone or not) is refused. */
+            A name a listed track holds (in any letter case, its file gone or not) is refused.
+            A file that is also a listed take keeps the rules of a track's rename, with the
+            same sentences: it stays while a run reads the takes, its split runs or a project
+            is opened, and takes no name imports skip. */
         bool renameWrittenFile (const juce::File& file, const juce::String& newName, juce::String& error);
 
         //==============================================================================
@@ -161,6 +164,10 @@ namespace korvid::ui
         /** The sentence that refuses a rename or a move to `target` because the running split
             uses that name (in any letter case); empty when none does. */
         juce::String whyNameIsInUse (const juce::File& target) const;
+
+        /** The sentence why the track's file may not be moved now (its split runs, a run reads
+            the takes, a project is being opened); empty when it may. */
+        juce::String whyTrackFileMustStay (const juce::String& trackId) const;
 
         /** Imports, projects being opened and splits; last, so it stops and waits for its worker
             before anything else goes. */

@@ -8,19 +8,6 @@ namespace korvid::ui
 {
     namespace
     {
-        /** The sentence why the track's file may not be moved now, or nothing. */
-        juce::String whyFileMustStay (const AppState& state, const juce::String& trackId)
-        {
-            if (state.trackBeingSplit == trackId)
-                return "That file is being split. Rename it once the split has finished.";
-
-            if (state.runReadingTracks)
-                return "A render or an analysis is reading the tracks. Rename the file once it has finished.";
-
-            // The project's folders are read already: a take moved now would be missing there.
-            return state.whyListMustWait ("The file cannot be renamed");
-        }
-
         void showNotRenamed (AppState& state, juce::Component* parent, const juce::String& sentence)
         {
             const ScopedDialogOwner owner (*state.dialogs, parent);
@@ -35,7 +22,7 @@ namespace korvid::ui
         if (track == nullptr)
             return;
 
-        if (const auto reason = whyFileMustStay (state, trackId); reason.isNotEmpty())
+        if (const auto reason = state.whyTrackFileMustStay (trackId); reason.isNotEmpty())
             return showNotRenamed (state, parent, reason);
 
         state.preview.stop();
@@ -65,7 +52,7 @@ namespace korvid::ui
 
             // A split or a run may have started while the prompt was open; a split also holds
             // the names it moves files to and from.
-            juce::String error = whyFileMustStay (state, trackId);
+            juce::String error = state.whyTrackFileMustStay (trackId);
 
             if (error.isEmpty() && current != nullptr)
                 error = state.whyNameIsInUse (fileRenamedInPlace (current->file, name));

@@ -3,6 +3,7 @@
 #include "core/model/CodecCapabilities.h"
 #include "core/model/DirectionControls.h"
 #include "core/model/PathGuards.h"
+#include "core/platform/FileNameLength.h"
 
 #include <algorithm>
 #include <array>
@@ -131,6 +132,23 @@ namespace
         chars.erase (chars.begin(), chars.begin() + (std::ptrdiff_t) start);
     }
 
+    // Whole characters go from the end until the name holds at most `room` of the units the
+    // file system counts; true when any went.
+    bool cutToFit (CodePoints& chars, int room)
+    {
+        int length = 0;
+        size_t kept = 0;
+
+        while (kept < chars.size() && length + fileNameUnitsOf (chars[kept]) <= room)
+            length += fileNameUnitsOf (chars[kept++]);
+
+        if (kept == chars.size())
+            return false;
+
+        chars.resize (kept);
+        return true;
+    }
+
     bool isReservedDeviceName (const juce::String& name)
     {
         const auto base = name.upToFirstOccurrenceOf (".", false, false).trim();
@@ -174,7 +192,7 @@ namespace
             if (part == "..")
                 return false;
 
-            parts.add (sanitiseFileName (part, "-", "untitled", subFolderNameMaxLength));
+            parts.add (sanitiseFileNameToFit (part, "-", "untitled", subFolderNameMaxLength));
         }
 
         return true;
@@ -184,6 +202,16 @@ namespace
     {
         // A folder of that name is as much in the way as a file.
         return file.exists() || writtenPaths.contains (file.getFullPathName(), true);
+    }
+
+    // The stem, cut on whole characters where needed, so that the stem and what follows it
+    // still make one name the disk holds.
+    juce::String stemThatFits (const juce::String& stem, const juce::String& following)
+    {
+        CodePoints chars;
+        appendText (chars, stem);
+        cutToFit (chars, maxFileNameLength - fileNameLength (following));
+        return toText (std::move (chars));
     }
 
     // "v09" gives "v10", "v99" gives "v100": the digits count on as text, so no run is too long.
@@ -317,8 +345,10 @@ namespace
         return result;
     }
 
+    // roomOnDisk: what the name may take of one name on disk (0 for no limit), so that what
+    // follows it (an extension) still fits.
     juce::String sanitised (const CodePoints& name, const juce::String& replacement, const juce::String& fallback,
-                            int maxLength)
+                            int maxLength, int roomOnDisk = 0)
     {
         // A replacement that is itself unsafe would undo the cleaning.
         auto replacementInUse = replacement;
@@ -353,6 +383,9 @@ namespace
             dropDotsAndBlanksAtEnds (text);
         }
 
+        if (roomOnDisk > 0 && cutToFit (text, roomOnDisk))
+            dropDotsAndBlanksAtEnds (text);
+
         const bool onlyFillers = std::all_of (text.begin(), text.end(), [] (juce::juce_wchar c)
         {
             return c == '-' || c == '_' || c == '.' || c == ' ';
@@ -364,7 +397,13 @@ namespace
         auto result = toText (std::move (text));
 
         if (isReservedDeviceName (result))
+        {
+            // The mark must fit too; only a name that fills the room gives a character for it.
+            if (roomOnDisk > 0 && fileNameLength (result) >= roomOnDisk)
+                result = result.dropLastCharacters (1).trimEnd();
+
             result << "_";
+        }
 
         return result;
     }
@@ -396,6 +435,17 @@ juce::String sanitiseFileName (const juce::String& name,
     return sanitised (chars, replacement, fallback, maxLength);
 }
 
+juce::String sanitiseFileNameToFit (const juce::String& name,
+                                   const juce::String& replacement,
+                                   const juce::String& fallback,
+                                   int maxLength,
+                                   const juce::String& extension)
+{
+    CodePoints chars;
+    appendText (chars, name);
+    return sanitised (chars, replacement, fallback, maxLength, maxFileNameLength - fileNameLength (extension));
+}
+
 juce::File fileRenamedInPlace (const juce::File& file, const juce::String& newName)
 {
     const auto cleanName = sanitiseFileName (newName.trim(), "-", {}, 120);
@@ -404,6 +454,16 @@ juce::File fileRenamedInPlace (const juce::File& file, const juce::String& newNa
         return {};
 
     return file.getParentDirectory().getChildFile (cleanName + file.getFileExtension());
+}
+
+juce::String whyFileNameIsTooLong (const juce::File& file)
+{
+    const auto name = file.getFileName();
+
+    if (isFileNameLengthAllowed (name))
+        return {};
+
+    return "That name is too long for this system: with its extension it " + fileNameExcessText (name) + ".";
 }
 
 juce::String makeOutputFileName (const juce::String& templateText,
@@ -419,8 +479,10 @@ juce::String makeOutputFileName (const juce::String& templateText,
     if (fallback.isEmpty())
         fallback = "stem";
 
-    return sanitised (collapsed (expanded, naming.separator), naming.replacementChar, fallback, outputNameMaxLength)
-         + codecExtension (values.codec);
+    const auto extension = codecExtension (values.codec);
+    return sanitised (collapsed (expanded, naming.separator), naming.replacementChar, fallback, outputNameMaxLength,
+                      maxFileNameLength - fileNameLength (extension))
+         + extension;
 }
 
 bool findFreeFileName (juce::File& file,
@@ -462,7 +524,17 @@ bool findFreeFileName (juce::File& file,
     for (int attempt = 0; attempt < maxVersionTries; ++attempt)
     {
         const auto versioned = nextVersionStem (stem);
-        stem = versioned.isNotEmpty() ? versioned : originalStem + "-" + juce::String (attempt + 2);
+
+        if (versioned.isNotEmpty() && isFileNameLengthAllowed (versioned + extension))
+        {
+            stem = versioned;
+        }
+        else
+        {
+            // A name that fills what the disk holds gives up its last characters to the number.
+            const auto number = "-" + juce::String (attempt + 2);
+            stem = stemThatFits (originalStem, number + extension) + number;
+        }
 
         const auto candidate = folder.getChildFile (stem + extension);
 

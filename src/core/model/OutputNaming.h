@@ -59,13 +59,27 @@ juce::String sanitiseFileName (const juce::String& name,
                                const juce::String& fallback,
                                int maxLength);
 
+// sanitiseFileName whose cut also keeps the name, followed by the extension (empty for a
+// folder), within what one name holds on this system's file systems: whole characters go
+// from the end. The folders and files a delivery makes are named through it, so the disk
+// never refuses one of them for its length.
+juce::String sanitiseFileNameToFit (const juce::String& name,
+                                    const juce::String& replacement,
+                                    const juce::String& fallback,
+                                    int maxLength,
+                                    const juce::String& extension = {});
+
 // The file a rename in place gives: the new name trimmed and made safe ("-" for what a file
 // name cannot hold, at most 120 characters) with the file's own extension, in its own folder.
 // An empty File when nothing usable is left of the name.
 juce::File fileRenamedInPlace (const juce::File& file, const juce::String& newName);
 
+// Why a file given a name the user typed cannot take it for its length on disk: "That name is
+// too long for this system: ..." with how far it is over; nothing when it fits.
+juce::String whyFileNameIsTooLong (const juce::File& file);
+
 // The delivered file's name with its extension; reads the settings' separator
-// and replacement.
+// and replacement. The name is cut to fit one name on disk with its extension.
 juce::String makeOutputFileName (const juce::String& templateText,
                                  const NamingValues& values,
                                  const NamingSettings& naming,
@@ -113,7 +127,8 @@ juce::String alternativeMixCode (const Submix& mix);
 // Makes sure the file does not replace anything it must not. The overwrite policy
 // replaces files of earlier runs; a path written in this run (writtenPaths,
 // compared ignoring case) is taken under every policy. incrementVersion moves the
-// file to a free name; on failure the error holds one sentence. Paths of this run
+// file to a free name (a name that fills what the disk holds gives up characters to its
+// number); on failure the error holds one sentence. Paths of this run
 // still being written (also in writtenPaths) count as existing files, as they will.
 bool findFreeFileName (juce::File& file,
                        CollisionPolicy policy,

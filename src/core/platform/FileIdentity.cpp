@@ -18,16 +18,40 @@ namespace
         return fs::path (std::u8string (reinterpret_cast<const char8_t*> (path.toRawUTF8())));
     }
 
-    bool follow (fs::path& resolved, const fs::path& rest, int& linksLeft);
+    // One resolve's way through the disk: the links it may still follow, and the first folder
+    // it could not look into.
+    struct Walk
+    {
+        int linksLeft = maxLinksInOnePath;
+        fs::path unreadable;
+    };
+
+    // A name that is not there (nor anything below it) is an answer; any other failure to
+    // look (no permission to search the folder, a read error) leaves it unknown.
+    bool isMissing (const std::error_code& error)
+    {
+        return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory
+            || error == std::errc::filename_too_long;
+    }
+
+    void noteUnreadable (Walk& walk, const fs::path& folder, const std::error_code& error)
+    {
+        if (error && ! isMissing (error) && walk.unreadable.empty())
+            walk.unreadable = folder;
+    }
+
+    bool follow (fs::path& resolved, const fs::path& rest, Walk& walk);
 
     // One more name below the resolved folder; a link there is read, whether or not what it
     // names exists. False when the links loop.
-    bool step (fs::path& resolved, const fs::path& name, int& linksLeft)
+    bool step (fs::path& resolved, const fs::path& name, Walk& walk)
     {
         auto next = resolved / name;
         std::error_code error;
+        const auto status = fs::symlink_status (next, error);
+        noteUnreadable (walk, resolved, error);
 
-        if (! fs::is_symlink (fs::symlink_status (next, error)) || error)
+        if (error || ! fs::is_symlink (status))
         {
             resolved = std::move (next);
             return true;
@@ -37,23 +61,24 @@ namespace
 
         if (error)
         {
+            noteUnreadable (walk, resolved, error);
             resolved = std::move (next);
             return true;
         }
 
-        if (--linksLeft < 0)
+        if (--walk.linksLeft < 0)
             return false;
 
         // A relative target starts from the folder holding the link.
         if (target.is_absolute())
             resolved = target.root_path();
 
-        return follow (resolved, target.relative_path(), linksLeft);
+        return follow (resolved, target.relative_path(), walk);
     }
 
     // The names of `rest`, one by one, below the resolved folder. ".." goes up from where
     // the links led, not from the path as written.
-    bool follow (fs::path& resolved, const fs::path& rest, int& linksLeft)
+    bool follow (fs::path& resolved, const fs::path& rest, Walk& walk)
     {
         for (const auto& name : rest)
         {
@@ -62,33 +87,43 @@ namespace
 
             if (name == "..")
                 resolved = resolved.parent_path();
-            else if (! step (resolved, name, linksLeft))
+            else if (! step (resolved, name, walk))
                 return false;
         }
 
         return true;
+    }
+
+    juce::File toFile (const fs::path& path)
+    {
+        const auto text = path.u8string();
+        return juce::File::createFileWithoutCheckingPath (
+            juce::String::fromUTF8 (reinterpret_cast<const char*> (text.c_str()), (int) text.size()));
     }
 } // namespace
 
 juce::File LinkResolver::resolve (const juce::File& file)
 {
     const auto& path = file.getFullPathName();
+    unreadable = juce::File();
 
     if (! juce::File::isAbsolutePath (path))
         return file;
 
-    fs::path resolved;
+    fs::path resolved, unreadableFolder;
+    const bool resolvable = resolvePath (path, resolved, unreadableFolder);
 
-    if (! resolvePath (path, resolved))
+    if (! unreadableFolder.empty())
+        unreadable = toFile (unreadableFolder);
+
+    if (! resolvable)
         return file;
 
     // The result is absolute and has no "." or ".." left, so it needs no more cleaning.
-    const auto text = resolved.u8string();
-    return juce::File::createFileWithoutCheckingPath (
-        juce::String::fromUTF8 (reinterpret_cast<const char*> (text.c_str()), (int) text.size()));
+    return toFile (resolved);
 }
 
-bool LinkResolver::resolvePath (const juce::String& path, fs::path& resolved)
+bool LinkResolver::resolvePath (const juce::String& path, fs::path& resolved, fs::path& unreadableFolder)
 {
     const int separator = path.lastIndexOfChar (juce::File::getSeparatorChar());
     const auto name = path.substring (separator + 1);
@@ -105,27 +140,44 @@ bool LinkResolver::resolvePath (const juce::String& path, fs::path& resolved)
     if (! folder.containsChar (juce::File::getSeparatorChar()))
         folder = path.substring (0, separator + 1);
 
-    if (! resolveFolder (folder, resolved))
+    if (! resolveFolder (folder, resolved, unreadableFolder))
         return false;
 
-    int linksLeft = maxLinksInOnePath;
-    return follow (resolved, toPath (name), linksLeft);
+    Walk walk;
+    walk.unreadable = unreadableFolder;
+    const bool resolvable = follow (resolved, toPath (name), walk);
+    unreadableFolder = walk.unreadable;
+    return resolvable;
 }
 
-bool LinkResolver::resolveFolder (const juce::String& folder, fs::path& resolved)
+bool LinkResolver::resolveFolder (const juce::String& folder, fs::path& resolved, fs::path& unreadableFolder)
 {
-    if (const auto known = folders.find (folder); known != folders.end())
-    {
-        if (! known->second.has_value())
-            return false;
+    auto known = folders.find (folder);
 
-        resolved = *known->second;
-        return true;
+    if (known == folders.end())
+    {
+        Folder found;
+        fs::path path;
+
+        if (resolvePath (folder, path, found.unreadable))
+            found.resolved = std::move (path);
+
+        known = folders.emplace (folder, std::move (found)).first;
     }
 
-    const bool resolvable = resolvePath (folder, resolved);
-    folders.emplace (folder, resolvable ? std::optional<fs::path> (resolved) : std::nullopt);
-    return resolvable;
+    if (unreadableFolder.empty())
+        unreadableFolder = known->second.unreadable;
+
+    if (! known->second.resolved.has_value())
+        return false;
+
+    resolved = *known->second.resolved;
+    return true;
+}
+
+const juce::File& LinkResolver::unreadableFolder() const noexcept
+{
+    return unreadable;
 }
 
 juce::File fileWithLinksResolved (const juce::File& file)

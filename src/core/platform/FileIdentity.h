@@ -23,17 +23,31 @@ class LinkResolver
 public:
     juce::File resolve (const juce::File& file);
 
+    /** The first folder the last resolve could not look into for a reason other than that a
+        name in it does not exist (no permission to search it, a read error): whether a link
+        lies on the way there cannot be told, and the path goes on as written from there.
+        The empty file when every folder on the way was read. */
+    const juce::File& unreadableFolder() const noexcept;
+
 private:
-    bool resolvePath (const juce::String& path, std::filesystem::path& resolved);
-    bool resolveFolder (const juce::String& folder, std::filesystem::path& resolved);
+    bool resolvePath (const juce::String& path, std::filesystem::path& resolved, std::filesystem::path& unreadableFolder);
+    bool resolveFolder (const juce::String& folder, std::filesystem::path& resolved,
+                        std::filesystem::path& unreadableFolder);
 
     struct PathHash
     {
         size_t operator() (const juce::String& path) const noexcept { return (size_t) path.hashCode64(); }
     };
 
-    // Folders by their path as given; empty when caught in a loop.
-    std::unordered_map<juce::String, std::optional<std::filesystem::path>, PathHash> folders;
+    struct Folder
+    {
+        std::optional<std::filesystem::path> resolved;   // empty when caught in a loop
+        std::filesystem::path unreadable;                // as unreadableFolder(), for this folder's way
+    };
+
+    // Folders by their path as given.
+    std::unordered_map<juce::String, Folder, PathHash> folders;
+    juce::File unreadable;
 };
 
 /** One path resolved as LinkResolver does, at this moment. */

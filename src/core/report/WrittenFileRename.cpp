@@ -40,6 +40,12 @@ bool BatchReport::renameWrittenFile (const juce::File& file, const juce::String&
         return false;
     }
 
+    if (const auto tooLong = whyFileNameIsTooLong (target); tooLong.isNotEmpty())
+    {
+        error = tooLong;
+        return false;
+    }
+
     if (isFileNameTaken (target, file))
     {
         error = "There is already a file called '" + target.getFileName() + "' in that folder.";

@@ -11,7 +11,7 @@ namespace
 {
     juce::String safeFolderName (const juce::String& text)
     {
-        return sanitiseFileName (text, "-", "untitled", 120);
+        return sanitiseFileNameToFit (text, "-", "untitled", 120);
     }
 } // namespace
 

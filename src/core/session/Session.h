@@ -139,6 +139,13 @@ public:
         holds its name; a link whose target is not there yet holds the name it leads to. */
     bool isFileOfAnotherTrack (const juce::File& file, const juce::StringArray& exceptTrackIds = {}) const;
 
+    /** The sentence why `file` may not be given as a new name beside the list, or nothing: a
+        track other than those of `exceptTrackIds` reads a file of that name (as
+        isFileOfAnotherTrack tells), or a folder on the way to a listed take cannot be read
+        for a reason other than that it does not exist, so that cannot be told; the sentence
+        then names the folder. */
+    juce::String whyNameIsTakenByAnotherTrack (const juce::File& file, const juce::StringArray& exceptTrackIds = {}) const;
+
     /** Ids of the tracks that read that very file now, under whatever path leads to it. */
     juce::StringArray tracksReadingFile (const juce::File& file) const;
 
@@ -209,6 +216,10 @@ private:
 
     IdSet presetStemIds() const;   // one lookup per track instead of a walk over the stems
     Track* findTrackForEdit (const juce::String& trackId);
+    /** isFileOfAnotherTrack; `unreadableFolder` receives the first folder met that could not
+        be read (the empty file when none was), as far as the tracks were looked at. */
+    bool findTrackReadingName (const juce::File& file, const juce::StringArray& exceptTrackIds,
+                               juce::File& unreadableFolder) const;
     Cue* findCueForEdit (const juce::String& cueId);
     /** The positions of tracks and cues by id, built again after any removal; an added
         track or cue adds its own. */

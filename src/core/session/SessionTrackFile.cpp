@@ -6,8 +6,6 @@
 #include "core/platform/FileMoves.h"
 #include "core/session/TrackFiles.h"
 
-#include <algorithm>
-
 namespace korvid
 {
 
@@ -46,10 +44,9 @@ bool Session::renameTrackFile (const juce::String& trackId, const juce::String& 
         return true;
     }
 
-    // The next import, a project's reopening among them, would leave the take out.
-    if (isSplitSource (target))
+    if (const auto refusal = whyTakeCannotTakeName (target); refusal.isNotEmpty())
     {
-        error = "Names ending in _splitted mark files that were split before. Choose another name.";
+        error = refusal;
         return false;
     }
 
@@ -65,6 +62,12 @@ bool Session::renameTrackFile (const juce::String& trackId, const juce::String& 
         return false;
     }
 
+    if (const auto tooLong = whyFileNameIsTooLong (target); tooLong.isNotEmpty())
+    {
+        error = tooLong;
+        return false;
+    }
+
     if (isFileNameTaken (target, current))
     {
         error = "There is already a file called '" + target.getFileName() + "' in that folder.";
@@ -76,9 +79,9 @@ bool Session::renameTrackFile (const juce::String& trackId, const juce::String& 
     auto readers = tracksReadingFile (current);
     readers.addIfNotAlreadyThere (trackId);
 
-    if (isFileOfAnotherTrack (target, readers))
+    if (const auto taken = whyNameIsTakenByAnotherTrack (target, readers); taken.isNotEmpty())
     {
-        error = "Another track in the list already uses the name '" + target.getFileName() + "'.";
+        error = taken;
         return false;
     }
 
@@ -93,21 +96,61 @@ bool Session::renameTrackFile (const juce::String& trackId, const juce::String& 
     return true;
 }
 
-bool Session::isFileOfAnotherTrack (const juce::File& file, const juce::StringArray& exceptTrackIds) const
+juce::String whyTakeCannotTakeName (const juce::File& target)
+{
+    // The next import, a project's reopening among them, would leave the take out.
+    if (isSplitSource (target))
+        return "Names ending in _splitted mark files that were split before. Choose another name.";
+
+    return {};
+}
+
+bool Session::findTrackReadingName (const juce::File& file, const juce::StringArray& exceptTrackIds,
+                                    juce::File& unreadableFolder) const
 {
     // Links may have been made, moved or re-pointed since the import: each side is
     // resolved as the disk stands now.
     LinkResolver resolver;
     const auto resolved = resolver.resolve (file).getFullPathName();
+    unreadableFolder = resolver.unreadableFolder();
 
-    return std::any_of (tracks.begin(), tracks.end(), [&] (const Track& track)
+    for (const auto& track : tracks)
     {
         if (exceptTrackIds.contains (track.id))
-            return false;
+            continue;
 
-        return track.file.getFullPathName().equalsIgnoreCase (file.getFullPathName())
-            || resolver.resolve (track.file).getFullPathName().equalsIgnoreCase (resolved);
-    });
+        if (track.file.getFullPathName().equalsIgnoreCase (file.getFullPathName())
+            || resolver.resolve (track.file).getFullPathName().equalsIgnoreCase (resolved))
+            return true;
+
+        if (unreadableFolder == juce::File())
+            unreadableFolder = resolver.unreadableFolder();
+    }
+
+    return false;
+}
+
+bool Session::isFileOfAnotherTrack (const juce::File& file, const juce::StringArray& exceptTrackIds) const
+{
+    juce::File unreadableFolder;
+    return findTrackReadingName (file, exceptTrackIds, unreadableFolder);
+}
+
+juce::String Session::whyNameIsTakenByAnotherTrack (const juce::File& file, const juce::StringArray& exceptTrackIds) const
+{
+    juce::File unreadableFolder;
+
+    if (findTrackReadingName (file, exceptTrackIds, unreadableFolder))
+        return "Another track in the list already uses the name '" + file.getFileName() + "'.";
+
+    // A link behind it may lead to that name: taking it could leave two tracks reading one
+    // file once the folder can be read again.
+    if (unreadableFolder != juce::File())
+        return "The folder '" + unreadableFolder.getFullPathName() + "' on the way to a listed take cannot be read, "
+               "so whether that take already uses the name '" + file.getFileName() + "' cannot be told. "
+               "Try again once the folder can be read.";
+
+    return {};
 }
 
 juce::StringArray Session::tracksReadingFile (const juce::File& file) const

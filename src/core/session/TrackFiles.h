@@ -12,4 +12,8 @@ namespace korvid
     skip such files. */
 bool isSplitSource (const juce::File& file);
 
+/** The sentence that refuses a listed take the name of `target` because imports would skip
+    it as a split source (the next open would leave the take out); nothing otherwise. */
+juce::String whyTakeCannotTakeName (const juce::File& target);
+
 } // namespace korvid

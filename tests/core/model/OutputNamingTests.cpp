@@ -1,4 +1,5 @@
 #include "core/model/OutputNaming.h"
+#include "core/platform/FileNameLength.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,81 @@ TEST (OutputNaming, MakeOutputFileName)
     // The "?" goes after the runs are tidied, so the "_" before it stays.
     EXPECT_EQ (makeOutputFileName ("{cue}__-{stemName}_{take}?", values, dashes, &unknown), "Opening-Strings_.wav");
     EXPECT_EQ (unknown, juce::StringArray ({ "{take}" }));
+}
+
+namespace
+{
+    juce::String katakana (int count)   { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe3\x82\xab"), count); }
+    juce::String gClefs (int count)     { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9d\x84\x9e"), count); }
+}
+
+// Here a name holds 255 bytes of UTF-8. The cut that keeps delivered names short keeps them
+// within that too, dropping whole characters from the end, so the disk never refuses one.
+TEST (OutputNaming, DeliveredNamesAreCutToWhatTheDiskHoldsOnWholeCharacters)
+{
+    const struct { const char* text; int length; } counted[] {
+        { "a", 1 }, { "\xc3\xa9", 2 }, { "\xe3\x82\xab", 3 }, { "\xf0\x9d\x84\x9e", 4 },
+    };
+
+    for (const auto& c : counted)
+        EXPECT_EQ (fileNameLength (juce::CharPointer_UTF8 (c.text)), c.length) << c.text;
+
+    const NamingSettings naming;
+    auto values = stringsValues();
+    values.project = "PRJ";
+    values.stemIndex = 1;
+
+    const struct
+    {
+        const char* label;
+        juce::String cue, stemName, expected;
+    } cases[] {
+        // 102 characters, 282 bytes uncut.
+        { "a cue of 60 katakana and a stem of 30", katakana (60), katakana (30),
+          "PRJ_" + katakana (60) + "_01_" + katakana (21) + ".wav" },
+        { "characters of four bytes", "", gClefs (120), "PRJ_01_" + gClefs (61) + ".wav" },
+        { "a blank the cut leaves at the end goes", katakana (80), juce::String ("x ") + katakana (5),
+          "PRJ_" + katakana (80) + "_01_x.wav" },
+        { "two bytes a character: only the character cut", "", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 200),
+          "PRJ_01_" + juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 101) + ".wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        values.cue = c.cue;
+        values.stemName = c.stemName;
+        const auto name = makeOutputFileName (naming.stemTemplate, values, naming);
+        EXPECT_EQ (name, c.expected);
+        EXPECT_LE ((int) name.getNumBytesAsUTF8(), 255);
+    }
+
+    // Folders are cut the same way, and a reserved name still gets its mark within the limit.
+    EXPECT_EQ (sanitiseFileNameToFit (katakana (120), "-", "untitled", 120), katakana (85));
+    EXPECT_EQ (sanitiseFileNameToFit ("CON." + katakana (83) + "ab", "-", "untitled", 120),
+               "CON." + katakana (83) + "a_");
+    EXPECT_EQ (sanitiseFileNameToFit (katakana (90), "-", "untitled", 120, ".flac"), katakana (83));
+    EXPECT_EQ (sanitiseFileNameToFit ("Strings", "-", "untitled", 120, ".wav"), "Strings");
+
+    // A name at the limit gives up characters to the number a collision adds.
+    TemporaryFolder temp;
+    const struct { juce::String taken, expected; } collisions[] {
+        { katakana (83) + "ab.wav", katakana (83) + "-2.wav" },
+        { katakana (82) + "ab_v9.wav", katakana (82) + "ab_-2.wav" },
+        { katakana (82) + "_v9.wav", katakana (82) + "_v10.wav" },
+    };
+
+    for (const auto& c : collisions)
+    {
+        SCOPED_TRACE (c.taken);
+        // Made in place: a file written through a temporary name would need a longer one.
+        auto file = temp.folder.getChildFile (c.taken);
+        ASSERT_TRUE (file.create().wasOk());
+        juce::String error;
+        EXPECT_TRUE (findFreeFileName (file, CollisionPolicy::incrementVersion, {}, error)) << error;
+        EXPECT_EQ (file.getFileName(), c.expected);
+        EXPECT_LE ((int) file.getFileName().getNumBytesAsUTF8(), 255);
+    }
 }
 
 TEST (OutputNaming, FindFreeFileNameUnderEachPolicy)

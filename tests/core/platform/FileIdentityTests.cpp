@@ -1,5 +1,6 @@
 #include "core/platform/FileIdentity.h"
 #include "core/audio/AudioTestFiles.h"
+#include "support/UnsearchableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,51 @@ TEST (FileIdentity, ALoopOfLinksGivesThePathBackAndEnds)
         EXPECT_EQ (resolver.resolve (looped), looped) << looped.getFullPathName();
         EXPECT_EQ (resolver.resolve (looped), looped) << looped.getFullPathName();
     }
+}
+
+// A folder that cannot be searched hides whether a link lies in it: the resolver says which
+// folder that was, also for a path whose folders it already remembers, and forgets it for the
+// next path that does not pass there. A folder or name that does not exist is no such case.
+TEST (FileIdentity, AFolderThatCannotBeSearchedIsNamedAndAMissingOneIsNot)
+{
+    TempFolder temp;
+    const auto locked = temp.file ("D");
+    const auto open = temp.file ("E");
+    ASSERT_TRUE (locked.getChildFile ("Sub").createDirectory());
+    ASSERT_TRUE (open.createDirectory());
+    ASSERT_TRUE (temp.file ("Notes.txt").create());
+    ASSERT_TRUE (makeLink (locked.getChildFile ("Current.wav"), "../E/Take 3.wav"));
+
+    const auto realLocked = fileWithLinksResolved (locked);
+    LinkResolver resolver;
+
+    {
+        UnsearchableFolder noSearch (locked);
+        ASSERT_TRUE (noSearch.isInForce());
+
+        const struct
+        {
+            const char* label;
+            juce::File path;
+            juce::File unreadable;
+        } cases[] = {
+            { "a link in it", locked.getChildFile ("Current.wav"), realLocked },
+            { "a folder below it", locked.getChildFile ("Sub").getChildFile ("x.wav"), realLocked },
+            { "the same folder again, remembered", locked.getChildFile ("Sub").getChildFile ("y.wav"), realLocked },
+            { "a name beside it", open.getChildFile ("Take 3.wav"), {} },
+            { "a folder that does not exist", temp.file ("Gone").getChildFile ("x.wav"), {} },
+            { "a name below a file", temp.file ("Notes.txt").getChildFile ("x.wav"), {} },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            resolver.resolve (c.path);
+            EXPECT_EQ (resolver.unreadableFolder().getFullPathName(), c.unreadable.getFullPathName());
+        }
+    }
+
+    // Searchable again: the link is followed to the name it leads to.
+    EXPECT_EQ (LinkResolver().resolve (locked.getChildFile ("Current.wav")),
+               fileWithLinksResolved (open).getChildFile ("Take 3.wav"));
 }

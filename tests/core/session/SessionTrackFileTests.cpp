@@ -1,6 +1,8 @@
 #include "SessionTestSupport.h"
 
 #include "core/model/PathGuards.h"
+#include "core/platform/FileIdentity.h"
+#include "support/UnsearchableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,45 @@ TEST (SessionTrackFile, RefusesUnknownTracksMissingFilesAndOverlongPaths)
     EXPECT_FALSE (session.renameTrackFile (fixture.trackId, "Name", error));
     EXPECT_EQ (error, "That file is not where it was imported from. It may have been moved or renamed since it "
                       "was added to the list.");
+}
+
+// The file system holds 255 bytes in a name, where a katakana takes 3 and a character beyond
+// the Basic Multilingual Plane 4: the disk itself would refuse such a rename, for no reason the
+// user could tell.
+TEST (SessionTrackFile, ANameLongerThanTheDiskHoldsIsRefusedSayingByHowMuch)
+{
+    const auto katakana = [] (int count) { return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe3\x82\xab"), count); };
+    const auto gClefs = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9d\x84\x9e"), 120);
+
+    const struct
+    {
+        const char* label;
+        juce::String newName;
+        juce::String error;   // empty: renamed
+    } cases[] = {
+        { "120 G clefs", gClefs,
+          "That name is too long for this system: with its extension it takes 484 bytes, 229 more than the 255 a "
+          "file name can hold." },
+        { "one byte over", katakana (84),
+          "That name is too long for this system: with its extension it takes 256 bytes, 1 more than the 255 a "
+          "file name can hold." },
+        { "just within", katakana (83), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        RenameFixture fixture;
+        RecordingListener listener (fixture.session);
+        juce::String error;
+
+        EXPECT_EQ (fixture.session.renameTrackFile (fixture.trackId, c.newName, error), c.error.isEmpty());
+        EXPECT_EQ (error, c.error);
+        const auto expected = c.error.isEmpty() ? c.newName + ".wav" : juce::String ("Other.wav");
+        EXPECT_EQ (fixture.trackFile().getFileName(), expected);
+        EXPECT_TRUE (fixture.trackFile().existsAsFile());
+        EXPECT_EQ (listener.take(), c.error.isEmpty() ? "T" : "");
+    }
 }
 
 TEST (SessionTrackFile, RenamesInPlaceKeepingTheExtension)
@@ -315,4 +356,51 @@ TEST (SessionTrackFile, TracksReadingTheRenamedFileFollowIt)
     EXPECT_FALSE (session.renameTrackFile (trackIdOf (session, "Brass.wav"), "Mix", error));
     EXPECT_EQ (error, "Another track in the list already uses the name 'Mix.wav'.");
     EXPECT_TRUE (f.getChildFile ("Brass.wav").existsAsFile());
+}
+
+// D/Current.wav is a listed link to E/Take 3.wav, which is not there yet. While D cannot be
+// searched, that link cannot be read: a rename of another take onto "Take 3" would leave two
+// tracks reading one file once D can be searched again, so no name is given that cannot be
+// told apart. A folder that is not there at all hides nothing.
+TEST (SessionTrackFile, WhileAFolderOnTheWayToATakeCannotBeReadNoNameIsGiven)
+{
+    TempFolder temp;
+    const auto d = temp.file ("D"), e = temp.file ("E");
+    writeShortWav (e.getChildFile ("Horns.wav"));
+    ASSERT_TRUE (d.createDirectory());
+    ASSERT_TRUE (juce::File::createSymbolicLink (d.getChildFile ("Current.wav"), "../E/Take 3.wav", false));
+
+    Session session;
+    session.importFiles ({ d.getFullPathName(), e.getChildFile ("Horns.wav").getFullPathName() }, false);
+    ASSERT_EQ (session.getTracks().size(), 2u);
+    const auto horns = trackIdOf (session, "Horns.wav");
+    const auto cannotTell = [&] (const juce::String& fileName)
+    {
+        return "The folder '" + fileWithLinksResolved (d).getFullPathName() + "' on the way to a listed take cannot be "
+               "read, so whether that take already uses the name '" + fileName + "' cannot be told. Try again once "
+               "the folder can be read.";
+    };
+
+    {
+        UnsearchableFolder noSearch (d);
+        ASSERT_TRUE (noSearch.isInForce());
+
+        for (const auto* name : { "Take 3", "Brass" })
+        {
+            SCOPED_TRACE (name);
+            juce::String error;
+            EXPECT_FALSE (session.renameTrackFile (horns, name, error));
+            EXPECT_EQ (error, cannotTell (juce::String (name) + ".wav"));
+            EXPECT_EQ (session.findTrack (horns)->file, e.getChildFile ("Horns.wav"));
+            EXPECT_TRUE (e.getChildFile ("Horns.wav").existsAsFile());
+        }
+    }
+
+    juce::String error;
+    EXPECT_FALSE (session.renameTrackFile (horns, "Take 3", error));
+    EXPECT_EQ (error, "Another track in the list already uses the name 'Take 3.wav'.");
+
+    ASSERT_TRUE (d.deleteRecursively());
+    EXPECT_TRUE (session.renameTrackFile (horns, "Take 3", error)) << error;
+    EXPECT_TRUE (e.getChildFile ("Take 3.wav").existsAsFile());
 }

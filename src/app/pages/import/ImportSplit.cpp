@@ -137,9 +137,8 @@ namespace korvid::ui
         // letter case), which is said as such.
         for (const auto& part : { files.secondPart, files.keptSource })
         {
-            if (appState.session.isFileOfAnotherTrack (part, trackId))
-                return showWarning (notSplitTitle, "Another track in the list already uses the name '"
-                                                       + part.getFileName() + "'.");
+            if (const auto taken = appState.session.whyNameIsTakenByAnotherTrack (part, trackId); taken.isNotEmpty())
+                return showWarning (notSplitTitle, taken);
 
             if (appState.session.isFileOfAnotherTrack (part))
                 return showWarning (notSplitTitle, "'" + part.getFileName() + "' is the name of the take being "

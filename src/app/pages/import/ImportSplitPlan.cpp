@@ -1,6 +1,7 @@
 #include "app/pages/import/ImportSplitPlan.h"
 
 #include "core/model/OutputNaming.h"
+#include "core/platform/FileNameLength.h"
 #include "core/session/TrackFiles.h"
 
 namespace korvid::ui
@@ -21,16 +22,32 @@ namespace korvid::ui
         const auto secondPart = folder.getNonexistentChildFile (safeName, extension, false);
 
         // Imports skip such names as the sources of earlier splits: the part would vanish.
-        if (isSplitSource (secondPart))
+        if (const auto refusal = whyTakeCannotTakeName (secondPart); refusal.isNotEmpty())
         {
-            error = "Names ending in _splitted mark files that were split before. Choose another name.";
+            error = refusal;
+            return false;
+        }
+
+        const auto keptSource = folder.getNonexistentChildFile (trackFile.getFileNameWithoutExtension() + "_splitted",
+                                                                extension, false);
+
+        // Before the part's own length: no name typed for the part would help here.
+        if (! isFileNameLengthAllowed (keptSource.getFileName()))
+        {
+            error = "The original cannot be kept beside its parts: its name with _splitted added "
+                  + fileNameExcessText (keptSource.getFileName()) + ". Give the take a shorter name first.";
+            return false;
+        }
+
+        if (const auto tooLong = whyFileNameIsTooLong (secondPart); tooLong.isNotEmpty())
+        {
+            error = tooLong;
             return false;
         }
 
         files.firstPart = trackFile;
         files.secondPart = secondPart;
-        files.keptSource = folder.getNonexistentChildFile (trackFile.getFileNameWithoutExtension() + "_splitted",
-                                                           extension, false);
+        files.keptSource = keptSource;
         error.clear();
         return true;
     }

@@ -17,7 +17,8 @@ namespace korvid::ui
     };
 
     /** False, with the sentence to show, for a name that cannot name the second part:
-        nothing usable in it, or a name that imports would skip as a split source. */
+        nothing usable in it, a name that imports would skip as a split source, or one longer
+        than the disk holds; false too when the kept source's name would be too long. */
     bool planTrackSplitFiles (const juce::File& trackFile, const juce::String& name, TrackSplitFiles& files,
                               juce::String& error);
 

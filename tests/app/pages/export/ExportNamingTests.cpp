@@ -127,6 +127,51 @@ namespace
         EXPECT_EQ (written, preview);
     }
 
+    // A name holds 255 bytes here, a katakana 3 of them: a cue of 60 and a stem of 30 make a
+    // stem file of 282 bytes. The preview, the check before the run and the render all cut it
+    // to one name the disk holds, so the cue is delivered with its stem.
+    TEST_F (ExportNamingPreviewTest, ANameOfManyBytesIsCutAlikeInThePreviewThePlanAndTheRender)
+    {
+        const auto katakana = [] (int count)
+        {
+            return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe3\x82\xab"), count);
+        };
+
+        auto preset = presetWithStems ({});
+        preset.metadata.project = "PRJ";
+        preset.schema.addStem (Stem (katakana (30), {}, 0xff336699, false, 0, { KeywordRule ("strings") }));
+        state->session.setPreset (preset);
+        importCue (katakana (60), { "Strings.wav" });
+        useOutputFolder();
+
+        const auto stemFile = "PRJ_" + katakana (60) + "_01_" + katakana (21) + ".wav";
+        ASSERT_TRUE (waitForPlan());
+        const auto preview = juce::StringArray::fromLines (body().previewText.text);
+        ASSERT_FALSE (preview.isEmpty());
+        EXPECT_EQ (preview[0], stemFile);
+        EXPECT_FALSE (body().issueList.getText().contains ("ERROR")) << body().issueList.getText();
+
+        page->startExport();
+        ASSERT_TRUE (pumpUntil ([this] { return page->isExporting() || state->hasReport; }));
+        ASSERT_TRUE (waitForRunEnd());
+        EXPECT_TRUE (dialogs->asked.empty()) << lastQuestion()->message;
+        ASSERT_TRUE (state->hasReport);
+        ASSERT_EQ (state->lastReport.cues.size(), 1u);
+        const auto& cue = state->lastReport.cues[0];
+        EXPECT_TRUE (cue.errors.isEmpty()) << cue.errors.joinIntoString ("\n");
+
+        juce::StringArray written;
+
+        for (const auto& file : cue.files)
+        {
+            written.add (file.file.getFileName());
+            EXPECT_TRUE (file.file.existsAsFile()) << file.file.getFullPathName();
+            EXPECT_LE ((int) file.file.getFileName().getNumBytesAsUTF8(), 255);
+        }
+
+        EXPECT_EQ (written, preview);
+    }
+
     //==============================================================================
     using ExportVocabularyTest = ExportPageTest;
 

@@ -4,6 +4,8 @@
 #include "app/pages/import/ImportSplitPlan.h"
 #include "core/audio/AudioReading.h"
 #include "core/model/Types.h"
+#include "core/platform/FileIdentity.h"
+#include "support/UnsearchableFolder.h"
 
 #include <atomic>
 #include <chrono>
@@ -83,31 +85,45 @@ namespace korvid::ui::importtest
         for (const auto* name : { "Strings.wav", "Brass.wav", "Take 1.wav", "Strings_splitted.wav" })
             dir.getChildFile (name).replaceWithText ("x");
 
-        struct Case
+        const auto katakana = [] (int count)
         {
-            const char* name;
-            const char* secondPart;   // empty: refused with `error`
-            const char* keptSource;
-            const char* error;
+            return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe3\x82\xab"), count);
         };
 
+        struct Case
+        {
+            juce::String track;
+            juce::String name;
+            const char* secondPart;   // empty: refused with `error`
+            const char* keptSource;
+            juce::String error;
+        };
+
+        // A name holds 255 bytes here: the second part with its extension, and the original
+        // kept aside under its own name with _splitted added.
         const Case cases[] = {
-            { "Brass", "Brass2.wav", "Strings_splitted2.wav", "" },
-            { "Take 1", "Take 1_2.wav", "Strings_splitted2.wav", "" },
-            { "  Horns  ", "Horns.wav", "Strings_splitted2.wav", "" },
-            { "???", "", "", "That name has nothing in it that can be used for a file name." },
-            { "_splitted", "", "", "Names ending in _splitted mark files that were split before. Choose another name." },
-            { "Old_SPLITTED3", "", "", "Names ending in _splitted mark files that were split before. Choose another name." },
+            { "Strings", "Brass", "Brass2.wav", "Strings_splitted2.wav", "" },
+            { "Strings", "Take 1", "Take 1_2.wav", "Strings_splitted2.wav", "" },
+            { "Strings", "  Horns  ", "Horns.wav", "Strings_splitted2.wav", "" },
+            { "Strings", "???", "", "", "That name has nothing in it that can be used for a file name." },
+            { "Strings", "_splitted", "", "", "Names ending in _splitted mark files that were split before. Choose another name." },
+            { "Strings", "Old_SPLITTED3", "", "", "Names ending in _splitted mark files that were split before. Choose another name." },
+            { "Strings", katakana (84), "", "",
+              "That name is too long for this system: with its extension it takes 256 bytes, 1 more than the 255 a "
+              "file name can hold." },
+            { katakana (80) + "abc", "Horns", "", "",
+              "The original cannot be kept beside its parts: its name with _splitted added takes 256 bytes, 1 more "
+              "than the 255 a file name can hold. Give the take a shorter name first." },
         };
 
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (c.name);
+            SCOPED_TRACE (c.name.toStdString());
             TrackSplitFiles files;
             juce::String error;
-            const bool planned = planTrackSplitFiles (dir.getChildFile ("Strings.wav"), c.name, files, error);
+            const bool planned = planTrackSplitFiles (dir.getChildFile (c.track + ".wav"), c.name, files, error);
 
-            EXPECT_EQ (planned, juce::String (c.error).isEmpty());
+            EXPECT_EQ (planned, c.error.isEmpty());
             EXPECT_EQ (error, c.error);
 
             if (planned)
@@ -271,6 +287,37 @@ namespace korvid::ui::importtest
             EXPECT_EQ (lastQuestion()->message, c.message);
             EXPECT_LE (dir.findChildFiles (juce::File::findFiles, false).size(), 1);
         }
+    }
+
+    // Cue/Current.wav is listed, a link to D/Brass.wav. While D cannot be searched, whether
+    // the new part's name is one a listed take leads to cannot be told: no part takes it.
+    TEST_F (ImportPageTest, ASplitGivesNoNameWhileAFolderOnTheWayToATakeCannotBeRead)
+    {
+        const auto dir = folder ("Cue");
+        const auto file = writeTake (dir.getChildFile ("Strings.wav"), 3.0);
+        const auto locked = folder ("D");
+        ASSERT_TRUE (juce::File::createSymbolicLink (locked.getChildFile ("Current.wav"), "../Cue/Brass.wav", false));
+        importPaths ({ dir, locked });
+        ASSERT_EQ (state->session.getTracks().size(), 2u);
+        page->selectTracks ({ idOf (file) });
+        const auto before = entriesOf (dir);
+
+        {
+            test::UnsearchableFolder noSearch (locked);
+            ASSERT_TRUE (noSearch.isInForce());
+            dialogs->asked.clear();
+            page->splitTrackAt (1.0, "Brass");
+            ASSERT_TRUE (waitForSplit());
+            ASSERT_NE (lastQuestion(), nullptr);
+            EXPECT_EQ (lastQuestion()->title, "The stem was not split");
+            EXPECT_EQ (lastQuestion()->message,
+                       "The folder '" + fileWithLinksResolved (locked).getFullPathName() + "' on the way to a listed "
+                       "take cannot be read, so whether that take already uses the name 'Brass.wav' cannot be told. "
+                       "Try again once the folder can be read.");
+        }
+
+        EXPECT_EQ (entriesOf (dir), before);
+        EXPECT_NE (track (idOf (file)), nullptr);
     }
 
     // A part named after a listed track is refused; when that track is the take being split

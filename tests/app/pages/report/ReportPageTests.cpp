@@ -3,6 +3,8 @@
 #include "ui/LabelTones.h"
 #include "ui/Palette.h"
 #include "ui/UiTestSupport.h"
+#include "core/platform/FileIdentity.h"
+#include "support/UnsearchableFolder.h"
 
 namespace korvid::ui::reporttest
 {
@@ -435,6 +437,98 @@ namespace korvid::ui::reporttest
         }
 
         EXPECT_EQ (state->session.getTracks().size(), 3u);
+    }
+
+    // A delivered file that is also a listed take renames that take: the track rename's rules
+    // hold, with its sentences. One that is not listed keeps the Report page's own rules.
+    TEST_F (ReportPageTest, ADeliveredFileThatIsAListedTakeKeepsTheTrackRenamesRules)
+    {
+        deliver (reportOf ({ cueWithFiles ("A", { "Stem.wav", "Loose.wav" }),
+                             cueWithFiles ("B", { "Take 1.wav", "Mix.wav" }) }));
+        const auto dir = output().getChildFile ("B");
+        const auto imported = state->session.importFiles ({ dir.getFullPathName() }, false);
+        ASSERT_EQ (imported.imported, 2) << imported.problems.joinIntoString ("\n");
+        page->getCueList().selectRow (1);
+        const auto mix = dir.getChildFile ("Mix.wav");
+        const auto mixTrack = state->session.tracksReadingFile (mix)[0];
+        const auto tooLong = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe3\x82\xab"), 84);
+
+        const struct
+        {
+            const char* label;
+            juce::String name;
+            std::function<void (bool)> during;   // true to set it up, false to take it back
+            juce::String message;
+        } cases[] = {
+            { "a name imports skip", "Film_Cue_Mix_splitted", [] (bool) {},
+              "Names ending in _splitted mark files that were split before. Choose another name." },
+            { "while a run reads the takes", "Other", [this] (bool on) { state->runReadingTracks = on; },
+              "A render or an analysis is reading the tracks. Rename the file once it has finished." },
+            { "while its split runs", "Other", [&] (bool on) { state->trackBeingSplit = on ? mixTrack : juce::String(); },
+              "That file is being split. Rename it once the split has finished." },
+            { "longer than the disk holds", tooLong, [] (bool) {},
+              "That name is too long for this system: with its extension it takes 256 bytes, 1 more than the 255 a "
+              "file name can hold." },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            c.during (true);
+            dialogs->asked.clear();
+            EXPECT_FALSE (page->renameDeliveredFile (tableNames().indexOf ("Mix.wav"), c.name));
+            ASSERT_EQ (dialogs->asked.size(), 1u);
+            EXPECT_EQ (lastQuestion()->title, "The file was not renamed");
+            EXPECT_EQ (lastQuestion()->message, c.message);
+            EXPECT_TRUE (mix.existsAsFile());
+            EXPECT_EQ (state->lastReport.cues[1].files[1].file, mix);
+            EXPECT_EQ (state->session.findTrack (mixTrack)->file, mix);
+            c.during (false);
+        }
+
+        // The track rename says the same of the same name.
+        juce::String error;
+        EXPECT_FALSE (state->session.renameTrackFile (mixTrack, "Film_Cue_Mix_splitted", error));
+        EXPECT_EQ (error, cases[0].message);
+
+        // A delivered file no take reads may take such a name; it is no take to leave out.
+        page->getCueList().selectRow (0);
+        dialogs->asked.clear();
+        EXPECT_TRUE (page->renameDeliveredFile (tableNames().indexOf ("Loose.wav"), "Loose_splitted"));
+        EXPECT_TRUE (dialogs->asked.empty()) << lastQuestion()->message;
+        EXPECT_TRUE (output().getChildFile ("A").getChildFile ("Loose_splitted.wav").existsAsFile());
+    }
+
+    // A listed take is a link whose folder cannot be searched now: where it leads cannot be
+    // told, so a delivered file does not take a name that link may lead to.
+    TEST_F (ReportPageTest, ANameIsNotGivenWhileAFolderOnTheWayToATakeCannotBeRead)
+    {
+        deliver (reportOf ({ cueWithFiles ("B", { "Take 1.wav", "Mix.wav" }) }));
+        const auto takes = root.getChildFile ("D");
+        ASSERT_TRUE (takes.createDirectory());
+        ASSERT_TRUE (juce::File::createSymbolicLink (takes.getChildFile ("Current.wav"), "../Delivery/B/Take 3.wav", false));
+        state->session.importFiles ({ takes.getFullPathName() }, false);
+        ASSERT_EQ (state->session.getTracks().size(), 1u);
+        const auto mix = output().getChildFile ("B").getChildFile ("Mix.wav");
+
+        {
+            test::UnsearchableFolder noSearch (takes);
+            ASSERT_TRUE (noSearch.isInForce());
+            dialogs->asked.clear();
+            EXPECT_FALSE (page->renameDeliveredFile (tableNames().indexOf ("Mix.wav"), "Take 3"));
+            ASSERT_EQ (dialogs->asked.size(), 1u);
+            EXPECT_EQ (lastQuestion()->message,
+                       "The folder '" + fileWithLinksResolved (takes).getFullPathName() + "' on the way to a listed take "
+                       "cannot be read, so whether that take already uses the name 'Take 3.wav' cannot be told. "
+                       "Try again once the folder can be read.");
+            EXPECT_TRUE (mix.existsAsFile());
+        }
+
+        dialogs->asked.clear();
+        EXPECT_FALSE (page->renameDeliveredFile (tableNames().indexOf ("Mix.wav"), "Take 3"));
+        EXPECT_EQ (lastQuestion()->message, "Another track in the list already uses the name 'Take 3.wav'.");
+        EXPECT_TRUE (mix.existsAsFile());
+        EXPECT_FALSE (mix.getSiblingFile ("Take 3.wav").exists());
     }
 
     TEST_F (ReportPageTest, TabAfterARenameOpensTheFileThatWasNext)
