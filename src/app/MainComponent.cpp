@@ -445,8 +445,8 @@ namespace korvid::ui
         else
         {
             const auto projectName = appState.session.getPreset().metadata.project.trim();
-            const auto fileName = sanitiseFileName (projectName.isEmpty() ? juce::String ("Untitled") : projectName,
-                                                    "_", "Untitled", 0);
+            const auto fileName = sanitiseFileNameToFit (projectName.isEmpty() ? juce::String ("Untitled") : projectName,
+                                                         "_", "Untitled", 0, AppState::projectFileExtension);
             request.start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
                                 .getChildFile (fileName)
                                 .withFileExtension (AppState::projectFileExtension);

@@ -523,7 +523,7 @@ juce::String reportFileName (const BatchReport& report)
     else if (report.outputRoot.getFileName().isNotEmpty())
         name << " - " << report.outputRoot.getFileName();
 
-    return sanitiseFileName (name, "-", "report", 90) + ".html";
+    return sanitiseFileNameToFit (name, "-", "report", 90, ".html") + ".html";
 }
 
 } // namespace korvid

@@ -436,7 +436,10 @@ bool PresetStore::restoreBuiltInPresets (juce::String& error)
 juce::File PresetStore::fileForPreset (const Preset& preset) const
 {
     const auto folder = kindFolder (root, preset.kind);
-    const auto base = sanitiseFileName (preset.name, "-", "preset", 80);
+    // Room is kept for the id and the counter that free a taken name, so every candidate
+    // below is one the disk can hold whatever the name's characters.
+    const juce::String longestEnding = juce::String ("-00000000-99999") + presetFileSuffix;
+    const auto base = sanitiseFileNameToFit (preset.name, "-", "preset", 80, longestEnding);
 
     const auto* own = findEntry (preset.id);
     const auto ownFile = own != nullptr ? own->file : juce::File();

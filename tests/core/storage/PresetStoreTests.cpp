@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -324,12 +325,17 @@ TEST_F (PresetStoreTest, FileNamesComeFromTheSanitisedName)
 {
     PresetStore store (root);
     juce::String error;
+    const juce::String violin (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xbb"));
+    const auto violins = juce::String::repeatedString (violin, 80);
 
     struct Case { juce::String name; juce::String fileName; };
     const Case cases[] {
         { "???", "preset.korvid.json" },
         { "Drums: Main", "Drums- Main.korvid.json" },
         { juce::String::repeatedString ("n", 90), juce::String::repeatedString ("n", 80) + ".korvid.json" },
+        // Four bytes a character: the name is cut to what one file name holds, with room left
+        // for the ending that frees a taken name.
+        { violins, juce::String::repeatedString (violin, 57) + ".korvid.json" },
     };
 
     for (const auto& c : cases)
@@ -340,6 +346,12 @@ TEST_F (PresetStoreTest, FileNamesComeFromTheSanitisedName)
         EXPECT_EQ (fileNameOf (store, preset.id), c.fileName);
         EXPECT_EQ (store.loadPreset (preset.id).preset.name, c.name);
     }
+
+    // A second preset of that name takes the id's ending, and its file is written as well.
+    const auto second = userPreset (violins);
+    ASSERT_TRUE (store.savePreset (second, error)) << error;
+    EXPECT_TRUE (fileNameOf (store, second.id).startsWith (juce::String::repeatedString (violin, 57) + "-"));
+    EXPECT_LE (std::strlen (fileNameOf (store, second.id).toRawUTF8()), (size_t) 255);
 }
 
 TEST_F (PresetStoreTest, DuplicateAndExport)

@@ -453,7 +453,8 @@ namespace korvid::ui
         }
 
         // The name may hold "/" or "..": the proposal stays a plain name in the documents folder.
-        const auto fileName = sanitiseFileName (appState.session.getPreset().name, "-", "Preset", maxExportNameLength)
+        const auto fileName = sanitiseFileNameToFit (appState.session.getPreset().name, "-", "Preset",
+                                                     maxExportNameLength, presetFileSuffix)
                             + presetFileSuffix;
 
         FileRequest request;
