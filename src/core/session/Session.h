@@ -99,7 +99,9 @@ public:
 
     /** Files and folders (scanned, with sub-folders when `recurse`): every file becomes a
         track of its folder's cue. Tells tracksChanged, then assigns automatically when
-        anything was read. The same as prepareImport and finishImport in one go. */
+        anything was read: the new tracks and those without a stem or placed by the matcher;
+        manual and locked assignments stay. The same as prepareImport and finishImport in
+        one go. */
     ImportResult importFiles (const juce::StringArray& paths, bool recurse);
 
     /** An import in two halves, so the probes can run away from the message thread:
@@ -216,7 +218,8 @@ private:
 
     const Cue& cueForFolder (const juce::File& file, const juce::File& root);
     void matchTrack (Track& track, const PreparedSchema& schema) const;
-    /** autoAssignAll, taking the import's own matches where they still hold. */
+    /** autoAssignAll after an import, which leaves manual assignments alone and takes the
+        import's own matches where they still hold; with no import, autoAssignAll itself. */
     void assignAutomatically (const PreparedImport* prepared);
 
     /** Clears stems the schema no longer holds; true when any track changed. */
