@@ -30,6 +30,21 @@ namespace korvid::ui
                           + notes.takesLeftOut.joinIntoString ("\n"));
         }
 
+        // A take the composer removed before saving comes back with its folder; unsaid, it
+        // would be delivered with the rest.
+        if (! notes.takesNotInProject.isEmpty())
+        {
+            message.icon = juce::MessageBoxIconType::WarningIcon;
+
+            if (message.title.isEmpty())
+                message.title = "Some takes were not in the project";
+
+            sections.add ("These takes were not in the project when it was saved (they are new in its folders, or "
+                          "were removed from the list before the save), but they are in the list now and a render "
+                          "delivers them with the rest. Remove any you do not want:\n\n"
+                          + notes.takesNotInProject.joinIntoString ("\n"));
+        }
+
         if (! notes.importProblems.isEmpty())
         {
             message.icon = juce::MessageBoxIconType::WarningIcon;

@@ -198,6 +198,10 @@ public:
     void startProject (const ProjectFile& project);
     void restoreProjectSettings (const ProjectFile& project, juce::StringArray& missingSources);
 
+    /** The full paths of the listed takes that no saved track of the project leads to, in
+        list order: new in its folders since the save, or removed from the list before it. */
+    juce::StringArray takesNotInProject (const ProjectFile& project) const;
+
     //==============================================================================
     // History
 
