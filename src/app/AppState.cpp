@@ -545,6 +545,8 @@ namespace korvid::ui
                 opened.notes.missingSources.addIfNotAlreadyThere (path);
         }
 
+        opened.notes.takesNotInProject = session.takesNotInProject (opened.project);
+
         const auto& savedFolder = opened.project.outputFolder;
 
         if (savedFolder.getFullPathName().isNotEmpty() && savedFolder != outputFolder)

@@ -2,6 +2,25 @@
 
 namespace korvid::ui
 {
+    namespace
+    {
+        // A list the user has to act on turns the box into a warning; the first section
+        // gives the box its title.
+        void addWarningSection (ProjectOpenMessage& message, juce::StringArray& sections, const juce::String& title,
+                                const juce::String& introduction, const juce::StringArray& entries)
+        {
+            if (entries.isEmpty())
+                return;
+
+            message.icon = juce::MessageBoxIconType::WarningIcon;
+
+            if (message.title.isEmpty())
+                message.title = title;
+
+            sections.add (introduction + "\n\n" + entries.joinIntoString ("\n"));
+        }
+    }
+
     std::optional<ProjectOpenMessage> describeProjectOpen (const ProjectOpenNotes& notes)
     {
         if (notes.isEmpty())
@@ -18,27 +37,19 @@ namespace korvid::ui
                           + notes.missingSources.joinIntoString ("\n"));
         }
 
-        if (! notes.takesLeftOut.isEmpty())
-        {
-            message.icon = juce::MessageBoxIconType::WarningIcon;
+        addWarningSection (message, sections, "Some takes were left out of the list",
+                           "These takes are where the project says, but the list lacks them; a save now leaves "
+                           "them and their assignments out of the project:", notes.takesLeftOut);
 
-            if (message.title.isEmpty())
-                message.title = "Some takes were left out of the list";
+        // A take the composer removed before saving comes back with its folder; unsaid, it
+        // would be delivered with the rest.
+        addWarningSection (message, sections, "Some takes were not in the project",
+                           "These takes were not in the project when it was saved (they are new in its folders, or "
+                           "were removed from the list before the save), but they are in the list now and a render "
+                           "delivers them with the rest. Remove any you do not want:", notes.takesNotInProject);
 
-            sections.add ("These takes are where the project says, but the list lacks them; a save now leaves "
-                          "them and their assignments out of the project:\n\n"
-                          + notes.takesLeftOut.joinIntoString ("\n"));
-        }
-
-        if (! notes.importProblems.isEmpty())
-        {
-            message.icon = juce::MessageBoxIconType::WarningIcon;
-
-            if (message.title.isEmpty())
-                message.title = "Some files could not be imported";
-
-            sections.add ("Reading the project's folders also found:\n\n" + notes.importProblems.joinIntoString ("\n"));
-        }
+        addWarningSection (message, sections, "Some files could not be imported",
+                           "Reading the project's folders also found:", notes.importProblems);
 
         message.text = sections.joinIntoString ("\n\n");
         return message;

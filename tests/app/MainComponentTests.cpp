@@ -553,6 +553,80 @@ namespace
             << notice.message;
     }
 
+    // Reopening brings back every take of the project's folders: a take removed from the list
+    // before the save, and one new in the folder since, are named in the box after the open,
+    // whole, so the composer can remove them before a render. A project whose folders hold
+    // nothing new says nothing more.
+    TEST_F (MainComponentTest, OpeningAProjectNamesTheListedTakesItDidNotHold)
+    {
+        auto& main = build();
+        auto& state = main.getAppState();
+
+        test::TempAudioFolder audio;
+        const auto cue = audio.folder.getChildFile ("1M01");
+        const auto brass = writeTrack (cue, "Brass.wav", 480);
+        const auto alternate = writeTrack (cue, "Strings alt.wav", 480);
+        writeTrack (cue, "Strings.wav", 480);
+        state.session.importFiles ({ cue.getFullPathName() }, false);
+        ASSERT_EQ (state.session.getTracks().size(), 3u);
+
+        const auto projectFile = home->folder.getChildFile ("Cue.vlpr");
+        const auto saveWithout = [&] (const juce::File& take)
+        {
+            for (const auto& track : state.session.getTracks())
+                if (track.file == take)
+                    state.session.removeTracks ({ track.id });
+
+            juce::String error;
+            ASSERT_TRUE (state.saveProject (projectFile, error)) << error;
+        };
+
+        /** Opens the project through the menu's chooser; the box shown after it, if any. */
+        const auto open = [&]() -> std::optional<testing::ScriptedDialogs::Question>
+        {
+            dialogs->asked.clear();
+            dialogs->files.push_back (projectFile);
+            main.openProject();
+            EXPECT_TRUE (state.isOpeningProject());
+            // The box comes in the same message that ends the open.
+            EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! state.isOpeningProject(); }));
+
+            if (dialogs->asked.size() < 2u)
+                return std::nullopt;
+
+            return dialogs->asked[1];
+        };
+
+        const auto notInProject = juce::String ("These takes were not in the project when it was saved (they are new "
+                                                "in its folders, or were removed from the list before the save), but "
+                                                "they are in the list now and a render delivers them with the rest. "
+                                                "Remove any you do not want:\n\n");
+
+        // The alternate left the list before the save; a new take arrived after it.
+        saveWithout (alternate);
+        const auto horns = writeTrack (cue, "Horns.wav", 480);
+        auto notice = open();
+        ASSERT_TRUE (notice.has_value());
+        EXPECT_EQ (state.session.getTracks().size(), 4u);
+        EXPECT_EQ (notice->icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (notice->title, "Some takes were not in the project");
+        EXPECT_EQ (notice->message, notInProject + horns.getFullPathName() + "\n" + alternate.getFullPathName());
+
+        // Saved with every take: nothing to say.
+        juce::String error;
+        ASSERT_TRUE (state.saveProject (projectFile, error)) << error;
+        EXPECT_FALSE (open().has_value());
+
+        // With a missing take too, one box says both.
+        saveWithout (horns);
+        ASSERT_TRUE (brass.deleteFile());
+        notice = open();
+        ASSERT_TRUE (notice.has_value());
+        EXPECT_EQ (notice->title, "Some sources were not found");
+        EXPECT_EQ (notice->message, "Everything else was restored. These are not where the project says they are:\n\n"
+                                        + brass.getFullPathName() + "\n\n" + notInProject + horns.getFullPathName());
+    }
+
     //==============================================================================
     /** `cues` cue folders, each holding one track of `frames` frames, imported under the
         example preset; the export goes below `output`. */

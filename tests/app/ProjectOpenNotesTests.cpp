@@ -12,6 +12,10 @@ namespace
     {
         const auto info = juce::MessageBoxIconType::InfoIcon;
         const auto warning = juce::MessageBoxIconType::WarningIcon;
+        const juce::String notInProject ("These takes were not in the project when it was saved (they are new in its "
+                                         "folders, or were removed from the list before the save), but they are in the "
+                                         "list now and a render delivers them with the rest. Remove any you do not want:"
+                                         "\n\n");
 
         const struct
         {
@@ -19,7 +23,7 @@ namespace
             ProjectOpenNotes notes;
             juce::MessageBoxIconType icon;
             const char* title;
-            const char* text;
+            juce::String text;
         } cases[] = {
             { "only missing", { { "/a/Gone.wav" }, {}, {} }, info, "Some sources were not found",
               "Everything else was restored. These are not where the project says they are:\n\n/a/Gone.wav" },
@@ -37,6 +41,14 @@ namespace
               "Some sources were not found",
               "Everything else was restored. These are not where the project says they are:\n\n/a/Gone.wav\n\n"
               "Reading the project's folders also found:\n\nBad.wav: Unreadable." },
+            { "only takes the project did not hold", { {}, {}, {}, { "/a/Alt.wav", "/a/New.wav" } }, warning,
+              "Some takes were not in the project", notInProject + "/a/Alt.wav\n/a/New.wav" },
+            { "every kind", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, { "Bad.wav: Unreadable." }, { "/a/New.wav" } },
+              warning, "Some sources were not found",
+              "These are not where the project says they are:\n\n/a/Gone.wav\n\nThese takes are where the project "
+              "says, but the list lacks them; a save now leaves them and their assignments out of the project:"
+              "\n\n/a/Z.wav: Why.\n\n" + notInProject + "/a/New.wav\n\nReading the project's folders also found:"
+              "\n\nBad.wav: Unreadable." },
         };
 
         for (const auto& c : cases)
@@ -63,6 +75,7 @@ namespace
             notes.missingSources.add (path);
             notes.takesLeftOut.add (path + ": The list reached its limit of 2048 tracks before it.");
             notes.importProblems.add ("Take " + juce::String (i) + ".wav: The file could not be read.");
+            notes.takesNotInProject.add (path.replace ("Alternate", "New"));
         }
 
         const auto message = describeProjectOpen (notes);
@@ -72,6 +85,10 @@ namespace
         const auto expected = "These are not where the project says they are:\n\n" + notes.missingSources.joinIntoString ("\n")
                             + "\n\nThese takes are where the project says, but the list lacks them; a save now leaves them "
                               "and their assignments out of the project:\n\n" + notes.takesLeftOut.joinIntoString ("\n")
+                            + "\n\nThese takes were not in the project when it was saved (they are new in its folders, or "
+                              "were removed from the list before the save), but they are in the list now and a render "
+                              "delivers them with the rest. Remove any you do not want:\n\n"
+                            + notes.takesNotInProject.joinIntoString ("\n")
                             + "\n\nReading the project's folders also found:\n\n" + notes.importProblems.joinIntoString ("\n");
         EXPECT_EQ (message->text, expected);
     }

@@ -99,7 +99,9 @@ public:
 
     /** Files and folders (scanned, with sub-folders when `recurse`): every file becomes a
         track of its folder's cue. Tells tracksChanged, then assigns automatically when
-        anything was read. The same as prepareImport and finishImport in one go. */
+        anything was read: the new tracks and those without a stem or placed by the matcher;
+        manual and locked assignments stay. The same as prepareImport and finishImport in
+        one go. */
     ImportResult importFiles (const juce::StringArray& paths, bool recurse);
 
     /** An import in two halves, so the probes can run away from the message thread:
@@ -203,6 +205,10 @@ public:
     void startProject (const ProjectFile& project);
     void restoreProjectSettings (const ProjectFile& project, juce::StringArray& missingSources);
 
+    /** The full paths of the listed takes that no saved track of the project leads to, in
+        list order: new in its folders since the save, or removed from the list before it. */
+    juce::StringArray takesNotInProject (const ProjectFile& project) const;
+
     //==============================================================================
     // History
 
@@ -227,7 +233,8 @@ private:
 
     const Cue& cueForFolder (const juce::File& file, const juce::File& root);
     void matchTrack (Track& track, const PreparedSchema& schema) const;
-    /** autoAssignAll, taking the import's own matches where they still hold. */
+    /** autoAssignAll after an import, which leaves manual assignments alone and takes the
+        import's own matches where they still hold; with no import, autoAssignAll itself. */
     void assignAutomatically (const PreparedImport* prepared);
 
     /** Clears stems the schema no longer holds; true when any track changed. */

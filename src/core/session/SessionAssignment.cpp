@@ -42,9 +42,15 @@ void Session::assignAutomatically (const PreparedImport* prepared)
                            && prepared->request.matcher.maxEditDistance == settings.maxEditDistance
                            && prepared->request.matcher.minFuzzyLength == settings.minFuzzyLength;
 
+    // After an import the new tracks, and those the matcher placed or left without a stem,
+    // are matched: a stem the user chose by hand stays. Asked for on its own ("Re-run"), the
+    // pass matches those too.
+    const bool afterImport = prepared != nullptr;
+
     for (auto& track : tracks)
     {
-        if (track.source == AssignmentSource::locked)
+        if (track.source == AssignmentSource::locked
+            || (afterImport && track.source == AssignmentSource::manual))
             continue;
 
         if (track.isUsable())

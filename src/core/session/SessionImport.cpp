@@ -341,7 +341,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
 {
     auto result = prepared.scanned;
     const double masterRate = preset.exportSettings.masterSampleRate;
-    HeldFiles heldFiles, counted;
+    HeldFiles heldFiles, counted, addedNow;
     int listedUnderAnotherPath = 0;
     bool limitSaid = false;
 
@@ -355,6 +355,11 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     for (const auto& found : prepared.candidates)
     {
         const auto resolved = found.resolvedFile != juce::File() ? found.resolvedFile : resolver.resolve (found.file);
+
+        // Met again by this very import (a linked folder beside its target): it came in once
+        // and counts once, as imported, not as a file the list held before.
+        if (addedNow.find (resolved) != nullptr)
+            continue;
 
         // Each file counts once, however many paths led to it.
         if (const auto* listedAs = heldFiles.find (resolved))
@@ -413,7 +418,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
             result.problems.add (track.file.getFileName() + ": " + candidate.error);
         }
 
-        heldFiles.add (resolved, track.file);
+        addedNow.add (resolved, track.file);
         trackPositions.emplace (track.id, tracks.size());
         tracks.push_back (std::move (track));
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace korvid
 {
@@ -223,6 +224,24 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
 
     if (! tracksToLock.isEmpty())
         setTracksLocked (tracksToLock, true);
+}
+
+juce::StringArray Session::takesNotInProject (const ProjectFile& project) const
+{
+    std::unordered_set<const Track*> saved;
+    TrackFinder finder (tracks);
+
+    for (const auto& savedTrack : project.tracks)
+        if (const auto* track = finder.find (savedTrack.path))
+            saved.insert (track);
+
+    juce::StringArray unsaved;
+
+    for (const auto& track : tracks)
+        if (saved.count (&track) == 0)
+            unsaved.add (track.file.getFullPathName());
+
+    return unsaved;
 }
 
 } // namespace korvid

@@ -386,3 +386,70 @@ TEST (SessionAssignment, SuggestsFileNameWordsThatNoRuleUses)
     EXPECT_EQ (session.suggestKeywords (id).joinIntoString ("|"), "pizz");
     EXPECT_TRUE (session.suggestKeywords ("no-such-track").isEmpty());
 }
+
+// What the user placed by hand stays through later imports (the cue that was missing, a
+// split's parts): the pass after an import matches the new tracks and those the matcher
+// placed or left without a stem. "Re-run auto assign" alone matches manual choices again.
+TEST (SessionAssignment, AnImportKeepsManualChoicesAndOnlyAFullPassMatchesThemAgain)
+{
+    TempFolder temp;
+    const auto first = temp.file ("1M01");
+
+    for (auto name : { "Misc.wav", "Violin_01.wav", "Violin_02.wav", "Brass_01.wav", "Pad.wav" })
+        writeShortWav (first.getChildFile (name));
+
+    writeTextFile (first.getChildFile ("Broken.wav"), "not audio");
+    const auto second = temp.file ("1M02");
+    writeShortWav (second.getChildFile ("Violin_03.wav"));
+
+    Session session;
+    session.setPreset (makeTestPreset ({ makeTestStem ("Strings", { "violin" }), makeTestStem ("Brass", { "brass" }),
+                                         makeTestStem ("Synths", { "synth" }) }));
+    session.importFiles ({ first.getFullPathName() }, false);
+
+    const auto id = [&session] (const char* name) { return trackIdOf (session, name); };
+    session.assignTracks ({ id ("Misc.wav") }, "stem-Brass", false);
+    session.assignTracks ({ id ("Violin_01.wav") }, "stem-Synths", false);
+    session.assignTracks ({ id ("Brass_01.wav") }, "stem-Strings", true);
+    session.assignTracks ({ id ("Broken.wav") }, "stem-Synths", false);
+
+    // A learnt rule waits for the next automatic pass: Pad.wav has no stem yet.
+    juce::String error;
+    ASSERT_TRUE (session.addRuleFromReview ("stem-Synths", "pad", error)) << error;
+
+    const auto describe = [&session]
+    {
+        juce::StringArray lines;
+
+        for (const auto& track : session.getTracks())
+            lines.add (track.file.getFileName() + "=" + track.stemId.fromFirstOccurrenceOf ("stem-", false, false)
+                       + " " + toString (track.source));
+
+        return lines.joinIntoString ("|");
+    };
+
+    const auto corrected = juce::String ("Brass_01.wav=Strings locked|Broken.wav=Synths manual|Misc.wav=Brass manual|"
+                                         "Pad.wav= none|Violin_01.wav=Synths manual|Violin_02.wav=Strings automatic");
+    ASSERT_EQ (describe(), corrected);
+
+    // The missing cue comes in: one undo step, and only the matcher's tracks move.
+    const int depth = session.getUndoDepth();
+    const auto result = session.importFiles ({ second.getFullPathName() }, false);
+    ASSERT_EQ (result.summaryText(), "1 imported");
+    EXPECT_EQ (session.getUndoDepth(), depth + 1);
+    EXPECT_EQ (describe(), "Brass_01.wav=Strings locked|Broken.wav=Synths manual|Misc.wav=Brass manual|"
+                           "Pad.wav=Synths automatic|Violin_01.wav=Synths manual|Violin_02.wav=Strings automatic|"
+                           "Violin_03.wav=Strings automatic");
+    EXPECT_EQ (session.findTrack (id ("Misc.wav"))->reason, "Assigned by the user.");
+
+    // Undo takes back the import's pass and nothing of the user's.
+    session.undo();
+    EXPECT_EQ (describe().upToLastOccurrenceOf ("|", false, false), corrected);
+
+    // "Re-run auto assign" matches the manual choices again, never the locked one.
+    session.redo();
+    session.autoAssignAll();
+    EXPECT_EQ (describe(), "Brass_01.wav=Strings locked|Broken.wav= none|Misc.wav= none|Pad.wav=Synths automatic|"
+                           "Violin_01.wav=Strings automatic|Violin_02.wav=Strings automatic|"
+                           "Violin_03.wav=Strings automatic");
+}

@@ -360,7 +360,8 @@ TEST (SessionImportLinks, AFileIsListedOnceWhateverPathLeadsToIt)
     // Both paths in one import, the link first: the files come in once, under the first path.
     Session fresh;
     const auto both = fresh.importFiles ({ linked.getFullPathName(), folder.getFullPathName() }, false);
-    EXPECT_EQ (both.imported, 2);
+    EXPECT_EQ (both.summaryText(), "2 imported");
+    EXPECT_TRUE (both.problems.isEmpty()) << both.problems.joinIntoString ("\n");
     EXPECT_EQ (fresh.getTracks().size(), 2u);
 
     for (const auto& track : fresh.getTracks())
@@ -434,23 +435,46 @@ TEST (SessionImportLinks, ALinkBackIntoTheWalkIsSaidOnceAndEachFileCountsOnce)
     }
 }
 
-// A linked folder beside its target reaches the same link back twice: it is said once.
-TEST (SessionImportLinks, ALoopReachedByTwoPathsIsSaidOnce)
+// A linked folder beside its target reaches the same link back twice, and the same takes:
+// the loop is said once, and each take comes in once and counts as imported, never as a
+// file the list already held.
+TEST (SessionImportLinks, ALoopReachedByTwoPathsIsSaidOnceAndItsTakesCountOnce)
 {
-    TempFolder temp;
-    const auto folder = temp.file ("F");
-    writeShortWav (folder.getChildFile ("A").getChildFile ("Horns.wav"));
-    ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile ("A").getChildFile ("Up"), "..", false));
-    ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile ("B"), "A", false));
+    const struct
+    {
+        const char* label;
+        std::vector<const char*> takes;   // below the imported folder
+        const char* back;                 // the link inside A and where it leads
+        const char* backTarget;
+        const char* loopsTo;              // the folder the loop is said to lead back to
+        const char* summary;
+    } cases[] = {
+        { "a link to the parent", { "A/Horns.wav" }, "A/Up", "..", "F", "1 imported" },
+        { "two sub-folders that lead to each other", { "A/Brass.wav", "A/Horns.wav", "A/Strings.wav" },
+          "A/ToB", "../B", "A", "3 imported" },
+    };
 
-    Session session;
-    const auto result = session.importFiles ({ folder.getFullPathName() }, true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder temp;
+        const auto folder = temp.file ("F");
 
-    EXPECT_EQ (result.summaryText(), "1 imported, 1 already in the list");
-    EXPECT_EQ (result.problems.joinIntoString ("|"),
-               "'" + folder.getChildFile ("A").getChildFile ("Up").getFullPathName() + "' was not followed: it is a link "
-               "back to '" + folder.getFileName() + "', a folder that holds it, so it makes a loop.|One file is "
-               "already in the list under another path (a link leads to it), so it was not added again.");
+        for (const auto* take : c.takes)
+            writeShortWav (folder.getChildFile (take));
+
+        ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile (c.back), c.backTarget, false));
+        ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile ("B"), "A", false));
+
+        Session session;
+        const auto result = session.importFiles ({ folder.getFullPathName() }, true);
+
+        EXPECT_EQ (result.summaryText(), c.summary);
+        EXPECT_EQ (result.problems.joinIntoString ("|"),
+                   "'" + folder.getChildFile (c.back).getFullPathName() + "' was not followed: it is a link back to '"
+                   + c.loopsTo + "', a folder that holds it, so it makes a loop.");
+        EXPECT_EQ (session.getTracks().size(), c.takes.size());
+    }
 }
 
 // A full list still tells the files it holds from those it has no room for: the limit is

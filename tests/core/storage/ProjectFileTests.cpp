@@ -354,6 +354,39 @@ TEST_F (ProjectFileSession, MissingFoldersAndFilesAreListedOnceEach)
     EXPECT_EQ (reopened.getTracks().size(), 2u);
 }
 
+// The takes a reopened list holds that the project did not: a take removed before the save
+// and one new since, in list order. A saved take spelled through a linked folder is the
+// project's own, and so is one the user left without a stem.
+TEST_F (ProjectFileSession, TheListedTakesTheProjectDidNotHoldAreNamed)
+{
+    session.removeTracks ({ trackId ("mystery.wav") });
+    session.assignTracks ({ trackId ("drums.wav") }, {}, false);
+    const auto doc = document();
+
+    const auto linked = temp.file ("Linked");
+    ASSERT_TRUE (cue2.createSymbolicLink (linked, true));
+    const auto bass = cue2.getChildFile ("bass.wav").getFullPathName();
+
+    for (auto& entry : *doc["tracks"].getArray())
+        if (entry["path"].toString() == bass)
+            entry.getDynamicObject()->setProperty ("path", linked.getChildFile ("bass.wav").getFullPathName());
+
+    const auto project = readProjectFile (juce::JSON::toString (doc)).project;
+    const auto mystery = cue1.getChildFile ("mystery.wav").getFullPathName();
+
+    Session reopened;
+    EXPECT_TRUE (open (doc, reopened).isEmpty());
+    EXPECT_EQ (shown (reopened.takesNotInProject (project)), shown (juce::StringArray { mystery }));
+
+    test::writeShortWav (cue2.getChildFile ("cello.wav"));
+    open (doc, reopened);
+    EXPECT_EQ (shown (reopened.takesNotInProject (project)),
+               shown (juce::StringArray { mystery, cue2.getChildFile ("cello.wav").getFullPathName() }));
+
+    // Saved with every take: nothing.
+    EXPECT_TRUE (reopened.takesNotInProject (readProjectFile (writeProjectFile (reopened, {}, true)).project).isEmpty());
+}
+
 //==============================================================================
 TEST (ProjectFile, RefusalsGiveOneSentenceAndNothingElse)
 {

@@ -204,6 +204,60 @@ namespace korvid::ui::importtest
         EXPECT_TRUE (lastQuestion()->message.endsWith ("Strings_splitted.wav"));
     }
 
+    // The split's parts are imported, and that import's automatic pass leaves every other
+    // take's hand-made choice alone, at each step of the split and at each undo through it.
+    TEST_F (ImportPageTest, ASplitKeepsWhatTheUserAssignedByHandToTheOtherTakes)
+    {
+        auto preset = makeEmptyPreset();
+
+        for (const auto* name : { "Strings", "Brass", "Horns" })
+            preset.schema.addStem (Stem (name, {}, 0xff336699, false, 0, { KeywordRule (name) }));
+
+        state->session.setPreset (preset);
+        const auto brassId = state->session.getPreset().schema.stems[1].id;
+
+        const auto dir = folder ("Cue");
+        const auto misc = writeTake (dir.getChildFile ("Misc.wav"), 1.0);
+        const auto strings = writeTake (dir.getChildFile ("Strings.wav"), 3.0, 0.0, 44100.0);
+        importPaths ({ dir });
+        const auto miscId = idOf (misc);
+        state->session.assignTracks ({ miscId }, brassId, false);
+        const int beforeSplit = state->session.getUndoIndex();
+
+        const auto miscIsOnBrassByHand = [&]
+        {
+            const auto* found = track (miscId);
+            return found != nullptr && found->stemId == brassId && found->source == AssignmentSource::manual
+                && found->reason == "Assigned by the user.";
+        };
+
+        page->selectTracks ({ idOf (strings) });
+        page->splitTrackAt (1.0, "Horns");
+        ASSERT_TRUE (waitForSplit());
+        ASSERT_TRUE (dialogs->asked.empty()) << lastQuestion()->message;
+        ASSERT_EQ (listedNames(), juce::StringArray ({ "Horns.wav", "Misc.wav", "Strings.wav" }));
+        EXPECT_TRUE (miscIsOnBrassByHand());
+        EXPECT_EQ (track (idOf (dir.getChildFile ("Horns.wav")))->source, AssignmentSource::automatic);
+        const int afterSplit = state->session.getUndoIndex();
+        ASSERT_GT (afterSplit, beforeSplit);
+
+        while (state->session.getUndoIndex() > beforeSplit)
+        {
+            state->session.undo();
+            EXPECT_TRUE (miscIsOnBrassByHand()) << "undo index " << state->session.getUndoIndex();
+        }
+
+        // One step further back takes the correction itself back; redo brings it again.
+        state->session.undo();
+        EXPECT_EQ (track (miscId)->source, AssignmentSource::none);
+
+        while (state->session.getUndoIndex() < afterSplit)
+        {
+            state->session.redo();
+            EXPECT_TRUE (miscIsOnBrassByHand()) << "undo index " << state->session.getUndoIndex();
+        }
+    }
+
     TEST_F (ImportPageTest, ACoreFailurePutsTheOriginalBackByteForByte)
     {
         const auto dir = folder ("Cue");
