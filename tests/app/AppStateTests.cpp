@@ -379,6 +379,7 @@ namespace
         values.set ("recentProjects", "/films/One.vlpr\n/films/Two & \"three\" <four>.vlpr");
         values.set ("exportNames", "<not closed\nSecond line");
         values.set ("composer", juce::CharPointer_UTF8 ("Zo\xc3\xab \xe5\xb1\xb1\xe7\x94\xb0  "));
+        values.set ("cueFolder", juce::CharPointer_UTF8 ("/films/Cue \xf0\x9f\x8e\xbb \xf0\x9d\x84\x9e\xf0\xa0\xae\xb7"));
         values.set ("nothing", "");
 
         auto& s = start();
@@ -847,6 +848,76 @@ namespace
         EXPECT_TRUE (missing.contains (cueFolder.getChildFile ("Violins.wav").getFullPathName()));
         EXPECT_TRUE (state->session.getTracks().empty());
         state->removeChangeListener (&changes);
+    }
+
+    // Folder and take names with characters beyond the Basic Multilingual Plane come back
+    // from the saved project: every take is found again on its locked stem.
+    TEST_F (AppStateProjectTest, ACueFolderOrTakeNamedBeyondTheBasicPlaneOpensWithItsTakesAndLocks)
+    {
+        const auto ch = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+
+        const struct
+        {
+            juce::String folder, lockedTake;
+        } cases[] = {
+            { "Cue " + ch (0x1f3bb), "Brass.wav" },
+            { "Cue 2", "Take " + ch (0x1d11e) + ch (0x20bb7) + ".wav" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.folder + " / " + c.lockedTake);
+            const auto folder = root.getChildFile (c.folder);
+            ASSERT_TRUE (folder.createDirectory());
+
+            for (const auto& take : { juce::String ("Violins.wav"), c.lockedTake })
+                ASSERT_TRUE (test::writeWav (folder.getChildFile (take), test::makeConstant (1, 480, 0.25f), 48000.0, 16));
+
+            auto& s = start();
+            s.session.setPreset (makeHybridOrchestraExamplePreset());
+            s.session.importFiles (juce::StringArray (folder.getFullPathName()), false);
+            ASSERT_EQ ((int) s.session.getTracks().size(), 2);
+
+            // Locked on a stem its name would never match.
+            const auto& stems = s.session.getPreset().schema.stems;
+            const auto lockedStem = stems.back().id;
+            juce::String lockedId;
+
+            for (const auto& track : s.session.getTracks())
+                if (track.file.getFileName() == c.lockedTake)
+                    lockedId = track.id;
+
+            s.session.assignTracks (juce::StringArray (lockedId), lockedStem, true);
+
+            const auto file = root.getChildFile ("Film.vlpr");
+            juce::String error;
+            ASSERT_TRUE (s.saveProject (file, error)) << error;
+
+            restart();
+            ui::ProjectOpenNotes notes;
+            ASSERT_TRUE (korvid::test::openProjectAndWait (*state, file, error, notes)) << error;
+            EXPECT_TRUE (notes.isEmpty()) << notes.missingSources.joinIntoString ("\n")
+                                          << notes.takesLeftOut.joinIntoString ("\n");
+
+            juce::StringArray listed;
+
+            for (const auto& track : state->session.getTracks())
+            {
+                listed.add (track.file.getFileName());
+
+                if (track.file.getFileName() == c.lockedTake)
+                {
+                    EXPECT_EQ (track.file, folder.getChildFile (c.lockedTake));
+                    EXPECT_EQ (track.stemId, lockedStem);
+                    EXPECT_EQ (track.source, AssignmentSource::locked);
+                }
+            }
+
+            listed.sort (false);
+            EXPECT_EQ (listed, juce::StringArray (c.lockedTake, "Violins.wav")) << listed.joinIntoString (", ");
+            state.reset();
+            ASSERT_TRUE (folder.deleteRecursively());
+        }
     }
 
     TEST_F (AppStateProjectTest, RefusedProjectsChangeNothing)

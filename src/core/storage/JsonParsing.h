@@ -22,6 +22,9 @@ constexpr int maxJsonDistinctNames = 10000;
     nesting deeper than maxJsonNestingDepth (the parser recurses), numbers whose whole
     part or exponent it cannot hold, a minus sign without a digit after it, and objects with
     so many members or names that parsing would take minutes.
+    A character beyond the Basic Multilingual Plane written as an escaped UTF-16 pair (as
+    juce::JSON::toString writes it) reads as that character; an escaped half of a pair
+    without its partner reads as U+FFFD. Every document is read through here.
     Gives false with one sentence in `error` (a parser failure reads
     "This is not valid JSON: " + the parser's text); on success `error` is emptied. */
 bool parseJsonDocument (const juce::String& text, juce::var& result, juce::String& error);

@@ -84,6 +84,16 @@ namespace
         return root[key].getArray();
     }
 
+    // The preset's own document as a tree, parsed as every document is read, so a character
+    // its writer spelt as an escape pair comes back whole.
+    juce::var presetDocumentTree (const Preset& preset)
+    {
+        juce::var tree;
+        juce::String unused;
+        parseJsonDocument (presetToJson (preset), tree, unused);
+        return tree;
+    }
+
     juce::var cueToJson (const Cue& cue)
     {
         auto* object = new juce::DynamicObject();
@@ -275,7 +285,7 @@ juce::String writeProjectFile (const Session& session, const juce::String& outpu
     root->setProperty ("savedUtc", juce::Time::getCurrentTime().toISO8601 (true));
     root->setProperty ("outputFolder", outputFolder);
     root->setProperty ("recurseSubfolders", recurseSubfolders);
-    root->setProperty ("preset", juce::JSON::parse (presetToJson (session.getPreset())));
+    root->setProperty ("preset", presetDocumentTree (session.getPreset()));
     root->setProperty ("importedFolders", folders);
     root->setProperty ("cues", cueObjects);
     root->setProperty ("tracks", trackObjects);
@@ -375,7 +385,7 @@ bool saveProjectFile (const Session& session, const juce::String& outputFolder, 
     Preset unused;
     ValidationResult findings;
 
-    if (! readProjectPreset (juce::JSON::parse (presetToJson (session.getPreset())), unused, findings))
+    if (! readProjectPreset (presetDocumentTree (session.getPreset()), unused, findings))
     {
         error = "The project was not saved because its preset could not be read back: "
               + findings.errors.joinIntoString (" ");

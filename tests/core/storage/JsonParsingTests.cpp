@@ -113,3 +113,80 @@ TEST (JsonParsing, ParserFailuresAndEmptyText)
     EXPECT_TRUE (parseJsonDocument ("{\"a\": [1, -2, 3.5]}", result, error));
     EXPECT_EQ (static_cast<int> (result["a"][1]), -2);
 }
+
+TEST (JsonParsing, EscapedSurrogatePairsReadAsTheCharactersTheySpell)
+{
+    const auto ch = [] (juce::juce_wchar c) { return juce::String::charToString (c); };
+    const auto viola = ch (0x1f3bb), replacement = ch (0xfffd);
+
+    struct Case
+    {
+        const char* name;
+        juce::String json;       // one array holding one string
+        juce::String expected;
+    };
+
+    const Case cases[] {
+        { "pair in lower case", R"(["\ud83c\udfbb"])", viola },
+        { "pair in capitals", R"(["\uD834\uDD1E"])", ch (0x1d11e) },
+        { "ideograph between letters", R"(["a\ud842\udfb7b"])", "a" + ch (0x20bb7) + "b" },
+        { "the character itself", "[\"" + viola + "\"]", viola },
+        { "escapes inside the plane stay as they are", R"(["\u00e9\u4e2d\n"])", ch (0xe9) + ch (0x4e2d) + "\n" },
+        { "single-quoted string", R"(['\ud83c\udfbb'])", viola },
+        { "lone first half at the end", R"(["x\ud83c"])", "x" + replacement },
+        { "lone first half before a letter", R"(["\ud83cy"])", replacement + "y" },
+        { "lone first half before another escape", R"(["\ud83c\t"])", replacement + "\t" },
+        { "lone second half", R"(["\udfbb"])", replacement },
+        { "second half before a first half", R"(["\udfbb\ud83c"])", replacement + replacement },
+        { "two first halves, then a second", R"(["\ud83c\ud83c\udfbb"])", replacement + viola },
+        { "escaped backslash before u is text", R"(["\\ud83c\\udfbb"])", R"(\ud83c\udfbb)" },
+        { "escaped backslash, then a pair", R"(["\\\ud83c\udfbb"])", "\\" + viola },
+        { "first half, then an escaped backslash", R"(["\ud83c\\udfbb"])", replacement + R"(\udfbb)" },
+        { "escaped quote keeps the string open", R"(["\"\ud83c\udfbb"])", "\"" + viola },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::var result;
+        juce::String error;
+        ASSERT_TRUE (parseJsonDocument (c.json, result, error)) << error;
+        EXPECT_EQ (result[0].toString(), c.expected);
+    }
+
+    juce::var object;
+    juce::String error;
+    ASSERT_TRUE (parseJsonDocument (R"({"\ud83c\udfbb": "name"})", object, error)) << error;
+    EXPECT_EQ (object[juce::Identifier (viola)].toString(), "name");
+}
+
+// Whatever the framework's writer makes of a text, the parser gives that text back; a long
+// text of such characters takes no longer than its length.
+TEST (JsonParsing, WhatTheWriterWroteReadsBackExactly)
+{
+    juce::String everyPlane;
+
+    for (juce::juce_wchar c = 1; c <= 0x10ffff; c += 997)
+        if (c < 0xd800 || c > 0xdfff)
+            everyPlane += juce::String::charToString (c);
+
+    const auto viola = juce::String::charToString (0x1f3bb);
+    const auto megabyte = juce::String::repeatedString (viola, 1 << 18);
+    ASSERT_EQ (megabyte.getNumBytesAsUTF8(), (size_t) (1 << 20));
+
+    for (const auto& text : { everyPlane, megabyte })
+    {
+        juce::var array;
+        array.append (text);
+        const auto document = juce::JSON::toString (array, false, 15);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        juce::var result;
+        juce::String error;
+        ASSERT_TRUE (parseJsonDocument (document, result, error)) << error;
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_TRUE (result[0].toString() == text);
+        EXPECT_LT (elapsed, 5000.0) << "a text of " << text.length() << " characters";
+    }
+}

@@ -1,0 +1,213 @@
+#include "core/storage/PresetDocument.h"
+#include "core/storage/PresetStore.h"
+#include "core/storage/ProjectFile.h"
+#include "core/storage/ScratchFolder.h"
+#include "core/storage/TemplateStore.h"
+#include "core/session/Session.h"
+#include "core/session/SessionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace korvid;
+
+// Every document the program writes gives back every character of every text, those beyond
+// the Basic Multilingual Plane included (the writer spells them as escape pairs).
+namespace
+{
+    juce::String character (juce::juce_wchar c) { return juce::String::charToString (c); }
+
+    // A viola (U+1F3BB), the G clef (U+1D11E), a CJK ideograph (U+20BB7) and a BMP letter.
+    const juce::String beyondThePlane = "Cue " + character (0x1f3bb) + " " + character (0x1d11e)
+                                      + character (0x20bb7) + " " + character (0xe9);
+
+    // The ways a preset is written and read again.
+    struct PresetDocumentKind
+    {
+        const char* name;
+        std::function<Preset (const Preset&, const test::ScratchFolder&)> writeAndRead;
+    };
+
+    Preset throughPresetFile (const Preset& preset, const test::ScratchFolder& scratch)
+    {
+        const auto file = scratch.file ("Exported.korvid.json");
+        juce::String error;
+        EXPECT_TRUE (savePresetFile (preset, file, error)) << error;
+        const auto read = loadPresetFile (file);
+        EXPECT_TRUE (read.ok) << read.validation.toText();
+        return read.preset;
+    }
+
+    Preset throughLibrary (const Preset& preset, const test::ScratchFolder& scratch)
+    {
+        const auto root = scratch.file ("Library");
+        juce::String error;
+        EXPECT_TRUE (PresetStore (root).savePreset (preset, error)) << error;
+        const PresetStore reopened (root);
+        const auto read = reopened.loadPreset (preset.id);
+        EXPECT_TRUE (read.ok) << read.validation.toText();
+        return read.preset;
+    }
+
+    Preset throughProject (const Preset& preset, const test::ScratchFolder& scratch)
+    {
+        Session session;
+        session.setPreset (preset);
+        const auto file = scratch.file ("Film.vlpr");
+        juce::String error;
+        EXPECT_TRUE (saveProjectFile (session, {}, file, error)) << error;
+        const auto read = loadProjectFile (file);
+        EXPECT_TRUE (read.ok) << read.validation.toText();
+        return read.project.preset;
+    }
+
+    // One text of a preset, made to exist when it is an entry of a list.
+    struct PresetField
+    {
+        const char* name;
+        std::function<juce::String& (Preset&)> text;
+    };
+
+    juce::String& firstEntry (juce::StringArray& list)
+    {
+        if (list.isEmpty())
+            list.add ("word");
+
+        return list.getReference (0);
+    }
+
+    Preset presetWithAnAlternativeMix()
+    {
+        auto preset = test::makeTestPreset ({ test::makeTestStem ("Strings", { "violin" }),
+                                              test::makeTestStem ("Brass", { "horn" }) });
+        preset.id = juce::Uuid().toString();
+        Submix mix;
+        mix.id = juce::Uuid().toString();
+        mix.name = "Orchestra";
+        mix.shortCode = "ORC";
+        mix.stems = { "stem-Strings", "stem-Brass" };
+        preset.schema.submixes.push_back (mix);
+        return preset;
+    }
+} // namespace
+
+TEST (DocumentCharacters, EveryPresetTextComesBackFromEveryDocumentThatHoldsAPreset)
+{
+    const PresetDocumentKind documents[] {
+        { "preset file", throughPresetFile },
+        { "preset library", throughLibrary },
+        { "project", throughProject },
+    };
+
+    const PresetField fields[] {
+        { "preset name", [] (Preset& p) -> juce::String& { return p.name; } },
+        { "description", [] (Preset& p) -> juce::String& { return p.description; } },
+        { "composer", [] (Preset& p) -> juce::String& { return p.metadata.composer; } },
+        { "schema name", [] (Preset& p) -> juce::String& { return p.schema.name; } },
+        { "stem name", [] (Preset& p) -> juce::String& { return p.schema.stems[0].displayName; } },
+        { "file-name token", [] (Preset& p) -> juce::String& { return p.schema.stems[0].fileNameToken; } },
+        { "keyword", [] (Preset& p) -> juce::String& { return p.schema.stems[0].rules[0].pattern; } },
+        { "rule note", [] (Preset& p) -> juce::String& { return p.schema.stems[0].rules[0].note; } },
+        { "rule exclusion", [] (Preset& p) -> juce::String& { return firstEntry (p.schema.stems[0].rules[0].excludes); } },
+        { "stem exclusion", [] (Preset& p) -> juce::String& { return firstEntry (p.schema.stems[1].excludeKeywords); } },
+        { "alternative mix", [] (Preset& p) -> juce::String& { return p.schema.submixes[0].name; } },
+        { "full mix name", [] (Preset& p) -> juce::String& { return p.exportSettings.fullMixName; } },
+        { "stem template", [] (Preset& p) -> juce::String& { return p.exportSettings.naming.stemTemplate; } },
+        { "stems folder", [] (Preset& p) -> juce::String& { return p.exportSettings.stemsSubFolder; } },
+    };
+
+    for (const auto& document : documents)
+    {
+        for (const auto& field : fields)
+        {
+            SCOPED_TRACE (juce::String (document.name) + ", " + field.name);
+            const test::ScratchFolder scratch;
+
+            auto preset = presetWithAnAlternativeMix();
+            field.text (preset) = field.name == juce::String ("stem template") ? "{stemName} " + beyondThePlane
+                                                                               : beyondThePlane;
+            const auto written = field.text (preset);
+
+            auto read = document.writeAndRead (preset, scratch);
+            EXPECT_EQ (field.text (read), written);
+            EXPECT_TRUE (read == preset);
+        }
+    }
+}
+
+TEST (DocumentCharacters, AProjectKeepsFolderTakeCueAndOutputNamesAndFindsItsTakesAgain)
+{
+    const test::ScratchFolder scratch;
+    const auto folder = scratch.file ("Cue " + character (0x1f3bb));
+    const auto take = folder.getChildFile ("Take " + character (0x1d11e) + character (0x20bb7) + ".wav");
+    test::writeShortWav (take);
+    test::writeShortWav (folder.getChildFile ("violin.wav"));
+    const auto output = scratch.file ("Out " + character (0x1f3bb)).getFullPathName();
+
+    Session session;
+    session.setPreset (test::makeTestPreset ({ test::makeTestStem ("Strings", { "violin" }),
+                                               test::makeTestStem ("Brass", { "horn" }) }));
+    session.importFiles ({ folder.getFullPathName() }, false);
+    ASSERT_EQ (session.getTracks().size(), 2u);
+    const auto takeId = test::trackIdOf (session, take.getFileName());
+    session.assignTracks ({ takeId }, "stem-Brass", true);
+    ASSERT_TRUE (session.renameCue (session.getCues().front().id, beyondThePlane));
+
+    const auto file = scratch.file ("Film.vlpr");
+    juce::String error;
+    ASSERT_TRUE (saveProjectFile (session, output, file, error)) << error;
+    const auto read = loadProjectFile (file);
+    ASSERT_TRUE (read.ok) << read.validation.toText();
+
+    EXPECT_TRUE (read.missingFolders.isEmpty()) << read.missingFolders.joinIntoString ("\n");
+    ASSERT_EQ (read.project.importedFolders.size(), 1);
+    EXPECT_EQ (read.project.importedFolders[0], folder);
+    EXPECT_EQ (read.project.outputFolder.getFullPathName(), output);
+    ASSERT_EQ (read.project.cues.size(), 1u);
+    EXPECT_EQ (read.project.cues[0].folder, folder);
+    EXPECT_EQ (read.project.cues[0].name, beyondThePlane);
+
+    juce::StringArray paths;
+
+    for (const auto& track : read.project.tracks)
+        paths.add (track.path);
+
+    EXPECT_TRUE (paths.contains (take.getFullPathName())) << paths.joinIntoString ("\n");
+
+    // Applied, the take is found again on its locked stem and nothing is missing.
+    Session reopened;
+    juce::StringArray missing;
+    missing.addArray (read.missingFolders);
+    reopened.applyProject (read.project, missing);
+    EXPECT_TRUE (missing.isEmpty()) << missing.joinIntoString ("\n");
+    ASSERT_EQ (reopened.getTracks().size(), 2u);
+    const auto* restored = reopened.findTrack (test::trackIdOf (reopened, take.getFileName()));
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->stemId, "stem-Brass");
+    EXPECT_EQ (restored->source, AssignmentSource::locked);
+    EXPECT_EQ (reopened.getCues().front().name, beyondThePlane);
+}
+
+TEST (DocumentCharacters, EveryTemplateTextComesBackAfterARestart)
+{
+    const test::ScratchFolder scratch;
+    const auto file = scratch.file ("StemTemplates.json");
+
+    const auto viola = character (0x1f3bb);
+    const StemTemplate written ("User", "Strings " + viola, viola + character (0x1d11e), 0xff112233,
+                                { "violin", beyondThePlane }, { character (0x20bb7) + " solo" });
+    {
+        TemplateStore store (file);
+        juce::String error;
+        ASSERT_TRUE (store.addOrReplace (written, error)) << error;
+    }
+
+    const TemplateStore restarted (file);
+    ASSERT_EQ (restarted.templates.size(), 1u);
+    const auto& read = restarted.templates.front();
+    EXPECT_EQ (read.displayName, written.displayName);
+    EXPECT_EQ (read.shortCode, written.shortCode);
+    EXPECT_EQ (read.keywords, written.keywords);
+    EXPECT_EQ (read.excludeKeywords, written.excludeKeywords);
+}
