@@ -12,10 +12,14 @@ namespace
     // What the library's own NFC does, without an allocation per call.
     constexpr auto nfcOptions = (utf8proc_option_t) (UTF8PROC_STABLE | UTF8PROC_COMPOSE);
 
-    bool isAscii (const char* text) noexcept
+    // Unicode keeps every code point below U+0300 (ASCII, Latin-1 and the other Latin letters
+    // with their accents built in) unchanged by composition and never composed with a neighbour,
+    // so text made only of them is composed already. In UTF-8 their lead bytes are below 0xCC;
+    // bytes that are not well-formed would be kept as they are anyway.
+    bool isComposedAlready (const char* text) noexcept
     {
         for (auto* p = text; *p != 0; ++p)
-            if ((unsigned char) *p >= 0x80)
+            if ((unsigned char) *p >= 0xcc)
                 return false;
 
         return true;
@@ -26,7 +30,7 @@ const char* CanonicalComposer::compose (const juce::String& text)
 {
     const char* raw = text.toRawUTF8();
 
-    if (isAscii (raw))
+    if (isComposedAlready (raw))
         return raw;
 
     composed.clear();

@@ -18,8 +18,8 @@ namespace korvid
 class CanonicalComposer
 {
 public:
-    /** The composed text as NUL-terminated UTF-8: the text's own bytes when it is plain
-        ASCII, else the composer's buffer, valid until the next call. */
+    /** The composed text as NUL-terminated UTF-8: the text's own bytes when nothing in it
+        can change (below U+0300 throughout), else the composer's buffer, valid until the next call. */
     const char* compose (const juce::String& text);
 
 private:

@@ -1,7 +1,10 @@
 #include "core/platform/CanonicalComposition.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace korvid;
@@ -65,4 +68,37 @@ TEST (CanonicalComposition, ALongTextLosesNothing)
     }
 
     EXPECT_EQ (bytesOf (composeCanonically (bytes (in))), out);
+}
+
+TEST (CanonicalComposition, TextBelowU0300IsLeftAsItStands)
+{
+    // The composer passes such text through untouched; the library agrees that no pair of these
+    // code points changes (a pair shows every decomposition, reordering and composition).
+    std::string wrong;
+
+    for (std::int32_t a = 1; a < 0x300 && wrong.empty(); ++a)
+    {
+        for (std::int32_t b = 1; b < 0x300; ++b)
+        {
+            std::uint8_t pair[8];
+            const auto first = utf8proc_encode_char (a, pair);
+            const auto length = first + utf8proc_encode_char (b, pair + first);
+            utf8proc_uint8_t* composed = nullptr;
+            const auto n = utf8proc_map (pair, length, &composed, (utf8proc_option_t) (UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+            const bool same = n == length && std::memcmp (composed, pair, (size_t) length) == 0;
+            std::free (composed);
+
+            if (! same)
+            {
+                wrong = std::to_string (a) + " " + std::to_string (b);
+                break;
+            }
+        }
+    }
+
+    EXPECT_EQ (wrong, "");
+
+    const auto latin = bytes ("\xc3\x89l\xc3\xa9gie \xc5\x93uvre \xc8\x99i");
+    CanonicalComposer composer;
+    EXPECT_EQ (composer.compose (latin), latin.toRawUTF8());
 }
