@@ -1,4 +1,5 @@
 #include "core/model/BuiltInPresets.h"
+#include "core/session/KeywordMatcher.h"
 #include "core/session/Session.h"
 
 #include <benchmark/benchmark.h>
@@ -157,5 +158,53 @@ BENCHMARK (BM_SessionAutoAssignAll)
     ->Args ({ 1, 0 })
     ->Args ({ 1, 1 })
     ->Unit (benchmark::kMillisecond);
+
+
+// Matching alone: the schema prepared once, then every name tokenised and matched, as one
+// automatic pass does. range(0): 0 plain ASCII names, 1 accented names in composed form,
+// 2 the same names decomposed (letters followed by combining accents), with one accented
+// rule in the form the names are not, so that the two forms must meet.
+void BM_MatchFileNames (benchmark::State& state)
+{
+    const auto script = state.range (0);
+    const auto prefix = script == 0 ? juce::String ("Theme_Elegie_")
+                      : script == 1 ? juce::String (juce::CharPointer_UTF8 ("Th\xc3\xa8me_\xc3\x89l\xc3\xa9gie_"))
+                                    : juce::String (juce::CharPointer_UTF8 ("The\xcc\x80me_E\xcc\x81le\xcc\x81gie_"));
+    const auto ruleText = script == 2 ? juce::String (juce::CharPointer_UTF8 ("\xc3\xa9l\xc3\xa9gie"))
+                                      : script == 1 ? juce::String (juce::CharPointer_UTF8 ("e\xcc\x81le\xcc\x81gie"))
+                                                    : juce::String ("elegie");
+
+    auto preset = korvid::makeHybridOrchestraExamplePreset();
+    preset.schema.stems.front().rules.push_back (korvid::KeywordRule (ruleText, 0));
+    const auto accentStemId = preset.schema.stems.front().id;
+
+    juce::StringArray names;
+
+    for (int i = 0; i < fileCount; ++i)
+        names.add (prefix + realisticTrackName (i));
+
+    const korvid::KeywordMatcher settings;
+    int reaching = 0;
+
+    for (auto _ : state)
+    {
+        const korvid::PreparedSchema schema (preset.schema);
+        reaching = 0;
+
+        for (const auto& name : names)
+        {
+            korvid::MatchResult result;
+            korvid::matchFileName (settings, result, schema, name);
+
+            for (const auto& candidate : result.candidates)
+                reaching += candidate.stemId == accentStemId ? 1 : 0;
+        }
+    }
+
+    // Every name holds the accented word, so all of them should reach its stem.
+    state.counters["reachAccentStem"] = (double) reaching;
+    state.SetItemsProcessed (state.iterations() * fileCount);
+}
+BENCHMARK (BM_MatchFileNames)->ArgName ("script")->DenseRange (0, 2)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/session/KeywordMatcher.h"
 
+#include "core/platform/CanonicalComposition.h"
+
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -71,15 +73,14 @@ void appendUtf8 (std::string& out, juce_wchar c)
     }
 }
 
-// Writes the normalised form as UTF-8: lower-case words joined by single blanks,
-// and the byte offset where each word starts. No blank is ever written first or
-// last, so no trimming is needed.
-void normaliseInto (const juce::String& text, std::string& out, std::vector<size_t>& wordStarts)
+// Writes the normalised form of NUL-terminated UTF-8 as UTF-8: lower-case words
+// joined by single blanks, and the byte offset where each word starts. No blank is
+// ever written first or last, so no trimming is needed.
+void normaliseInto (const char* s, std::string& out, std::vector<size_t>& wordStarts)
 {
     out.clear();
     wordStarts.clear();
 
-    const char* s = text.toRawUTF8();
     juce_wchar previous = 0;
     bool blankPending = false;
 
@@ -140,13 +141,14 @@ void normaliseInto (const juce::String& text, std::string& out, std::vector<size
 }
 
 // A normalised text and its words. Views may point into the source text, which
-// must outlive them.
+// must outlive them. The text is composed first, so that a name stored with
+// combining accents and a rule typed with accented letters give the same words.
 struct WordList
 {
     std::string_view normalised;
     std::vector<std::string_view> words;
 
-    void assign (const juce::String& source)
+    void assign (const juce::String& source, CanonicalComposer& composer)
     {
         words.clear();
 
@@ -167,7 +169,7 @@ struct WordList
             return;
         }
 
-        normaliseInto (source, buffer, starts);
+        normaliseInto (composer.compose (source), buffer, starts);
         normalised = buffer;
 
         for (size_t i = 0; i < starts.size(); ++i)
@@ -512,10 +514,11 @@ struct PreparedSchema::Words
 
     std::deque<WordList> lists;
     std::vector<Stem> stems;
+    CanonicalComposer composer;
 
     const WordList* add (const juce::String& text)
     {
-        lists.emplace_back().assign (text);
+        lists.emplace_back().assign (text, composer);
         return &lists.back();
     }
 
@@ -553,14 +556,16 @@ PreparedSchema::~PreparedSchema() = default;
 juce::String normaliseForMatching (const juce::String& text)
 {
     WordList list;
-    list.assign (text);
+    CanonicalComposer composer;
+    list.assign (text, composer);
     return juce::String::fromUTF8 (list.normalised.data(), (int) list.normalised.size());
 }
 
 juce::StringArray ruleWords (const juce::String& text)
 {
     WordList list;
-    list.assign (text);
+    CanonicalComposer composer;
+    list.assign (text, composer);
     return toStringArray (list);
 }
 
@@ -583,7 +588,8 @@ TokenisedName tokeniseFileName (const juce::String& fileName)
     }
 
     WordList list;
-    list.assign (name.baseName);
+    CanonicalComposer composer;
+    list.assign (name.baseName, composer);
     name.normalised = juce::String::fromUTF8 (list.normalised.data(), (int) list.normalised.size());
     name.tokens = toStringArray (list);
     return name;

@@ -83,6 +83,7 @@ TEST (KeywordMatcher, TokenisesFileNames)
         { "  (Drums)  .flac", "  (Drums)  ", "drums", "drums" },
         { "ÉCLAT_Cordes.wav", "ÉCLAT_Cordes", "éclat cordes", "éclat|cordes" },
         { "Brass—Low.wav", "Brass—Low", "brass—low", "brass—low" },       // non-ASCII dash is a word character
+        { "Ho\xcc\x88rner_01.wav", "Ho\xcc\x88rner_01", "h\xc3\xb6rner 01", "h\xc3\xb6rner|01" }, // words composed, names as given
     };
 
     for (const auto& c : cases)
@@ -426,4 +427,72 @@ TEST (KeywordMatcher, MatchReplacesAnEarlierResult)
     EXPECT_EQ (result.confidence, Confidence::unassigned);
     EXPECT_TRUE (result.matchedKeywords.isEmpty());
     EXPECT_TRUE (result.candidates.empty());
+}
+
+TEST (KeywordMatcher, ComposedAndDecomposedFormsOfAWordAreOneWord)
+{
+    // "Hörner" and "Électrique" as typed (one character per accented letter) and as some
+    // systems store file names (the base letter followed by a combining accent).
+    const char* const hornerComposed = "H\xc3\xb6rner";
+    const char* const hornerDecomposed = "Ho\xcc\x88rner";
+    const char* const electriqueComposed = "\xc3\xa9lectrique";
+    const char* const electriqueDecomposed = "E\xcc\x81lectrique";
+
+    KeywordMatcher fuzzy;
+    fuzzy.fuzzyEnabled = true;
+
+    const struct
+    {
+        const char* what;
+        StemSchema schema;
+        juce::String fileName;
+        KeywordMatcher settings;
+        const char* stemId;
+        juce::String reason;
+    } cases[] = {
+        { "typed rule, stored name",
+          schemaOf ({ stem ("Horns", { rule (utf8 (hornerComposed)) }) }),
+          utf8 (hornerDecomposed) + " 01.wav", {}, "id-Horns", "Matched Horns on '" + utf8 (hornerComposed) + "'." },
+        { "stored rule, typed name",
+          schemaOf ({ stem ("Horns", { rule (utf8 (hornerDecomposed)) }) }),
+          utf8 (hornerComposed) + " 01.wav", {}, "id-Horns", "Matched Horns on '" + utf8 (hornerDecomposed) + "'." },
+        { "plural of a stored name",
+          schemaOf ({ stem ("Horns", { rule (utf8 (hornerComposed)) }) }),
+          utf8 (hornerDecomposed) + "s.wav", {}, "id-Horns", "Matched Horns on '" + utf8 (hornerComposed) + "'." },
+        { "whole name",
+          schemaOf ({ stem ("Horns", { rule (utf8 (hornerComposed), KeywordMode::exact) }) }),
+          utf8 (hornerDecomposed) + ".wav", {}, "id-Horns", "Matched Horns on '" + utf8 (hornerComposed) + "' (whole name)." },
+        { "approximate: no distance between the two forms",
+          schemaOf ({ stem ("Horns", { rule (utf8 (hornerComposed), KeywordMode::fuzzy) }) }),
+          utf8 (hornerDecomposed) + "x.wav", fuzzy, "id-Horns", "Matched Horns on '" + utf8 (hornerComposed) + "' (approximate)." },
+        { "stem-wide exclusion",
+          schemaOf ({ stem ("Piano", { rule ("piano") }, 0, { utf8 (electriqueComposed) }),
+                      stem ("Keys", { rule ("piano " + utf8 (electriqueComposed), KeywordMode::phrase) }) }),
+          "Piano " + utf8 (electriqueDecomposed) + " 01.wav", {}, "id-Keys",
+          "Matched Keys on 'piano " + utf8 (electriqueComposed) + "' (phrase)." },
+        { "rule exclusion",
+          schemaOf ({ stem ("Piano", { rule ("piano", KeywordMode::token, 0, { utf8 (electriqueDecomposed) }) }) }),
+          "Piano " + utf8 (electriqueComposed) + ".wav", {}, "", "No keyword from the schema appears in this file name." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = matchName (c.schema, c.fileName, c.settings);
+        EXPECT_EQ (result.stemId, c.stemId);
+        EXPECT_EQ (result.reason, c.reason);
+    }
+
+    EXPECT_EQ (ruleWords (utf8 (electriqueDecomposed) + " Piano").joinIntoString ("|"),
+               utf8 (electriqueComposed) + "|piano");
+    EXPECT_EQ (normaliseForMatching (utf8 (hornerDecomposed)), normaliseForMatching (utf8 (hornerComposed)));
+}
+
+TEST (KeywordMatcher, TextThatIsNotWellFormedKeepsEveryCharacter)
+{
+    // A lone surrogate stays a word character of its word and blocks composition across it;
+    // the decomposed letter before it is still composed.
+    const auto surrogate = juce::String::charToString (0xd800);
+    const auto name = tokeniseFileName (utf8 ("Ho\xcc\x88rner") + surrogate + "_\xf0\x9d\x84\x9e.wav");
+    EXPECT_EQ (name.tokens.joinIntoString ("|"), utf8 ("h\xc3\xb6rner") + surrogate + "|" + utf8 ("\xf0\x9d\x84\x9e"));
 }

@@ -453,3 +453,22 @@ TEST (SessionAssignment, AnImportKeepsManualChoicesAndOnlyAFullPassMatchesThemAg
                            "Violin_01.wav=Strings automatic|Violin_02.wav=Strings automatic|"
                            "Violin_03.wav=Strings automatic");
 }
+
+TEST (SessionAssignment, SuggestionsTakeAWordInEitherUnicodeFormAsOne)
+{
+    // The take's name as some systems store it: "o" followed by a combining diaeresis.
+    const auto composed = juce::String (juce::CharPointer_UTF8 ("h\xc3\xb6rner"));
+    TempFolder temp;
+    writeShortWav (temp.file ("Cue").getChildFile (juce::String (juce::CharPointer_UTF8 ("Ho\xcc\x88rner_Pizz.wav"))));
+
+    Session session;
+    session.importFiles ({ temp.file ("Cue").getFullPathName() }, false);
+    const auto id = trackIds (session)[0];
+
+    // Suggested in the form a keyboard types, so a rule made from it matches both forms.
+    EXPECT_EQ (session.suggestKeywords (id).joinIntoString ("|"), composed + "|pizz");
+
+    session.setPreset (makeTestPreset ({ makeTestStem ("Horns", { juce::String (juce::CharPointer_UTF8 ("H\xc3\xb6rner")) }) }));
+    EXPECT_EQ (session.suggestKeywords (id).joinIntoString ("|"), "pizz");
+    EXPECT_EQ (session.findTrack (id)->stemId, "stem-Horns");
+}

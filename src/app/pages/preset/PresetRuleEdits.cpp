@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace korvid::ui
 {
@@ -30,10 +32,51 @@ namespace korvid::ui
             return true;
         }
 
-        /** A private-use character standing for stored rule i while the text is read. */
+        /** A private-use character standing for stored item i while an edited text is read. */
         juce::String placeholderFor (size_t i)
         {
             return juce::String::charToString ((juce::juce_wchar) (0xf0000 + (int) i));
+        }
+
+        /** The stored item a read-back item stands for, when it is a placeholder not taken yet. */
+        std::optional<size_t> takePlaceholder (const juce::String& item, std::vector<bool>& used)
+        {
+            if (item.length() != 1 || item[0] < 0xf0000)
+                return std::nullopt;
+
+            const auto index = (size_t) (item[0] - 0xf0000);
+
+            if (index >= used.size() || used[index])
+                return std::nullopt;
+
+            used[index] = true;
+            return index;
+        }
+
+        /** Puts a placeholder over the first place where each given stored item's text stands as
+            a whole item (between commas or line ends), so that reading the text cannot cut it up. */
+        juce::String markStoredItems (juce::String text, const std::vector<std::pair<size_t, juce::String>>& items)
+        {
+            for (const auto& [index, itemText] : items)
+            {
+                for (int from = 0;;)
+                {
+                    const int at = text.indexOf (from, itemText);
+
+                    if (at < 0)
+                        break;
+
+                    if (isItemEdge (text, at - 1, -1) && isItemEdge (text, at + itemText.length(), 1))
+                    {
+                        text = text.replaceSection (at, itemText.length(), placeholderFor (index));
+                        break;
+                    }
+
+                    from = at + 1;
+                }
+            }
+
+            return text;
         }
     }
 
@@ -43,35 +86,21 @@ namespace korvid::ui
         if (editedText == loadedText)
             return storedRules;
 
-        auto text = editedText;
-        std::vector<bool> used (storedRules.size(), false);
-
         // A stored rule whose text does not read back as itself (a "#", "," or "!" in its
         // pattern, a one-word phrase) is kept wherever its text still stands as a whole item.
+        std::vector<std::pair<size_t, juce::String>> unreadable;
+
         for (size_t i = 0; i < storedRules.size(); ++i)
         {
             const auto ruleText = formatRuleList ({ storedRules[i] });
             const auto readBack = parseRuleList (ruleText);
 
-            if (readBack.size() == 1 && readsTheSame (readBack[0], storedRules[i]))
-                continue;
-
-            for (int from = 0;;)
-            {
-                const int at = text.indexOf (from, ruleText);
-
-                if (at < 0)
-                    break;
-
-                if (isItemEdge (text, at - 1, -1) && isItemEdge (text, at + ruleText.length(), 1))
-                {
-                    text = text.replaceSection (at, ruleText.length(), placeholderFor (i));
-                    break;
-                }
-
-                from = at + 1;
-            }
+            if (readBack.size() != 1 || ! readsTheSame (readBack[0], storedRules[i]))
+                unreadable.emplace_back (i, ruleText);
         }
+
+        const auto text = markStoredItems (editedText, unreadable);
+        std::vector<bool> used (storedRules.size(), false);
 
         // Text -> the stored rules of that text not taken yet, first one first.
         std::map<juce::String, std::deque<size_t>> storedByText;
@@ -83,16 +112,10 @@ namespace korvid::ui
 
         for (auto& rule : rules)
         {
-            if (rule.pattern.length() == 1 && rule.pattern[0] >= 0xf0000)
+            if (const auto index = takePlaceholder (rule.pattern, used))
             {
-                const auto index = (size_t) (rule.pattern[0] - 0xf0000);
-
-                if (index < storedRules.size() && ! used[index])
-                {
-                    used[index] = true;
-                    rule = storedRules[index];
-                    continue;
-                }
+                rule = storedRules[*index];
+                continue;
             }
 
             const auto found = storedByText.find (formatRuleList ({ rule }));
@@ -114,6 +137,30 @@ namespace korvid::ui
         }
 
         return rules;
+    }
+
+    juce::StringArray exclusionsFromEditedText (const juce::StringArray& storedExclusions,
+                                                const juce::String& loadedText, const juce::String& editedText)
+    {
+        if (editedText == loadedText)
+            return storedExclusions;
+
+        // An exclusion the field cannot read back as itself (one holding a comma or a line
+        // end, or surrounding blanks) is kept wherever its text still stands as a whole item.
+        std::vector<std::pair<size_t, juce::String>> unreadable;
+
+        for (int i = 0; i < storedExclusions.size(); ++i)
+            if (parseExclusionText (storedExclusions[i]) != juce::StringArray (storedExclusions[i]))
+                unreadable.emplace_back ((size_t) i, storedExclusions[i]);
+
+        auto exclusions = parseExclusionText (markStoredItems (editedText, unreadable));
+        std::vector<bool> used ((size_t) storedExclusions.size(), false);
+
+        for (auto& exclusion : exclusions)
+            if (const auto index = takePlaceholder (exclusion, used))
+                exclusion = storedExclusions[(int) *index];
+
+        return exclusions;
     }
 
     juce::StringArray parseExclusionText (const juce::String& text)

@@ -15,6 +15,13 @@ namespace korvid::ui
     std::vector<KeywordRule> rulesFromEditedText (const std::vector<KeywordRule>& storedRules,
                                                   const juce::String& loadedText, const juce::String& editedText);
 
+    /** The stem-wide exclusions a stem editor commit writes, kept as for the rules: the stored
+        ones when the text is still the one loaded; otherwise the edited text is read, and a
+        stored exclusion the text would not read back (a comma or a line end inside it) is kept
+        wherever its text still stands as a whole item. */
+    juce::StringArray exclusionsFromEditedText (const juce::StringArray& storedExclusions,
+                                                const juce::String& loadedText, const juce::String& editedText);
+
     /** The stem-wide exclusions as typed: split at commas and line ends, trimmed, blanks dropped. */
     juce::StringArray parseExclusionText (const juce::String& text);
 

@@ -81,7 +81,7 @@ namespace korvid::ui
         const auto token = tokenEditor.getText().trim();
         const int priority = priorityMoved ? (int) prioritySlider.getValue() : stem->priority;
         auto rules = rulesFromEditedText (stem->rules, loadedRulesText, rulesText);
-        auto exclusions = exclusionsText == loadedExclusionsText ? stem->excludeKeywords : parseExclusionText (exclusionsText);
+        auto exclusions = exclusionsFromEditedText (stem->excludeKeywords, loadedExclusionsText, exclusionsText);
 
         if (name == stem->displayName && code == stem->shortCode && token == stem->fileNameToken
             && priority == stem->priority && rules == stem->rules && exclusions == stem->excludeKeywords)

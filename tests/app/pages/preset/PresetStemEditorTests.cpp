@@ -139,6 +139,34 @@ namespace korvid::ui::presettest
         EXPECT_EQ (schema().stems[0].priority, -20);
     }
 
+    TEST_F (PresetStemEditorTest, AnEditOfTheExclusionsKeepsTheStoredOnesItDidNotChange)
+    {
+        useStoredStems ({ "Horns" });
+        auto edited = preset();
+        edited.schema.stems[0].excludeKeywords = { "Horn in F#, take 2", "choir" };
+        state->session.updatePreset (edited);
+        page->refreshEditors();
+        selectStem (0);
+
+        auto& field = page->getExclusionsEditor();
+        EXPECT_EQ (field.getText(), "Horn in F#, take 2, choir");
+
+        // Adding one, then another: the exclusion with a comma stays whole each time.
+        type (field, field.getText() + ", click");
+        page->commitStemEditor();
+        EXPECT_EQ (schema().stems[0].excludeKeywords, juce::StringArray ("Horn in F#, take 2", "choir", "click"));
+        EXPECT_EQ (field.getText(), "Horn in F#, take 2, choir, click");
+
+        type (field, field.getText() + "\nvox");
+        page->commitStemEditor();
+        EXPECT_EQ (schema().stems[0].excludeKeywords, juce::StringArray ("Horn in F#, take 2", "choir", "click", "vox"));
+
+        // Its text changed: read as typed.
+        type (field, "Horn in F#, take 3, choir");
+        page->commitStemEditor();
+        EXPECT_EQ (schema().stems[0].excludeKeywords, juce::StringArray ("Horn in F#", "take 3", "choir"));
+    }
+
     TEST_F (PresetStemEditorTest, ALateCommitAfterADeleteOrAnotherPresetWritesNothing)
     {
         useStoredStems ({ "Bass", "Drums" });
@@ -223,6 +251,34 @@ namespace korvid::ui::presettest
         EXPECT_EQ (inside[0].pattern, "big a");
 
         EXPECT_EQ (parseExclusionText (" choir,\nvox\r\n, "), juce::StringArray ("choir", "vox"));
+        EXPECT_EQ (exclusionsFromEditedText ({ "choir" }, "choir", " choir,\nvox\r\n, "), juce::StringArray ("choir", "vox"));
         EXPECT_EQ (formatExclusionText ({ "choir", "vox" }), "choir, vox");
+    }
+
+    TEST (PresetRuleEdits, StoredExclusionsSurviveUnlessTheirTextChanged)
+    {
+        const juce::StringArray stored { "Horn in F#, take 2", "choir", "a\nb", "", "x, y" };
+        const auto loaded = formatExclusionText (stored);
+
+        EXPECT_EQ (exclusionsFromEditedText (stored, loaded, loaded), stored);
+
+        const struct
+        {
+            const char* edited;
+            juce::StringArray expected;
+        } cases[] = {
+            { "Horn in F#, take 2, choir, a\nb, x, y, click", { "Horn in F#, take 2", "choir", "a\nb", "x, y", "click" } },
+            { "click\nx, y ,Horn in F#, take 2", { "click", "x, y", "Horn in F#, take 2" } },       // moved about
+            { "Horn in F#, take 2, Horn in F#, take 2", { "Horn in F#, take 2", "Horn in F#", "take 2" } }, // each kept once
+            { "French Horn in F#, take 2", { "French Horn in F#", "take 2" } },   // inside a longer item: as typed
+            { "Horn in F#, take 22", { "Horn in F#", "take 22" } },
+            { "", {} },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.edited);
+            EXPECT_EQ (exclusionsFromEditedText (stored, loaded, c.edited), c.expected);
+        }
     }
 }
