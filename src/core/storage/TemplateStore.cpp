@@ -277,6 +277,16 @@ namespace
         return FolderLock (file.getParentDirectory(), FolderLock::defaultTimeoutMs);
     }
 
+    // False, with the sentence, when another window held the lock too long.
+    bool mayChange (const FolderLock& lock, juce::String& error)
+    {
+        if (! lock.timedOut())
+            return true;
+
+        error = busySentence;
+        return false;
+    }
+
     juce::var wordsToJson (const juce::StringArray& words)
     {
         juce::Array<juce::var> list;
@@ -431,11 +441,8 @@ bool TemplateStore::storeTemplate (StemTemplate stemTemplate, bool replaceExisti
 
     const auto lock = lockFolderOf (file);
 
-    if (lock.timedOut())
-    {
-        error = busySentence;
+    if (! mayChange (lock, error))
         return false;
-    }
 
     // Another window may have saved since this one last read the file.
     load();
@@ -501,11 +508,8 @@ bool TemplateStore::remove (const juce::String& displayName, juce::String& error
 {
     const auto lock = lockFolderOf (file);
 
-    if (lock.timedOut())
-    {
-        error = busySentence;
+    if (! mayChange (lock, error))
         return false;
-    }
 
     load();
     auto changed = templates;
@@ -525,11 +529,8 @@ bool TemplateStore::save (juce::String& error)
 {
     const auto lock = lockFolderOf (file);
 
-    if (lock.timedOut())
-    {
-        error = busySentence;
+    if (! mayChange (lock, error))
         return false;
-    }
 
     juce::String document;
     return documentWithinLimit (templates, document, error) && writeDocument (document, error);

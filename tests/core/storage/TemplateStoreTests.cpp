@@ -1,11 +1,13 @@
 #include "core/storage/TemplateStore.h"
 
+#include "core/platform/FolderLock.h"
 #include "support/FileSizeCap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -804,6 +806,39 @@ TEST_F (TemplateStoreTest, ChangesTwoWindowsMakeAtTheSameMomentAreAllKept)
     held.sort (true);
     expected.sort (true);
     EXPECT_EQ (held, expected);
+}
+
+// Another window in the middle of a change: waited for while it is brief, given up on with a sentence when not.
+TEST_F (TemplateStoreTest, AChangeWaitsForAnotherWindowsAndGivesUpOnlyWhenItTakesTooLong)
+{
+    TemplateStore store (storeFile);
+    juce::String error;
+    ASSERT_TRUE (store.addOrReplace (makeTemplate ("Held"), error)) << error;
+    const auto before = storeFile.loadFileAsString();
+
+    {
+        const FolderLock otherWindow (storeFile.getParentDirectory(), 0);
+        ASSERT_EQ (otherWindow.getState(), FolderLock::State::held);
+        EXPECT_FALSE (store.addOrReplace (makeTemplate ("New"), error));
+        EXPECT_EQ (error, "Another open window is saving the stem templates right now, so this change was not saved; "
+                          "try again in a moment.");
+        EXPECT_EQ (storeFile.loadFileAsString(), before);
+    }
+
+    std::atomic<bool> holding { false };
+    std::thread otherWindow ([this, &holding]
+    {
+        const FolderLock lock (storeFile.getParentDirectory(), 0);
+        holding = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    });
+
+    while (! holding)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (store.addOrReplace (makeTemplate ("New"), error)) << error;
+    otherWindow.join();
+    EXPECT_EQ (namesOf (TemplateStore (storeFile).templates), juce::StringArray ({ "Held", "New" }));
 }
 
 TEST (TemplateStoreDefaults, DefaultFileLivesInTheApplicationDataFolder)
