@@ -542,7 +542,9 @@ juce::String TemplateStore::setAsideUnreadableFile()
         return {};
 
     // Another window may have put a new file in its place meanwhile: that one is read, not moved.
-    if (const auto lock = lockFolderOf (file); ! lock.timedOut())
+    const auto lock = lockFolderOf (file);
+
+    if (! lock.timedOut())
         load();
 
     if (! fileWasUnreadable || ! file.existsAsFile())
