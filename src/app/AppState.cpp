@@ -6,8 +6,6 @@
 #include "core/session/TrackFiles.h"
 #include "core/storage/DocumentReading.h"
 #include "core/storage/ProjectFile.h"
-#include "core/storage/SettingsDocument.h"
-#include "core/storage/XmlScreening.h"
 #include "ui/JuceDialogs.h"
 #include "ui/SaveTargets.h"
 
@@ -40,11 +38,14 @@ namespace korvid::ui
         restoreOutputFolder();
         startWithLastPreset();
 
-        // A template store that cannot be read is set aside and said once, as the settings are.
+        // A template store that cannot be read is set aside and said once, as the settings are;
+        // one read shortened is said once too, and kept aside before a save writes over it.
         const auto templatesNotice = templates.setAsideUnreadableFile();
 
         if (templatesNotice.isNotEmpty())
             noticeAfterStart ("The stem templates could not be read", templatesNotice);
+        else if (const auto shortenedNotice = templates.shortenedTemplatesNotice(); shortenedNotice.isNotEmpty())
+            noticeAfterStart ("Some stem templates were shortened", shortenedNotice);
     }
 
     AppState::~AppState()
@@ -84,27 +85,8 @@ namespace korvid::ui
 
     bool AppState::isReadableSettingsFile (const juce::File& file, juce::String& problem)
     {
-        // Nothing there, or nothing in it: nothing to lose.
-        if (! file.existsAsFile() || file.getSize() == 0)
-            return true;
-
-        juce::String text;
-
-        switch (readDocumentText (file, maxSettingsFileBytes, text))
-        {
-            case DocumentRead::unreadable:
-                problem = "The file could not be opened for reading.";
-                return false;
-
-            case DocumentRead::tooLarge:
-                problem = "The file is larger than the " + juce::String (maxSettingsFileBytes / 1024) + " kB limit.";
-                return false;
-
-            case DocumentRead::ok:
-                break;
-        }
-
-        return parseScreenedXml (text, settingsDocumentTag, problem) != nullptr;
+        juce::StringPairArray properties;
+        return SettingsFile::readFile (file, properties, problem);
     }
 
     void AppState::openSettings()
@@ -274,21 +256,24 @@ namespace korvid::ui
 
     void AppState::addToFileList (const juce::String& key, int cap, const juce::Array<juce::File>& newestFirst)
     {
-        auto files = readFileList (key, cap);
-
-        for (int i = newestFirst.size(); --i >= 0;)
+        // Read from the file as it stands, so entries another window added meanwhile stay.
+        settings->saveChange ([&]
         {
-            files.removeAllInstancesOf (newestFirst.getReference (i));
-            files.insert (0, newestFirst.getReference (i));
-        }
+            auto files = readFileList (key, cap);
 
-        juce::StringArray paths;
+            for (int i = newestFirst.size(); --i >= 0;)
+            {
+                files.removeAllInstancesOf (newestFirst.getReference (i));
+                files.insert (0, newestFirst.getReference (i));
+            }
 
-        for (int i = 0; i < juce::jmin (cap, files.size()); ++i)
-            paths.add (files.getReference (i).getFullPathName());
+            juce::StringArray paths;
 
-        settings->setValue (key, paths.joinIntoString ("\n"));
-        settings->saveIfNeeded();
+            for (int i = 0; i < juce::jmin (cap, files.size()); ++i)
+                paths.add (files.getReference (i).getFullPathName());
+
+            settings->setValue (key, paths.joinIntoString ("\n"));
+        });
     }
 
     juce::Array<juce::File> AppState::getRecentProjects() const

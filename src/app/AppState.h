@@ -37,13 +37,14 @@ namespace korvid::ui
 
         /** The largest settings file that is read. Settings take a few kilobytes; a larger
             file is damaged and is kept aside unread, like one that does not parse. */
-        static constexpr juce::int64 maxSettingsFileBytes = 1024 * 1024;
+        static constexpr juce::int64 maxSettingsFileBytes = SettingsFile::maxFileBytes;
 
         /** Builds everything in start-up order; never fails (what cannot load starts empty).
             A settings file that cannot be read is moved aside unread, to a name beside it
             ("Velvane.unreadable.settings"), before the new one is opened, and a notice says
             so once the start is over; so is a template store that cannot be read
-            ("StemTemplates.unreadable.json"). `outputMode` chooses the preview engine's output;
+            ("StemTemplates.unreadable.json"), and one whose templates were read shortened
+            (kept aside as "StemTemplates.uncut.json" before a save writes over it). `outputMode` chooses the preview engine's output;
             `dialogs` defaults to JUCE's boxes. */
         explicit AppState (PreviewEngine::OutputMode outputMode = PreviewEngine::OutputMode::defaultDevice,
                            std::unique_ptr<Dialogs> dialogs = {});

@@ -69,16 +69,15 @@ namespace korvid::ui
                                  stem.excludeKeywords);
         }
 
-        /** Keeps the stem as a user template unless a template has its name. False, with the
-            store's sentence, when the store refuses it (full, or its file would grow too big). */
+        /** Keeps the stem as a user template unless a template has its name (another window's
+            too). False, with the store's sentence, when the store refuses it (full, or its file
+            would grow too big). */
         bool keepAsUserTemplate (AppState& state, const Stem& stem, juce::String& error)
         {
-            const auto name = stem.displayName.trim();
-
-            if (hasTemplateNamed (state.templates.templates, name) || hasTemplateNamed (builtInTemplates(), name))
+            if (hasTemplateNamed (builtInTemplates(), stem.displayName.trim()))
                 return true;
 
-            return state.templates.addOrReplace (userTemplateOf (stem), error);
+            return state.templates.addIfNew (userTemplateOf (stem), error);
         }
 
         /** The shortest name no template has: "a" to "z", then "aa", "ab"... */

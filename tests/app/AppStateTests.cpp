@@ -319,6 +319,66 @@ namespace
         }
     }
 
+    TEST_F (AppStateTest, ATemplateStoreReadShortenedIsSaidOnceAndKeptAsideBeforeASave)
+    {
+        const auto storeFile = TemplateStore::defaultFile();
+        const auto kept = storeFile.getSiblingFile ("StemTemplates.uncut.json");
+        const auto longWord = juce::String::repeatedString ("w", 5000);
+        const auto written = templateStoreToJson ({ StemTemplate ({}, "Low Brass", "LB", 0xff8a8f94, { "brass", longWord }, {}) });
+        ASSERT_TRUE (storeFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (storeFile.replaceWithText (written));
+
+        // Said once the start is over; the file is left as it is.
+        auto& s = start();
+        ASSERT_EQ (s.templates.templates.size(), 1u);
+        test::pumpMessagesUntil ([this] { return ! dialogs->asked.empty(); });
+        pumpMessages();
+        ASSERT_EQ (dialogs->asked.size(), 1u);
+        EXPECT_EQ (dialogs->asked[0].title, "Some stem templates were shortened");
+        EXPECT_TRUE (dialogs->asked[0].message.contains ("'Low Brass': 1 keyword longer than 4096 characters")) << dialogs->asked[0].message;
+        EXPECT_TRUE (dialogs->asked[0].message.contains (kept.getFullPathName())) << dialogs->asked[0].message;
+        EXPECT_EQ (storeFile.loadFileAsString(), written);
+        EXPECT_FALSE (kept.exists());
+
+        // A save keeps the file aside first, and the next start has nothing to say.
+        juce::String error;
+        ASSERT_TRUE (s.templates.addOrReplace (StemTemplate ({}, "Pad", "PD", 0xff8a8f94, { "pad" }, {}), error)) << error;
+        EXPECT_EQ (kept.loadFileAsString(), written);
+        restart();
+        pumpMessages();
+        EXPECT_TRUE (dialogs->asked.empty());
+        EXPECT_EQ (state->templates.templates.size(), 2u);
+    }
+
+    // Two windows of the program at once, the second started before the first changed anything.
+    TEST_F (AppStateTest, TwoWindowsKeepEachOthersSettings)
+    {
+        start();
+        auto other = std::make_unique<AppState> (PreviewEngine::OutputMode::none, std::make_unique<ScriptedDialogs>());
+
+        const auto first = root.getChildFile ("First.vlpr");
+        const auto second = root.getChildFile ("Second.vlpr");
+        state->settings->setValue ("uiScalePercent", 110);
+        state->settings->saveIfNeeded();
+        state->addRecentProject (first);
+
+        other->addRecentProject (second);
+        EXPECT_EQ (other->getRecentProjects(), juce::Array<juce::File> ({ second, first }));
+        other.reset();
+
+        {
+            const auto onDisk = settingsOnDisk();
+            EXPECT_EQ (onDisk->getValue ("uiScalePercent"), "110");
+            EXPECT_EQ (onDisk->getValue ("recentProjects"), second.getFullPathName() + "\n" + first.getFullPathName());
+            EXPECT_EQ (onDisk->getValue ("presetId"), makeEmptyPreset().id);
+        }
+
+        // The first window's close keeps what the second wrote.
+        restart();
+        EXPECT_EQ (state->settings->getIntValue ("uiScalePercent"), 110);
+        EXPECT_EQ (state->getRecentProjects(), juce::Array<juce::File> ({ second, first }));
+    }
+
     TEST_F (AppStateTest, AnEarlierKeptCopyIsNeverReplaced)
     {
         const auto settingsFile = AppState::settingsFileFor ("Velvane");

@@ -30,10 +30,10 @@ namespace korvid
         return DocumentRead::ok;
     }
 
-    juce::File unusedAsideFile (const juce::File& file)
+    juce::File unusedAsideFile (const juce::File& file, const juce::String& tag)
     {
         const auto folder = file.getParentDirectory();
-        const auto stem = file.getFileNameWithoutExtension() + ".unreadable";
+        const auto stem = file.getFileNameWithoutExtension() + "." + tag;
         const auto extension = file.getFileExtension();
 
         auto candidate = folder.getChildFile (stem + extension);

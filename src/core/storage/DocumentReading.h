@@ -18,7 +18,8 @@ namespace korvid
 
     /** Where a document that could not be read is kept before a new one takes its name:
         beside it, "StemTemplates.unreadable.json" for "StemTemplates.json", then
-        "StemTemplates.unreadable-2.json" and on, never a file that exists. An empty
+        "StemTemplates.unreadable-2.json" and on, never a file that exists. Another `tag`
+        names another reason for keeping it ("StemTemplates.uncut.json"). An empty
         juce::File when every such name is taken. */
-    juce::File unusedAsideFile (const juce::File& file);
+    juce::File unusedAsideFile (const juce::File& file, const juce::String& tag = "unreadable");
 }

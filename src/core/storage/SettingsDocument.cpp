@@ -56,4 +56,28 @@ namespace korvid
 
         return text;
     }
+
+    bool readSettingsDocument (const juce::String& text, juce::StringPairArray& properties, juce::String& problem)
+    {
+        properties.clear();
+        const auto document = parseScreenedXml (text, settingsDocumentTag, problem);
+
+        if (document == nullptr)
+            return false;
+
+        for (const auto* entry : document->getChildWithTagNameIterator (valueTag))
+        {
+            const auto name = entry->getStringAttribute (nameAttribute);
+
+            if (name.isEmpty())
+                continue;
+
+            const auto* element = entry->getFirstChildElement();
+            properties.set (name, element != nullptr
+                                      ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                      : entry->getStringAttribute (valueAttribute));
+        }
+
+        return true;
+    }
 }

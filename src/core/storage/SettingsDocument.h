@@ -17,4 +17,10 @@ namespace korvid
         ends would be changed with the file's) or XML that the settings screen refuses; and
         when the document as a whole would still be refused, every value is stored as text. */
     juce::String settingsDocumentText (const juce::StringPairArray& properties);
+
+    /** Reads the properties of a settings document as the framework's reader does (a VALUE's
+        child element, when it has one, as single-line XML text, else its "val"; entries
+        without a name are passed over), after the XML screen. False with one sentence in
+        `problem` when the text cannot be read safely; `properties` is then empty. */
+    bool readSettingsDocument (const juce::String& text, juce::StringPairArray& properties, juce::String& problem);
 }

@@ -2,6 +2,7 @@
 #include "core/storage/DocumentReading.h"
 
 #include "core/storage/JsonParsing.h"
+#include "core/platform/FolderLock.h"
 #include "core/platform/SafeFileWriter.h"
 
 #include <algorithm>
@@ -23,6 +24,99 @@ namespace
             return {};
 
         return value.toString();
+    }
+
+    // A name or short code as the reader keeps it: cut, then trimmed.
+    juce::String keptText (const juce::String& text)
+    {
+        return text.substring (0, maxTextLength).trim();
+    }
+
+    // What the reader made of one word list, and how much of it was left out.
+    struct WordsRead
+    {
+        juce::StringArray words;
+        int given = 0;       // non-blank words in the file
+        int longWords = 0;   // kept words cut to maxTextLength
+    };
+
+    WordsRead readWords (const juce::var& element, const juce::String& key)
+    {
+        WordsRead read;
+
+        if (! element.isObject())
+            return read;
+
+        const auto list = element.getProperty (juce::Identifier (key), {});
+        const auto* values = list.getArray();
+
+        if (values == nullptr)
+            return read;
+
+        for (const auto& value : *values)
+        {
+            const auto word = textOf (value).trim();
+
+            if (word.isEmpty())
+                continue;
+
+            // Counted on past the limit, so a notice can say how many there were.
+            if (++read.given > maxWordsPerList)
+                continue;
+
+            if (word.length() > maxTextLength)
+                ++read.longWords;
+
+            read.words.add (word.substring (0, maxTextLength));
+        }
+
+        return read;
+    }
+
+    juce::String plural (int count, const juce::String& noun)
+    {
+        return juce::String (count) + " " + noun + (count == 1 ? "" : "s");
+    }
+
+    // What the reader left out of one template, as a line of a notice; empty when nothing was.
+    juce::String shorteningOf (const juce::var& element, const StemTemplate& kept, const WordsRead& keywords,
+                               const WordsRead& exclusions)
+    {
+        juce::StringArray cuts;
+        const auto limit = juce::String (maxTextLength);
+
+        const struct { const char* key; const char* what; } texts[] { { "displayName", "a name" },
+                                                                        { "shortCode", "a short code" } };
+
+        for (const auto& text : texts)
+        {
+            // Blanks in front count: the reader cuts before it trims.
+            const auto written = textOf (element.getProperty (text.key, {})).trimEnd();
+
+            if (keptText (written) != written.trimStart())
+                cuts.add (juce::String (text.what) + " of " + juce::String (written.length())
+                          + " characters, cut to its first " + limit);
+        }
+
+        const auto countWords = [&] (const WordsRead& read, const juce::String& noun)
+        {
+            if (read.given > maxWordsPerList)
+                cuts.add (plural (read.given, noun) + ", of which the first " + juce::String (maxWordsPerList) + " are kept");
+
+            if (read.longWords > 0)
+                cuts.add (plural (read.longWords, noun) + " longer than " + limit + " characters, "
+                          + (read.longWords == 1 ? "cut to its first " : "each cut to its first ") + limit);
+        };
+
+        countWords (keywords, "keyword");
+        countWords (exclusions, "exclusion");
+
+        if (cuts.isEmpty())
+            return {};
+
+        // A name of thousands of characters would bury the notice.
+        const auto name = kept.displayName.length() > 60 ? kept.displayName.substring (0, 60) + "..." : kept.displayName;
+        return "'" + name + "': " + cuts.joinIntoString ("; ") + ".";
     }
 
     // The value as a 64-bit integer the way the JSON library converts it, but without
@@ -93,7 +187,8 @@ namespace
     }
 
     // The reader keeps only so much of a template; one it would give back shorter is not
-    // written, so a saved template always comes back as it was kept.
+    // written, so a saved template always comes back as it was kept. Its name and short
+    // code come trimmed: the reader cuts before it trims, so blanks in front would count.
     bool readsBackWhole (const StemTemplate& stemTemplate, juce::String& error)
     {
         const auto limitOf = [] (int limit) { return juce::String (limit); };
@@ -105,10 +200,10 @@ namespace
             return false;
         }
 
-        if (stemTemplate.shortCode.trim().length() > maxTextLength)
+        if (stemTemplate.shortCode.length() > maxTextLength)
         {
             error = "A template's short code can hold at most " + limitOf (maxTextLength) + " characters, and this one has "
-                  + juce::String (stemTemplate.shortCode.trim().length()) + ".";
+                  + juce::String (stemTemplate.shortCode.length()) + ".";
             return false;
         }
 
@@ -138,6 +233,60 @@ namespace
             && checkList (stemTemplate.excludeKeywords, "exclusions", "Exclusion");
     }
 
+    // Names, codes and words as the reader gives them back; false, with the sentence, when
+    // the template itself is refused, whatever the store holds.
+    bool isKeepable (StemTemplate& stemTemplate, juce::String& error)
+    {
+        stemTemplate.category = "User";
+        stemTemplate.displayName = stemTemplate.displayName.trim();
+        stemTemplate.shortCode = stemTemplate.shortCode.trim();
+
+        if (stemTemplate.displayName.isEmpty())
+        {
+            error = "A template needs a name.";
+            return false;
+        }
+
+        if (stemTemplate.keywords.isEmpty())
+        {
+            error = "A template needs at least one keyword, or it would match nothing.";
+            return false;
+        }
+
+        return readsBackWhole (stemTemplate, error);
+    }
+
+    bool holdsName (const std::vector<StemTemplate>& templates, const juce::String& name)
+    {
+        return std::any_of (templates.begin(), templates.end(), [&] (const StemTemplate& held)
+        {
+            return held.displayName.equalsIgnoreCase (name);
+        });
+    }
+
+    const juce::String uncutTag ("uncut");
+
+    const juce::String busySentence ("Another open window is saving the stem templates right now, so this change "
+                                     "was not saved; try again in a moment.");
+
+    // Held while the file is read again, changed and written, so another window's change
+    // made at the same moment comes before or after this one, never in its middle.
+    FolderLock lockFolderOf (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        return FolderLock (file.getParentDirectory(), FolderLock::defaultTimeoutMs);
+    }
+
+    // False, with the sentence, when another window held the lock too long.
+    bool mayChange (const FolderLock& lock, juce::String& error)
+    {
+        if (! lock.timedOut())
+            return true;
+
+        error = busySentence;
+        return false;
+    }
+
     juce::var wordsToJson (const juce::StringArray& words)
     {
         juce::Array<juce::var> list;
@@ -151,34 +300,15 @@ namespace
 
 juce::StringArray readWordList (const juce::var& element, const juce::String& key)
 {
-    juce::StringArray words;
-
-    if (! element.isObject())
-        return words;
-
-    const auto list = element.getProperty (juce::Identifier (key), {});
-    const auto* values = list.getArray();
-
-    if (values == nullptr)
-        return words;
-
-    for (const auto& value : *values)
-    {
-        if (words.size() >= maxWordsPerList)
-            break;
-
-        const auto word = textOf (value).trim();
-
-        if (word.isNotEmpty())
-            words.add (word.substring (0, maxTextLength));
-    }
-
-    return words;
+    return readWords (element, key).words;
 }
 
-bool parseTemplateStoreJson (const juce::String& text, std::vector<StemTemplate>& result)
+bool parseTemplateStoreJson (const juce::String& text, std::vector<StemTemplate>& result, juce::StringArray* shortened)
 {
     result.clear();
+
+    if (shortened != nullptr)
+        shortened->clear();
 
     juce::var root;
     juce::String parseError;
@@ -202,16 +332,24 @@ bool parseTemplateStoreJson (const juce::String& text, std::vector<StemTemplate>
 
         if (element.isObject())
         {
-            stemTemplate.displayName = textOf (element.getProperty ("displayName", {})).substring (0, maxTextLength).trim();
-            stemTemplate.shortCode = textOf (element.getProperty ("shortCode", {})).substring (0, maxTextLength).trim();
+            stemTemplate.displayName = keptText (textOf (element.getProperty ("displayName", {})));
+            stemTemplate.shortCode = keptText (textOf (element.getProperty ("shortCode", {})));
         }
 
-        stemTemplate.keywords = readWordList (element, "keywords");
-        stemTemplate.excludeKeywords = readWordList (element, "excludeKeywords");
+        auto keywords = readWords (element, "keywords");
+        auto exclusions = readWords (element, "excludeKeywords");
+        stemTemplate.keywords = keywords.words;
+        stemTemplate.excludeKeywords = exclusions.words;
         stemTemplate.colourARGB = element.isObject() ? colourOf (element) : defaultColour;
 
-        if (stemTemplate.displayName.isNotEmpty() && ! stemTemplate.keywords.isEmpty())
-            result.push_back (std::move (stemTemplate));
+        if (stemTemplate.displayName.isEmpty() || stemTemplate.keywords.isEmpty())
+            continue;
+
+        if (shortened != nullptr)
+            if (const auto line = shorteningOf (element, stemTemplate, keywords, exclusions); line.isNotEmpty())
+                shortened->add (line);
+
+        result.push_back (std::move (stemTemplate));
     }
 
     return true;
@@ -258,6 +396,7 @@ void TemplateStore::load()
     templates.clear();
     fileWasUnreadable = false;
     unreadableReason.clear();
+    shortened.clear();
 
     if (! file.existsAsFile())
         return;
@@ -271,7 +410,7 @@ void TemplateStore::load()
         case DocumentRead::unreadable: unreadableReason = "The file could not be opened for reading."; break;
         case DocumentRead::tooLarge:   unreadableReason = "The file is larger than the " + limitText() + " limit."; break;
         case DocumentRead::ok:
-            if (! parseTemplateStoreJson (text, templates))
+            if (! parseTemplateStoreJson (text, templates, &shortened))
                 unreadableReason = "The file does not hold a list of stem templates.";
             break;
     }
@@ -285,6 +424,32 @@ void TemplateStore::load()
 
 bool TemplateStore::addOrReplace (StemTemplate stemTemplate, juce::String& error)
 {
+    return storeTemplate (std::move (stemTemplate), true, error);
+}
+
+bool TemplateStore::addIfNew (StemTemplate stemTemplate, juce::String& error)
+{
+    return storeTemplate (std::move (stemTemplate), false, error);
+}
+
+bool TemplateStore::storeTemplate (StemTemplate stemTemplate, bool replaceExisting, juce::String& error)
+{
+    // What is wrong with the template itself needs no look at the file, unless one of its
+    // name there would be kept instead.
+    if (replaceExisting && ! isKeepable (stemTemplate, error))
+        return false;
+
+    const auto lock = lockFolderOf (file);
+
+    if (! mayChange (lock, error))
+        return false;
+
+    // Another window may have saved since this one last read the file.
+    load();
+
+    if (! replaceExisting && holdsName (templates, stemTemplate.displayName.trim()))
+        return true;
+
     std::vector<StemTemplate> changed;
     juce::String document;
 
@@ -306,22 +471,7 @@ bool TemplateStore::canTake (const StemTemplate& stemTemplate) const
 bool TemplateStore::listWith (StemTemplate stemTemplate, std::vector<StemTemplate>& changed, juce::String& document,
                               juce::String& error) const
 {
-    stemTemplate.category = "User";
-    stemTemplate.displayName = stemTemplate.displayName.trim();
-
-    if (stemTemplate.displayName.isEmpty())
-    {
-        error = "A template needs a name.";
-        return false;
-    }
-
-    if (stemTemplate.keywords.isEmpty())
-    {
-        error = "A template needs at least one keyword, or it would match nothing.";
-        return false;
-    }
-
-    if (! readsBackWhole (stemTemplate, error))
+    if (! isKeepable (stemTemplate, error))
         return false;
 
     changed = templates;
@@ -356,6 +506,12 @@ bool TemplateStore::listWith (StemTemplate stemTemplate, std::vector<StemTemplat
 
 bool TemplateStore::remove (const juce::String& displayName, juce::String& error)
 {
+    const auto lock = lockFolderOf (file);
+
+    if (! mayChange (lock, error))
+        return false;
+
+    load();
     auto changed = templates;
 
     changed.erase (std::remove_if (changed.begin(), changed.end(), [&] (const StemTemplate& held)
@@ -371,12 +527,26 @@ bool TemplateStore::remove (const juce::String& displayName, juce::String& error
 
 bool TemplateStore::save (juce::String& error)
 {
+    const auto lock = lockFolderOf (file);
+
+    if (! mayChange (lock, error))
+        return false;
+
     juce::String document;
     return documentWithinLimit (templates, document, error) && writeDocument (document, error);
 }
 
 juce::String TemplateStore::setAsideUnreadableFile()
 {
+    if (! fileWasUnreadable || ! file.existsAsFile())
+        return {};
+
+    // Another window may have put a new file in its place meanwhile: that one is read, not moved.
+    const auto lock = lockFolderOf (file);
+
+    if (! lock.timedOut())
+        load();
+
     if (! fileWasUnreadable || ! file.existsAsFile())
         return {};
 
@@ -389,6 +559,30 @@ juce::String TemplateStore::setAsideUnreadableFile()
 
     return opening + "The file could not be set aside, so it was left as it is, and no template can be saved "
                      "until it is moved or removed.";
+}
+
+juce::String TemplateStore::shortenedTemplatesNotice() const
+{
+    if (shortened.isEmpty())
+        return {};
+
+    constexpr int linesShown = 10;
+    juce::StringArray lines;
+
+    for (int i = 0; i < juce::jmin (linesShown, shortened.size()); ++i)
+        lines.add (shortened[i]);
+
+    if (shortened.size() > linesShown)
+        lines.add ("And " + juce::String (shortened.size() - linesShown) + " more.");
+
+    const auto aside = unusedAsideFile (file, uncutTag);
+    const auto ending = aside == juce::File()
+        ? juce::String ("The file is left as it is, and no template can be saved until it is moved or removed.")
+        : "The file is left as it is until a template is next saved. That save writes the shortened copies, so the "
+          "file is first kept as " + aside.getFullPathName() + ".";
+
+    return "Some of your stem templates hold more than this version keeps, so they are used shortened:\n\n"
+         + lines.joinIntoString ("\n") + "\n\n" + ending;
 }
 
 bool TemplateStore::saveList (std::vector<StemTemplate> changed, juce::String& error)
@@ -415,8 +609,30 @@ bool TemplateStore::writeDocument (const juce::String& document, juce::String& e
         return false;
     }
 
+    if (! copyShortenedFileAside (error))
+        return false;
+
     file.getParentDirectory().createDirectory();
     return writeFileSafely (file, document, error);
+}
+
+bool TemplateStore::copyShortenedFileAside (juce::String& error)
+{
+    // Copied, not moved: another window starting meanwhile still finds the file in its place.
+    if (! shortened.isEmpty() && file.existsAsFile())
+    {
+        const auto aside = unusedAsideFile (file, uncutTag);
+
+        if (aside == juce::File() || ! file.copyFileTo (aside))
+        {
+            error = "'" + file.getFileName() + "' holds templates longer than this version keeps and could not be "
+                    "copied aside, so it was not replaced.";
+            return false;
+        }
+    }
+
+    shortened.clear();
+    return true;
 }
 
 bool TemplateStore::moveUnreadableFileAside (juce::File& aside)

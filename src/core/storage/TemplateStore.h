@@ -11,7 +11,11 @@ namespace korvid
 
 /** The user's own stem templates, kept in "StemTemplates.json". Every template held
     here has the category "User", a trimmed non-empty name and at least one keyword.
-    Message thread only. */
+
+    Several windows of the program share the file. Each change (add, replace, remove) is
+    made to the file as it stands at that moment, read again under a lock on its folder, so
+    the templates another window saved are kept and the list shows them afterwards; two
+    changes at the same moment follow each other. Message thread only; each window has its own. */
 class TemplateStore
 {
 public:
@@ -23,33 +27,48 @@ public:
 
     /** Replaces the list by the file's content, in the file's order, keeping the first
         500 usable templates. A missing or unreadable file gives an empty list, and so does
-        a file larger than maxFileBytes, which is not read at all. */
+        a file larger than maxFileBytes, which is not read at all. Templates that hold more
+        than the reader keeps (written by an earlier version) are taken shortened, and
+        shortenedTemplatesNotice says which. */
     void load();
 
     /** Stores the template under its name (a template of the same name, ignoring case,
-        is replaced), sorts the list by name and saves. A change the store could not
-        save for its size (see save), or a template load would give back shorter (a text
-        longer than 4096 characters, more than 2000 keywords or exclusions), is refused
-        with a sentence and the list stays as it was. */
+        is replaced), in the file as it stands now, sorts the list by name and saves. Its
+        name and short code are kept trimmed, as load gives them back. A change the store
+        could not save for its size (see save), or a template load would give back shorter
+        (a text longer than 4096 characters, more than 2000 keywords or exclusions), is
+        refused with a sentence; the list then shows the file as it stands. */
     bool addOrReplace (StemTemplate stemTemplate, juce::String& error);
 
+    /** As addOrReplace, but a template of that name (ignoring case) in the file as it stands
+        is kept as it is: true, and nothing is written. */
+    bool addIfNew (StemTemplate stemTemplate, juce::String& error);
+
     /** Whether addOrReplace would keep that template now: the same checks (its name and
-        keywords, what load gives back whole, the count, the file's size), without saving anything. */
+        keywords, what load gives back whole, the count, the file's size) on the list as
+        last read, without saving anything. */
     bool canTake (const StemTemplate& stemTemplate) const;
 
-    /** Removes every template of that name, ignoring case; saves only when one went. */
+    /** Removes every template of that name, ignoring case, from the file as it stands now;
+        saves only when one went. */
     bool remove (const juce::String& displayName, juce::String& error);
 
-    /** Writes the whole list. A document larger than maxFileBytes, which load would not
-        read back, is refused with a sentence naming the limit and nothing is written. A
-        file that could not be read at load is first moved aside
-        ("StemTemplates.unreadable.json"), never overwritten. */
+    /** Writes the whole list as it is held. A document larger than maxFileBytes, which load
+        would not read back, is refused with a sentence naming the limit and nothing is
+        written. A file that could not be read at load is first moved aside
+        ("StemTemplates.unreadable.json"), and one whose templates load shortened is first
+        copied aside ("StemTemplates.uncut.json"): neither is ever written over. */
     bool save (juce::String& error);
 
     /** When the file could not be read at load, moves it aside now and gives the user's
         sentences: why it was not read and where it was kept, or that it stays where it is
         and nothing can be saved over it. Empty when there is nothing to say. */
     juce::String setAsideUnreadableFile();
+
+    /** When the last load shortened templates, the user's sentences: which ones and how, and
+        that the file is kept aside, where, before a save writes the shortened copies. Empty
+        when there is nothing to say. */
+    juce::String shortenedTemplatesNotice() const;
 
     juce::File file;
     std::vector<StemTemplate> templates;
@@ -63,6 +82,9 @@ public:
 private:
     bool fileWasUnreadable = false;
     juce::String unreadableReason;    // one sentence, while fileWasUnreadable
+    juce::StringArray shortened;      // what the last load cut, one line per template
+
+    bool storeTemplate (StemTemplate stemTemplate, bool replaceExisting, juce::String& error);
 
     /** The list as addOrReplace would store it with that template, and its document;
         false, with the sentence, when the store would refuse it. */
@@ -71,6 +93,7 @@ private:
     bool saveList (std::vector<StemTemplate> changed, juce::String& error);
     bool writeDocument (const juce::String& document, juce::String& error);
     bool moveUnreadableFileAside (juce::File& aside);
+    bool copyShortenedFileAside (juce::String& error);
 };
 
 /** The words of an array under `key` of a template object: trimmed, blanks dropped,
@@ -79,8 +102,11 @@ juce::StringArray readWordList (const juce::var& element, const juce::String& ke
 
 /** Reads the text of a template store into `result` (emptied first). Gives false when
     the text is not a JSON object holding a "templates" array, or is JSON the safe parser
-    refuses (too deeply nested, overlong numbers); `result` is then empty. */
-bool parseTemplateStoreJson (const juce::String& text, std::vector<StemTemplate>& result);
+    refuses (too deeply nested, overlong numbers); `result` is then empty. When given,
+    `shortened` gets one line for each kept template that was read shorter than it is
+    written (its name, what was cut). */
+bool parseTemplateStoreJson (const juce::String& text, std::vector<StemTemplate>& result,
+                             juce::StringArray* shortened = nullptr);
 
 /** The store's document for these templates, in their order (multi-line JSON). */
 juce::String templateStoreToJson (const std::vector<StemTemplate>& templates);

@@ -466,6 +466,8 @@ namespace
         // With room again, the promise is back and nothing more is said.
         useStems ({ { "Alpha", {} }, { "Beta", {} }, { "Gamma", "GMA" } });
         state->templates.templates.clear();
+        juce::String error;
+        ASSERT_TRUE (state->templates.save (error)) << error;   // the store is the file: emptied there too
         dialogs->asked.clear();
         dialogs->texts.push_back (juce::String ("Taiko"));
         EXPECT_TRUE (handleNewStemMenuResult (newStemMenuIds::newStem, *state, nullptr, selected));

@@ -1,12 +1,16 @@
 #include "core/storage/TemplateStore.h"
 
+#include "core/platform/FolderLock.h"
 #include "support/FileSizeCap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 using namespace korvid;
 
@@ -158,6 +162,9 @@ TEST_F (TemplateStoreTest, ATemplateTheReaderWouldGiveBackShorterIsRefusedAndOne
           withExclusions (makeTemplate ("Wide", words (3, 4096)), words (1, 4096)), "" },
         { "a name and a short code of 4096 characters",
           withCode (makeTemplate (juce::String::repeatedString ("n", 4096)), juce::String::repeatedString ("c", 4096)), "" },
+        // The reader cuts before it trims: blanks kept in front would push the code's end past the cut.
+        { "a short code of 4096 characters with blanks around it",
+          withCode (makeTemplate ("Padded code"), "    " + juce::String::repeatedString ("c", 4096) + "  "), "" },
         { "a keyword of 5000 characters", makeTemplate ("Long word", { "brass", juce::String::repeatedString ("w", 5000) }),
           "Keyword 2 has 5000 characters; a template keeps at most 4096 in each." },
         { "2100 keywords", makeTemplate ("Many words", words (2100, 8)),
@@ -201,9 +208,18 @@ TEST_F (TemplateStoreTest, ATemplateTheReaderWouldGiveBackShorterIsRefusedAndOne
         });
 
         ASSERT_NE (found, reread.templates.end());
-        EXPECT_EQ (found->shortCode, c.stemTemplate.shortCode);
+        EXPECT_EQ (found->shortCode, c.stemTemplate.shortCode.trim());
         EXPECT_EQ (found->keywords, c.stemTemplate.keywords);
         EXPECT_EQ (found->excludeKeywords, c.stemTemplate.excludeKeywords);
+
+        // What the window holds is what the next start reads.
+        const auto kept = std::find_if (store.templates.begin(), store.templates.end(), [&] (const StemTemplate& t)
+        {
+            return t.displayName == c.stemTemplate.displayName;
+        });
+
+        ASSERT_NE (kept, store.templates.end());
+        EXPECT_EQ (kept->shortCode, found->shortCode);
     }
 }
 
@@ -605,6 +621,225 @@ TEST_F (TemplateStoreTest, ASaveCutShortByAFullDiskKeepsTheFileAndSaysSo)
     EXPECT_EQ (namesOf (store.templates), juce::StringArray ({ "Strings", "Woodwinds" }));
 }
 #endif
+
+// A store written by an earlier version may hold more than the reader now keeps.
+TEST_F (TemplateStoreTest, AStoreReadShortenedSaysSoAndIsKeptAsideBeforeASaveWritesOverIt)
+{
+    const auto text = [] (const char* letter, int length) { return juce::String::repeatedString (letter, length); };
+
+    const auto words = [] (int count, const juce::String& around)
+    {
+        juce::StringArray list;
+
+        for (int i = 0; i < count; ++i)
+            list.add (around + "w" + juce::String (i) + around);
+
+        return list;
+    };
+
+    const auto with = [] (StemTemplate t, const juce::String& code, juce::StringArray exclusions)
+    {
+        t.shortCode = code;
+        t.excludeKeywords = std::move (exclusions);
+        return t;
+    };
+
+    struct Case
+    {
+        const char* what;
+        StemTemplate written;
+        juce::String said;   // empty: read whole, nothing to say
+    };
+
+    const Case cases[] {
+        { "a keyword of 5000 characters", makeTemplate ("Brass", { "brass", text ("w", 5000) }),
+          "'Brass': 1 keyword longer than 4096 characters, cut to its first 4096." },
+        { "2500 keywords", makeTemplate ("Choir", words (2500, {})),
+          "'Choir': 2500 keywords, of which the first 2000 are kept." },
+        { "2001 exclusions, two of them long",
+          with (makeTemplate ("Pads"), "PD", [&] { auto list = words (1998, {}); list.addArray ({ text ("x", 4097), text ("y", 9000), "dropped" }); return list; }()),
+          "'Pads': 2001 exclusions, of which the first 2000 are kept; 2 exclusions longer than 4096 characters, each cut to its first 4096." },
+        { "a name of 5000 characters", makeTemplate (text ("n", 5000)),
+          "'" + text ("n", 60) + "...': a name of 5000 characters, cut to its first 4096." },
+        { "a short code with blanks in front", with (makeTemplate ("Code"), "    " + text ("c", 4096), {}),
+          "'Code': a short code of 4100 characters, cut to its first 4096." },
+        { "everything at the limits, blanks around",
+          with (makeTemplate ("  Full  ", words (2000, "  ")), "  " + text ("c", 4094) + "   ", { "  " + text ("x", 4096) + "  ", " " }),
+          {} },
+    };
+
+    const auto uncut = storeFile.getSiblingFile ("StemTemplates.uncut.json");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        storeFile.getParentDirectory().deleteRecursively();
+        writeStoreText (templateStoreToJson ({ makeTemplate ("Held"), c.written }));
+        juce::MemoryBlock before;
+        ASSERT_TRUE (storeFile.loadFileAsData (before));
+
+        TemplateStore store (storeFile);
+        ASSERT_EQ (store.templates.size(), 2u);
+        juce::String error;
+
+        if (c.said.isEmpty())
+        {
+            EXPECT_EQ (store.shortenedTemplatesNotice(), juce::String());
+            ASSERT_TRUE (store.addOrReplace (makeTemplate ("New"), error)) << error;
+            EXPECT_FALSE (uncut.exists());
+            continue;
+        }
+
+        EXPECT_EQ (store.shortenedTemplatesNotice(),
+                   "Some of your stem templates hold more than this version keeps, so they are used shortened:\n\n" + c.said
+                   + "\n\nThe file is left as it is until a template is next saved. That save writes the shortened copies, "
+                     "so the file is first kept as " + uncut.getFullPathName() + ".");
+
+        // Loading, and a change that changes nothing, leave the file alone.
+        ASSERT_TRUE (store.remove ("absent", error)) << error;
+        juce::MemoryBlock after;
+        ASSERT_TRUE (storeFile.loadFileAsData (after));
+        EXPECT_TRUE (after == before);
+        EXPECT_FALSE (uncut.exists());
+
+        ASSERT_TRUE (store.addOrReplace (makeTemplate ("New"), error)) << error;
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (uncut.loadFileAsData (kept));
+        EXPECT_TRUE (kept == before);
+
+        const TemplateStore reread (storeFile);
+        EXPECT_EQ (reread.templates.size(), 3u);
+        EXPECT_EQ (reread.shortenedTemplatesNotice(), juce::String());
+
+        // Kept once: later saves write over the shortened copies the first one wrote.
+        ASSERT_TRUE (store.addOrReplace (makeTemplate ("Newer"), error)) << error;
+        EXPECT_EQ (storeFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    }
+
+    // A long list is cut short in the notice too.
+    std::vector<StemTemplate> many;
+
+    for (int i = 0; i < 12; ++i)
+        many.push_back (makeTemplate ("T" + juce::String (i).paddedLeft ('0', 2), { text ("w", 5000) }));
+
+    storeFile.getParentDirectory().deleteRecursively();
+    writeStoreText (templateStoreToJson (many));
+    const auto notice = TemplateStore (storeFile).shortenedTemplatesNotice();
+    EXPECT_TRUE (notice.contains ("\n'T09': ")) << notice;
+    EXPECT_FALSE (notice.contains ("'T10'")) << notice;
+    EXPECT_TRUE (notice.contains ("cut to its first 4096.\nAnd 2 more.\n\n")) << notice;
+}
+
+// Two windows of the program, each with its own store on the one file, both started before either changed it.
+TEST_F (TemplateStoreTest, EachChangeIsMadeToTheFileAsItStandsSoAnotherWindowsTemplatesStay)
+{
+    TemplateStore a (storeFile), b (storeFile);
+    juce::String error;
+
+    ASSERT_TRUE (a.addOrReplace (makeTemplate ("Low Brass"), error)) << error;
+    ASSERT_TRUE (b.addOrReplace (makeTemplate ("Choir FX"), error)) << error;
+    EXPECT_EQ (namesOf (TemplateStore (storeFile).templates), juce::StringArray ({ "Choir FX", "Low Brass" }));
+    EXPECT_EQ (namesOf (b.templates), juce::StringArray ({ "Choir FX", "Low Brass" }));
+
+    ASSERT_TRUE (a.remove ("Low Brass", error)) << error;
+    EXPECT_EQ (namesOf (TemplateStore (storeFile).templates), juce::StringArray ({ "Choir FX" }));
+    EXPECT_EQ (namesOf (a.templates), juce::StringArray ({ "Choir FX" }));
+
+    // A replacement in one window stands in the other; a template the other window keeps
+    // under a name is not replaced by one only kept when new.
+    ASSERT_TRUE (b.addOrReplace (makeTemplate ("choir fx", { "choir", "voices" }), error)) << error;
+    ASSERT_TRUE (a.addIfNew (makeTemplate ("CHOIR FX", { "other" }), error)) << error;
+    ASSERT_TRUE (a.addOrReplace (makeTemplate ("Organ"), error)) << error;
+    ASSERT_TRUE (a.addIfNew (makeTemplate ("Strings", { "violin" }), error)) << error;
+
+    const TemplateStore disk (storeFile);
+    EXPECT_EQ (namesOf (disk.templates), juce::StringArray ({ "choir fx", "Organ", "Strings" }));
+    EXPECT_EQ (disk.templates[0].keywords, juce::StringArray ({ "choir", "voices" }));
+    EXPECT_EQ (namesOf (a.templates), namesOf (disk.templates));
+
+    // A name this window never saw is removed all the same.
+    ASSERT_TRUE (b.remove ("ORGAN", error)) << error;
+    EXPECT_EQ (namesOf (TemplateStore (storeFile).templates), juce::StringArray ({ "choir fx", "Strings" }));
+    EXPECT_EQ (namesOf (b.templates), juce::StringArray ({ "choir fx", "Strings" }));
+}
+
+// Two windows changing the store at the same moment, modelled by two threads with a store each.
+TEST_F (TemplateStoreTest, ChangesTwoWindowsMakeAtTheSameMomentAreAllKept)
+{
+    constexpr int perWindow = 30;
+    std::atomic<int> failures { 0 };
+    std::vector<std::thread> windows;
+
+    for (const juce::String prefix : { "A", "B" })
+    {
+        windows.emplace_back ([this, prefix, &failures]
+        {
+            TemplateStore store (storeFile);
+
+            for (int i = 0; i < perWindow; ++i)
+            {
+                juce::String error;
+
+                if (! store.addOrReplace (makeTemplate (prefix + juce::String (i)), error))
+                    ++failures;
+
+                // Every third goes again, while the other window adds.
+                if (i % 3 == 0 && ! store.remove (prefix + juce::String (i), error))
+                    ++failures;
+            }
+        });
+    }
+
+    for (auto& window : windows)
+        window.join();
+
+    EXPECT_EQ (failures.load(), 0);
+
+    juce::StringArray expected;
+
+    for (const juce::String prefix : { "A", "B" })
+        for (int i = 0; i < perWindow; ++i)
+            if (i % 3 != 0)
+                expected.add (prefix + juce::String (i));
+
+    auto held = namesOf (TemplateStore (storeFile).templates);
+    held.sort (true);
+    expected.sort (true);
+    EXPECT_EQ (held, expected);
+}
+
+// Another window in the middle of a change: waited for while it is brief, given up on with a sentence when not.
+TEST_F (TemplateStoreTest, AChangeWaitsForAnotherWindowsAndGivesUpOnlyWhenItTakesTooLong)
+{
+    TemplateStore store (storeFile);
+    juce::String error;
+    ASSERT_TRUE (store.addOrReplace (makeTemplate ("Held"), error)) << error;
+    const auto before = storeFile.loadFileAsString();
+
+    {
+        const FolderLock otherWindow (storeFile.getParentDirectory(), 0);
+        ASSERT_EQ (otherWindow.getState(), FolderLock::State::held);
+        EXPECT_FALSE (store.addOrReplace (makeTemplate ("New"), error));
+        EXPECT_EQ (error, "Another open window is saving the stem templates right now, so this change was not saved; "
+                          "try again in a moment.");
+        EXPECT_EQ (storeFile.loadFileAsString(), before);
+    }
+
+    std::atomic<bool> holding { false };
+    std::thread otherWindow ([this, &holding]
+    {
+        const FolderLock lock (storeFile.getParentDirectory(), 0);
+        holding = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    });
+
+    while (! holding)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (store.addOrReplace (makeTemplate ("New"), error)) << error;
+    otherWindow.join();
+    EXPECT_EQ (namesOf (TemplateStore (storeFile).templates), juce::StringArray ({ "Held", "New" }));
+}
 
 TEST (TemplateStoreDefaults, DefaultFileLivesInTheApplicationDataFolder)
 {

@@ -282,6 +282,49 @@ namespace korvid::ui::presettest
         EXPECT_EQ (schema().stems.size(), 2u);
     }
 
+    // Another window of the program keeps its own copy of the store on the same file.
+    TEST_F (PresetStemListTest, TemplatesAnotherWindowSavedStayAndTheMenuShowsThemAfterAChange)
+    {
+        useStoredStems ({ "Bass" });
+        TemplateStore otherWindow (TemplateStore::defaultFile());
+        juce::String error;
+        ASSERT_TRUE (otherWindow.addOrReplace (StemTemplate ({}, "Choir FX", "CFX", 0xff112233, { "choir" }, {}), error)) << error;
+
+        const auto userTemplatesShown = [this]
+        {
+            juce::StringArray names;
+
+            for (const auto& item : itemsOf (page->createAddStemMenu()))
+                if (item.id >= PresetPage::firstUserTemplateId && item.id < PresetPage::firstForgetTemplateId)
+                    names.add (item.text.upToFirstOccurrenceOf ("   (", false, false));
+
+            return names;
+        };
+
+        const auto namesOnDisk = []
+        {
+            juce::StringArray names;
+
+            for (const auto& held : TemplateStore (TemplateStore::defaultFile()).templates)
+                names.add (held.displayName);
+
+            return names;
+        };
+
+        dialogs->fieldTexts = { juce::StringArray { "Low Brass", "LB", "trombone, tuba", "" } };
+        page->addStemMenuChosen (PresetPage::newTemplateId);
+        EXPECT_EQ (namesOnDisk(), juce::StringArray ({ "Choir FX", "Low Brass" }));
+        EXPECT_EQ (userTemplatesShown(), juce::StringArray ({ "Choir FX", "Low Brass" }));
+        EXPECT_EQ (schema().stems.back().displayName, "Low Brass");
+
+        // Forgetting this window's template leaves the other window's.
+        dialogs->confirmations = { true };
+        page->addStemMenuChosen (PresetPage::firstForgetTemplateId + 1);
+        EXPECT_EQ (lastQuestion()->title, "Forget this template?");
+        EXPECT_EQ (namesOnDisk(), juce::StringArray ({ "Choir FX" }));
+        EXPECT_EQ (userTemplatesShown(), juce::StringArray ({ "Choir FX" }));
+    }
+
     TEST_F (PresetStemListTest, DeletingSeveralNamesThemAndTakesThemOutOfEveryMix)
     {
         useStoredStems ({ "Bass", "Drums", "Keys" });
