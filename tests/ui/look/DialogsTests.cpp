@@ -168,15 +168,6 @@ namespace
         }
     }
 
-    juce::Viewport* viewportOf (juce::Component& component)
-    {
-        for (auto* child : component.getChildren())
-            if (auto* view = dynamic_cast<juce::Viewport*> (child))
-                return view;
-
-        return nullptr;
-    }
-
     // Past 2048 characters and taller than the screen, the text is shown whole in a scrolling
     // area inside the box, which stays on the screen. The OK button has the keys first; in the
     // area the keys that move through a text scroll it, Tab moves on and Return still answers.
@@ -210,8 +201,6 @@ namespace
         EXPECT_LE (area->getBottom(), ok->getY());
         EXPECT_TRUE (waitForFocus (*ok));
 
-        auto* view = viewportOf (*area);
-        ASSERT_NE (view, nullptr);
         area->grabKeyboardFocus();
         ASSERT_TRUE (waitForFocus (*area));
         // Keys as the keyboard gives them, through the display. The scroll bar tells its view
@@ -225,10 +214,10 @@ namespace
         const auto scrolledBy = [&] (const char* key, bool withControl = false)
         {
             pressed (key, withControl);
-            return view->getViewPositionY();
+            return area->getViewPositionY();
         };
 
-        const int lastLineShown = area->getTextHeight() - view->getViewHeight();
+        const int lastLineShown = area->getTextHeight() - area->getViewHeight();
         EXPECT_GT (scrolledBy ("Down"), 0) << "Down scrolls the text";
         EXPECT_EQ (scrolledBy ("Home"), 0);
         EXPECT_EQ (scrolledBy ("End"), lastLineShown) << "End shows the last line";
