@@ -1,49 +1,133 @@
 #include "ui/AlertText.h"
 
+#include <unordered_map>
+
 namespace korvid::ui
 {
     namespace
     {
-        float widthOf (const juce::String& text, const juce::Font& font)
+        /** The last index in [from, to) that holds `wanted`, or -1. */
+        int lastIndexOf (const juce::juce_wchar* line, juce::juce_wchar wanted, int from, int to)
         {
-            return font.getStringWidthFloat (text);
+            for (int i = to; --i >= from;)
+                if (line[i] == wanted)
+                    return i;
+
+            return -1;
         }
 
-        // The longest start of `line` that fits, broken where a reader expects it.
-        int breakPoint (const juce::String& line, const juce::Font& font, float width)
+        /** The width of each character drawn alone, without the kerning towards the next. */
+        class WidthsAlone
         {
-            int fits = 1;   // at least one character a line, so every line moves on
+        public:
+            explicit WidthsAlone (const juce::Font& fontToMeasure) : font (fontToMeasure) {}
 
-            while (fits < line.length() && widthOf (line.substring (0, fits + 1), font) <= width)
+            float operator() (juce::juce_wchar c)
+            {
+                auto found = widths.find (c);
+
+                if (found == widths.end())
+                    found = widths.emplace (c, font.getStringWidthFloat (juce::String::charToString (c))).first;
+
+                return found->second;
+            }
+
+        private:
+            const juce::Font& font;
+            std::unordered_map<juce::juce_wchar, float> widths;
+        };
+
+        void addPieces (const juce::String& line, const juce::Font& font, float width, juce::StringArray& into)
+        {
+            const auto characters = line.toUTF32();
+            const int length = line.length();
+
+            for (const auto piece : lineBreaks (characters.getAddress(), length, font, width))
+                into.add (juce::String (characters + piece.getStart(), (size_t) piece.getLength()));
+        }
+    }
+
+    std::vector<float> characterPositions (const juce::juce_wchar* line, int length, const juce::Font& font)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        font.getGlyphPositions (juce::String (juce::CharPointer_UTF32 (line), (size_t) length), glyphs, offsets);
+
+        if (offsets.size() == length + 1)
+            return { offsets.begin(), offsets.end() };
+
+        // A typeface that gave some characters more or fewer glyphs: each is measured alone.
+        std::vector<float> positions { 0.0f };
+
+        for (int i = 0; i < length; ++i)
+            positions.push_back (positions.back() + font.getStringWidthFloat (juce::String::charToString (line[i])));
+
+        return positions;
+    }
+
+    std::vector<juce::Range<int>> lineBreaks (const juce::juce_wchar* line, int length, const juce::Font& font, float width)
+    {
+        const auto x = characterPositions (line, length, font);
+        WidthsAlone alone (font);
+
+        // A piece is drawn on its own: its last character without the kerning towards the next.
+        const auto drawnWidth = [&] (int from, int to)
+        {
+            return x[(size_t) to - 1] - x[(size_t) from] + alone (line[to - 1]);
+        };
+
+        std::vector<juce::Range<int>> pieces;
+        int start = 0;
+
+        do
+        {
+            // The longest run from `start` that fits; the character after it is the first that does not.
+            int fits = start;
+
+            while (fits < length && drawnWidth (start, fits + 1) <= width)
                 ++fits;
 
-            const auto start = line.substring (0, fits + 1);
+            if (fits == length)
+            {
+                pieces.emplace_back (start, length);
+                break;
+            }
 
-            if (const int space = start.lastIndexOfChar (' '); space > 0)
-                return space;   // the space itself is dropped
+            int end = juce::jmax (fits, start + 1);   // at least one character a piece, so every piece moves on
+            int next = end;
 
-            if (const int slash = line.substring (0, fits).lastIndexOfChar ('/'); slash > 0)
-                return slash + 1;
+            // The first character that does not fit may be the space to break at.
+            if (const int space = lastIndexOf (line, ' ', start + 1, fits + 1); space > start)
+            {
+                end = space;
 
-            return fits;
+                while (end > start + 1 && line[end - 1] == ' ')
+                    --end;
+
+                next = space + 1;
+
+                while (next < length && line[next] == ' ')
+                    ++next;
+            }
+            else if (const int slash = lastIndexOf (line, '/', start + 1, fits); slash > start)
+            {
+                end = next = slash + 1;
+            }
+
+            pieces.emplace_back (start, end);
+            start = next;
         }
+        while (start < length);
+
+        return pieces;
     }
 
     juce::String wrapToWidth (const juce::String& text, const juce::Font& font, float width)
     {
         juce::StringArray wrapped;
 
-        for (auto line : juce::StringArray::fromLines (text))
-        {
-            while (widthOf (line, font) > width && line.length() > 1)
-            {
-                const int cut = breakPoint (line, font, width);
-                wrapped.add (line.substring (0, cut).trimEnd());
-                line = line.substring (cut).trimStart();
-            }
-
-            wrapped.add (line);
-        }
+        for (const auto& line : juce::StringArray::fromLines (text))
+            addPieces (line, font, width, wrapped);
 
         return wrapped.joinIntoString ("\n");
     }
@@ -58,7 +142,7 @@ namespace korvid::ui
             words.addTokens (line, " ", {});
 
             for (auto& word : words)
-                if (widthOf (word, font) > width)
+                if (font.getStringWidthFloat (word) > width)
                     word = wrapToWidth (word, font, width);
 
             lines.add (words.joinIntoString (" "));

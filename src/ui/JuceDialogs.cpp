@@ -30,18 +30,26 @@ namespace korvid::ui
 
     namespace
     {
-        /** A prompt is opened to be typed in: its field takes the keys at once, its text
+        /** A prompt is opened to be typed in: Tab goes through its fields from the top, then
+            its buttons (Shift+Tab back), and its first field takes the keys at once, its text
             selected, rather than the first button (Return still answers with it). */
-        void takeTheKeys (juce::AlertWindow& window, const juce::String& editorName)
+        void takeTheKeys (juce::AlertWindow& window, const juce::StringArray& fieldNames)
         {
-            if (auto* editor = window.getTextEditor (editorName))
-            {
-                // The buttons come first in the window's focus order, and a window manager
-                // gives the window its focus only once it is mapped, when the window hands it
-                // to the first in that order: the field is put level with them, above them.
-                editor->setExplicitFocusOrder (1);
-                editor->grabKeyboardFocus();
-            }
+            // The window puts its buttons first in its focus order, and the fields after them by
+            // their place on the screen; a window manager gives the window its focus only once
+            // it is mapped, when the window hands it to the first in that order.
+            int order = 0;
+
+            for (const auto& name : fieldNames)
+                if (auto* field = window.getTextEditor (name))
+                    field->setExplicitFocusOrder (++order);
+
+            for (auto* child : window.getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child))
+                    button->setExplicitFocusOrder (order + 1);   // left to right among themselves
+
+            if (auto* first = window.getTextEditor (fieldNames[0]))
+                first->grabKeyboardFocus();
         }
     }
 
@@ -133,7 +141,7 @@ namespace korvid::ui
                     onResult (std::move (text));
             }), true);
 
-        takeTheKeys (*window, editorName);
+        takeTheKeys (*window, { editorName });
     }
 
     void JuceDialogs::askForFields (const juce::String& title, const juce::String& message,
@@ -176,7 +184,7 @@ namespace korvid::ui
             }), true);
 
         if (! names.isEmpty())
-            takeTheKeys (*window, names[0]);
+            takeTheKeys (*window, names);
     }
 
     void JuceDialogs::chooseFile (const FileRequest& request, std::function<void (juce::File)> onResult)

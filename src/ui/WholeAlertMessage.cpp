@@ -2,6 +2,7 @@
 
 #include "ui/AlertText.h"
 #include "ui/LookAndFeel.h"
+#include "ui/WholeTextView.h"
 
 #include <cmath>
 #include <memory>
@@ -61,25 +62,30 @@ namespace korvid::ui
             return breakLongWords (message, messageFont (window), (float) (widestBox (window) - textMargins));
         }
 
-        /** The height of the title and the text as the framework's box lays them out. */
-        int laidOutHeight (const juce::AlertWindow& window, const juce::String& text)
+        /** The title and the text as the framework's box lays them out. */
+        juce::TextLayout laidOut (const juce::AlertWindow& window, const juce::String& text)
         {
             auto& lookAndFeel = window.getLookAndFeel();
             const auto font = messageFont (window);
             const auto widest = juce::jmax (font.getStringWidth (text), font.getStringWidth (window.getName()));
             const auto side = (int) std::sqrt (font.getHeight() * (float) widest);
 
-            juce::AttributedString laidOut;
-            laidOut.append (window.getName(), lookAndFeel.getAlertWindowTitleFont());
+            juce::AttributedString attributed;
+            attributed.append (window.getName(), lookAndFeel.getAlertWindowTitleFont());
 
             if (text.isNotEmpty())
-                laidOut.append ("\n\n" + text, font);
+                attributed.append ("\n\n" + text, font);
 
-            laidOut.setJustification (hasIcon (window) ? juce::Justification::topLeft : juce::Justification::centredTop);
+            attributed.setJustification (hasIcon (window) ? juce::Justification::topLeft : juce::Justification::centredTop);
 
             juce::TextLayout layout;
-            layout.createLayoutWithBalancedLineLengths (laidOut, (float) juce::jmin (300 + side * 2, widestBox (window)));
-            return (int) layout.getHeight();
+            layout.createLayoutWithBalancedLineLengths (attributed, (float) juce::jmin (300 + side * 2, widestBox (window)));
+            return layout;
+        }
+
+        int laidOutHeight (const juce::AlertWindow& window, const juce::String& text)
+        {
+            return (int) laidOut (window, text).getHeight();
         }
 
         /** The window's parts other than its text and its buttons: its fields. */
@@ -100,6 +106,21 @@ namespace korvid::ui
             return window.getNumButtons() > 0 ? window.getLookAndFeel().getAlertWindowButtonHeight() : 0;
         }
 
+        /** The narrowest box the framework makes for the title and the buttons. */
+        int narrowestBox (juce::AlertWindow& window)
+        {
+            constexpr int narrowest = 350, titleMargins = 40, buttonsMargins = 40, spaceBetweenButtons = 16;
+            int buttonsWidth = buttonsMargins;
+
+            for (auto* child : window.getChildren())
+                if (auto* button = dynamic_cast<juce::Button*> (child))
+                    buttonsWidth += spaceBetweenButtons + button->getWidth();
+
+            const int titleWidth = (int) laidOut (window, {}).getWidth() + (hasIcon (window) ? AppLookAndFeel::alertIconColumn : 0)
+                                 + titleMargins;
+            return juce::jmax (narrowest, titleWidth, buttonsWidth);
+        }
+
         /** Whether the framework's box shows this text whole: it keeps every character, and the
             box with its title, fields and buttons is not cut off at the bottom. */
         bool frameworkShowsWhole (juce::AlertWindow& window, const juce::String& text)
@@ -116,48 +137,16 @@ namespace korvid::ui
         class MessageArea;
         void arrange (juce::AlertWindow& window, MessageArea& area);
 
-        /** The whole message, read-only and selectable in the message font. It scrolls with the
-            wheel, its scroll bar and the keys that move through a text; Return, Escape and Tab
-            go on to the box, so its buttons answer them and the focus moves on. */
-        class MessageArea final : public juce::TextEditor
+        /** The whole message, read-only and selectable in the message font, laid out again
+            with the box when the look changes. */
+        class MessageArea final : public WholeTextView
         {
         public:
-            explicit MessageArea (const juce::String& message)
-            {
-                setReadOnly (true);
-                setMultiLine (true, true);
-                setScrollbarsShown (true);
-                setCaretVisible (false);
-                setText (message, false);
-            }
-
-            bool keyPressed (const juce::KeyPress& key) override
-            {
-                // Control+Home and Control+End go to the first and the last line, as in any text.
-                auto moving = key;
-
-                if (key.getModifiers() == juce::ModifierKeys (juce::ModifierKeys::ctrlModifier)
-                    && (key.isKeyCode (juce::KeyPress::homeKey) || key.isKeyCode (juce::KeyPress::endKey)))
-                    moving = juce::KeyPress (key.getKeyCode());
-
-                for (auto* child : getChildren())
-                    if (auto* view = dynamic_cast<juce::Viewport*> (child); view != nullptr && view->keyPressed (moving))
-                        return true;
-
-                return juce::TextEditor::keyPressed (key);
-            }
-
-            // A text field keeps every key going down from the box, so that typing never sets
-            // off a button's shortcut; this text takes no typing, and the box's buttons answer
-            // to their keys (Return, Escape) when they go down here.
-            bool keyStateChanged (bool) override
-            {
-                return false;
-            }
+            using WholeTextView::WholeTextView;
 
             void lookAndFeelChanged() override
             {
-                juce::TextEditor::lookAndFeelChanged();
+                WholeTextView::lookAndFeelChanged();
 
                 // The window has just laid itself out again, with the area as one part after
                 // its fields, before its children hear of the new look.
@@ -174,26 +163,39 @@ namespace korvid::ui
         };
 
         /** The area under the title as tall as its text or the room left, the fields under it and
-            the buttons at the bottom of a box as wide as the framework allows, inside its parent. */
+            the buttons at the bottom of a box as wide as the text needs (no narrower than the
+            framework makes it, no wider than it allows), inside its parent. */
         void arrange (juce::AlertWindow& window, MessageArea& area)
         {
             const auto font = messageFont (window);
-            area.applyFontToAllText (font);
 
-            const int width = widestBox (window);
+            if (! (area.getFont() == font))
+                area.setFont (font);
+
             const int left = hasIcon (window) ? 1 + AppLookAndFeel::alertIconColumn : edge;   // where the look starts the title
             const int top = spaceAboveTitle + laidOutHeight (window, {});
             const auto fields = fieldsOf (window, &area);
             const int fieldsHeight = fields.size() * fieldHeight;
             const int buttons = buttonHeight (window);
-            const int room = window.getParentHeight() - parentHeightLeftFree - top - fieldsHeight - gapAboveButtons - buttons - edge;
+            const int room = juce::jmax (1, window.getParentHeight() - parentHeightLeftFree - top - fieldsHeight
+                                                - gapAboveButtons - buttons - edge);
+            const int widest = widestBox (window);
+            const int narrowest = juce::jmin (narrowestBox (window), widest);
+            const auto widthFor = [&] (int textWidth) { return juce::jlimit (narrowest, widest, left + textWidth + edge); };
 
-            // Measured at its width with room to spare, the text needs no scroll bar beside it.
+            // Laid out in the room there is, the text shows whether it needs a scroll bar beside it.
             const auto placedBefore = area.getBounds();
-            area.setSize (width - left - edge, juce::jmax (room, 1));
-            const int needed = area.getTextHeight() + area.getBorder().getTopAndBottom();
-            const int fewest = fewestLinesShown * juce::roundToInt (font.getHeight()) + area.getBorder().getTopAndBottom();
-            const int height = juce::jmax (fewest, juce::jmin (needed, room));
+            int width = widthFor (area.getIdealWidth());
+            area.setSize (width - left - edge, room);
+
+            if (area.getTextHeight() > room && width < widest)
+            {
+                width = widthFor (area.getIdealWidth() + area.getScrollBarThickness());
+                area.setSize (width - left - edge, room);
+            }
+
+            const int fewest = fewestLinesShown * juce::roundToInt (font.getHeight()) + 2 * WholeTextView::margin;
+            const int height = juce::jmax (fewest, juce::jmin (area.getTextHeight(), room));
 
             // The framework stacks its parts down from the title in the order they came, the area
             // last: the fields move under it.
@@ -219,22 +221,26 @@ namespace korvid::ui
 
     void setWholeMessage (juce::AlertWindow& window, const juce::String& message)
     {
-        const auto shown = withLineBreaks (window, message);
-
-        if (frameworkShowsWhole (window, shown))
+        // A text longer than the framework keeps goes to the area as it is, unmeasured.
+        if (message.length() <= keptCharacters)
         {
-            window.setMessage (shown);
-            return;
+            const auto shown = withLineBreaks (window, message);
+
+            if (frameworkShowsWhole (window, shown))
+            {
+                window.setMessage (shown);
+                return;
+            }
         }
 
         window.setMessage ({});
 
-        auto keeper = new AreaKeeper (std::make_unique<MessageArea> (message));
+        auto keeper = new AreaKeeper (std::make_unique<MessageArea> (message, messageFont (window)));
         window.getProperties().set ("wholeMessageArea", juce::var (keeper));
 
-        // As wide as the box may be, the framework makes the box that wide.
+        // Without a size yet, the area neither widens the framework's box nor lays its text out
+        // before it knows its width.
         auto& area = *keeper->area;
-        area.setSize (widestBox (window), 1);
         window.addCustomComponent (&area);
         arrange (window, area);
     }

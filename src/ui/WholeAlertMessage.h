@@ -11,9 +11,10 @@ namespace korvid::ui
         breaks the box needs (to the width beside the icon, or inside words wider than a box
         without one), it becomes the window's message as before. Otherwise the window's own
         message stays empty and the text, unchanged, goes into a read-only scrolling area under
-        the title, beside the icon, and the box is sized to its screen with its fields and
-        buttons inside it.
+        the title, beside the icon (a WholeTextView, which opens at once however long the
+        text), and the box is as wide as the text needs within its screen, as tall as the
+        text or the screen, with its fields and buttons inside it.
 
-        Call it once the window has its fields and buttons: they count in its height. */
+        Call it once the window has its fields and buttons: they count in its size. */
     void setWholeMessage (juce::AlertWindow& window, const juce::String& message);
 }

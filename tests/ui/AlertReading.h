@@ -1,16 +1,18 @@
 #pragma once
 
+#include "ui/WholeTextView.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace korvid::ui::testsupport
 {
     /** The read-only area an alert window shows its message in when its own text cannot, or
         nullptr. */
-    inline juce::TextEditor* messageAreaOf (juce::AlertWindow& window)
+    inline WholeTextView* messageAreaOf (juce::AlertWindow& window)
     {
         for (auto* child : window.getChildren())
-            if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && editor->isReadOnly())
-                return editor;
+            if (auto* area = dynamic_cast<WholeTextView*> (child))
+                return area;
 
         return nullptr;
     }

@@ -1,5 +1,8 @@
 #include "ui/DisplayKeys.h"
 
+#include <algorithm>
+#include <vector>
+
 #if JUCE_LINUX
  #include <X11/Xlib.h>
  #include <dlfcn.h>
@@ -72,37 +75,79 @@ namespace korvid::ui::testsupport
         }
     }
 
-    bool pressKeyOnDisplay (juce::ComponentPeer& peer, const char* keyName, bool withControl)
+    bool pressKeyOnDisplay (juce::ComponentPeer& peer, const char* keyName, juce::ModifierKeys modifiers)
     {
         auto& x = x11();
 
         if (x.display == nullptr)
             return false;
 
-        const auto keysym = x.stringToKeysym (keyName);
-        const auto keycode = keysym != NoSymbol ? x.keysymToKeycode (x.display, keysym) : 0;
-        const auto controlKeycode = x.keysymToKeycode (x.display, x.stringToKeysym ("Control_L"));
+        const auto keycodeOf = [&x] (const char* name)
+        {
+            const auto keysym = x.stringToKeysym (name);
+            return keysym != NoSymbol ? (unsigned int) x.keysymToKeycode (x.display, keysym) : 0u;
+        };
 
-        if (keycode == 0 || (withControl && controlKeycode == 0))
+        // The modifiers held, each with its key and its bit in an event's state.
+        struct Held { unsigned int keycode, mask; };
+        std::vector<Held> held;
+
+        if (modifiers.isCtrlDown())
+            held.push_back ({ keycodeOf ("Control_L"), ControlMask });
+
+        if (modifiers.isShiftDown())
+            held.push_back ({ keycodeOf ("Shift_L"), ShiftMask });
+
+        const auto keycode = keycodeOf (keyName);
+
+        if (keycode == 0 || std::any_of (held.begin(), held.end(), [] (const Held& h) { return h.keycode == 0; }))
             return false;
 
         const auto window = (::Window) peer.getNativeHandle();
         bool sent = true;
+        unsigned int state = 0;
 
-        if (withControl)
-            sent = send (x, window, KeyPress, controlKeycode, 0);
+        for (const auto& h : held)
+        {
+            sent = sent && send (x, window, KeyPress, h.keycode, state);
+            state |= h.mask;
+        }
 
-        const unsigned int state = withControl ? ControlMask : 0;
         sent = sent && send (x, window, KeyPress, keycode, state);
         sent = sent && send (x, window, KeyRelease, keycode, state);
 
-        if (withControl)
-            sent = sent && send (x, window, KeyRelease, controlKeycode, ControlMask);
+        for (auto h = held.rbegin(); h != held.rend(); ++h)
+        {
+            sent = sent && send (x, window, KeyRelease, h->keycode, state);
+            state &= ~h->mask;
+        }
 
         return sent;
     }
+
+    bool typeOnDisplay (juce::ComponentPeer& peer, const juce::String& text)
+    {
+        for (auto c = text.getCharPointer(); ! c.isEmpty();)
+        {
+            const auto character = c.getAndAdvance();
+            const auto keyName = character == ' ' ? juce::String ("space")
+                                                  : juce::String::charToString (juce::CharacterFunctions::toLowerCase (character));
+            const auto modifiers = juce::CharacterFunctions::isUpperCase (character) ? juce::ModifierKeys::shiftModifier
+                                                                                     : juce::ModifierKeys::noModifiers;
+
+            if (! pressKeyOnDisplay (peer, keyName.toRawUTF8(), modifiers))
+                return false;
+        }
+
+        return true;
+    }
    #else
-    bool pressKeyOnDisplay (juce::ComponentPeer&, const char*, bool)
+    bool pressKeyOnDisplay (juce::ComponentPeer&, const char*, juce::ModifierKeys)
+    {
+        return false;
+    }
+
+    bool typeOnDisplay (juce::ComponentPeer&, const juce::String&)
     {
         return false;
     }

@@ -98,6 +98,30 @@ namespace
         bool withField;
     };
 
+    /** The box, given its message, in a parent of 1100 x 720. */
+    struct BoxInParent
+    {
+        BoxInParent (const Box& box, const juce::String& message)
+            : window ("Some takes were left out of the list", {}, box.icon)
+        {
+            parent.setBounds (0, 0, parentWidth, parentHeight);
+            parent.addChildComponent (window);
+
+            if (box.withField)
+                window.addTextEditor ("name", "Brass", "Name");
+
+            window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+
+            if (box.withField)
+                window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+            setWholeMessage (window, message);
+        }
+
+        juce::Component parent;
+        juce::AlertWindow window;
+    };
+
     /** Every part of the box inside it, the box inside its parent: the area (when there is
         one) under the title and beside the icon, the field under the area, the buttons under
         both. */
@@ -154,20 +178,9 @@ namespace
             {
                 SCOPED_TRACE (juce::String (box.label) + ", " + c.label);
 
-                juce::Component parent;
-                parent.setBounds (0, 0, parentWidth, parentHeight);
-                juce::AlertWindow window ("Some takes were left out of the list", {}, box.icon);
-                parent.addChildComponent (window);
-
-                if (box.withField)
-                    window.addTextEditor ("name", "Brass", "Name");
-
-                window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-
-                if (box.withField)
-                    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-                setWholeMessage (window, c.message);
+                BoxInParent made (box, c.message);
+                auto& parent = made.parent;
+                auto& window = made.window;
 
                 const auto readable = readableMessage (window);
                 auto* area = messageAreaOf (window);
@@ -180,7 +193,7 @@ namespace
                 if (area != nullptr)
                 {
                     EXPECT_EQ (readable, c.message) << "the area shows the text unchanged";
-                    EXPECT_TRUE (area->isMultiLine() && area->isReadOnly());
+                    EXPECT_TRUE (area->getWantsKeyboardFocus()) << "the text can be scrolled from the keyboard";
                 }
                 else
                 {
@@ -194,6 +207,52 @@ namespace
                 SCOPED_TRACE ("laid out again");
                 expectEverythingInside (parent, window);
                 window.setLookAndFeel (nullptr);
+            }
+        }
+    }
+
+    // The box is as wide as its text needs, no narrower than the framework makes a box for its
+    // title and buttons and no wider than it allows: a list of short names gets a narrow box
+    // with every name on a line of its own, long paths the widest box.
+    TEST (WholeAlertMessage, TheBoxIsAsWideAsItsTextNeeds)
+    {
+        testsupport::ScopedAppLookAndFeel look;
+        const int widest = (int) (parentWidth * 0.7f);
+
+        const struct
+        {
+            const char* label;
+            juce::String message;
+            bool takesTheWidestBox;
+        } cases[] = {
+            { "sixty short names", joined (60, [] (int i) { return "Take " + juce::String (i + 1) + ".wav"; }), false },
+            { "forty long paths", joined (40, [] (int i) { return longPath (i, 186); }), true },
+        };
+
+        for (const auto& c : cases)
+        {
+            for (const Box box : { Box { "message box", juce::MessageBoxIconType::InfoIcon, false },
+                                   Box { "prompt", juce::MessageBoxIconType::NoIcon, true } })
+            {
+                SCOPED_TRACE (juce::String (c.label) + ", " + box.label);
+                BoxInParent made (box, c.message);
+                auto& window = made.window;
+                auto* area = messageAreaOf (window);
+                ASSERT_NE (area, nullptr);
+
+                if (c.takesTheWidestBox)
+                {
+                    EXPECT_EQ (window.getWidth(), widest);
+                }
+                else
+                {
+                    EXPECT_LT (window.getWidth(), parentWidth * 0.4f);
+                    EXPECT_GE (window.getWidth(), 350) << "no narrower than the framework's box";
+                    EXPECT_EQ (area->getNumLines(), 60) << "no name is broken";
+                    EXPECT_TRUE (area->isVerticalScrollBarShown());
+                }
+
+                expectEverythingInside (made.parent, window);
             }
         }
     }

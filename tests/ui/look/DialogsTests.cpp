@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace korvid::ui
 {
 namespace
@@ -168,13 +170,73 @@ namespace
         }
     }
 
-    juce::Viewport* viewportOf (juce::Component& component)
+    // In a prompt with several fields Tab goes field by field from the top, then to the
+    // buttons and round again, Shift+Tab the other way, so that what is typed after each Tab
+    // lands in the next field; the first field takes the keys when the prompt opens.
+    TEST (JuceDialogsTests, TabGoesThroughAPromptsFieldsInOrderThenItsButtons)
     {
-        for (auto* child : component.getChildren())
-            if (auto* view = dynamic_cast<juce::Viewport*> (child))
-                return view;
+        testsupport::ScopedAppLookAndFeel look;
+        JuceDialogs dialogs;
+        std::optional<juce::StringArray> answer;
+        dialogs.askForFields ("New stem template", "A name, and the words that find it. Keywords are separated by commas.",
+                              { { "name", "Name", {} }, { "code", "Short code", {} },
+                                { "keywords", "Keywords", {} }, { "excludes", "Never match", {} } },
+                              [&] (std::optional<juce::StringArray> texts) { answer = std::move (texts); },
+                              { "Save", "Cancel", {} });
 
-        return nullptr;
+        auto* window = currentAlertWindow();
+        ASSERT_NE (window, nullptr);
+        const std::vector<juce::Component*> inOrder { window->getTextEditor ("name"), window->getTextEditor ("code"),
+                                                      window->getTextEditor ("keywords"), window->getTextEditor ("excludes"),
+                                                      buttonOf (*window, "Save"), buttonOf (*window, "Cancel") };
+
+        for (auto* part : inOrder)
+            ASSERT_NE (part, nullptr);
+
+        ASSERT_TRUE (waitForFocus (*inOrder[0])) << "the first field takes the keys when the prompt opens";
+        auto& peer = *window->getPeer();
+
+        const auto press = [&] (const char* key, juce::ModifierKeys modifiers = {})
+        {
+            EXPECT_TRUE (testsupport::pressKeyOnDisplay (peer, key, modifiers)) << key;
+            pumpMessages (50);
+        };
+
+        const auto focused = [&]
+        {
+            const auto at = std::find_if (inOrder.begin(), inOrder.end(), [] (auto* part) { return part->hasKeyboardFocus (false); });
+            return (int) std::distance (inOrder.begin(), at);
+        };
+
+        // As the user types: a name, Tab, a short code, Tab, keywords, Tab, words never to match.
+        const juce::StringArray typed { "Low brass", "LB2", "tuba", "synth" };
+
+        for (int field = 0; field < typed.size(); ++field)
+        {
+            if (field > 0)
+                press ("Tab");
+
+            EXPECT_EQ (focused(), field) << "Tab " << field;
+            EXPECT_TRUE (testsupport::typeOnDisplay (peer, typed[field]));
+            pumpMessages (50);
+        }
+
+        for (const int next : { 4, 5, 0 })
+        {
+            press ("Tab");
+            EXPECT_EQ (focused(), next) << "then the buttons, then round to the first field";
+        }
+
+        for (const int previous : { 5, 4, 3, 2, 1, 0 })
+        {
+            press ("Tab", juce::ModifierKeys::shiftModifier);
+            EXPECT_EQ (focused(), previous) << "Shift+Tab goes back";
+        }
+
+        press ("Return");
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return answer.has_value(); }, 5000));
+        waitForNoModalWindow();
+        EXPECT_EQ (answer, std::optional<juce::StringArray> (typed));
     }
 
     // Past 2048 characters and taller than the screen, the text is shown whole in a scrolling
@@ -210,25 +272,24 @@ namespace
         EXPECT_LE (area->getBottom(), ok->getY());
         EXPECT_TRUE (waitForFocus (*ok));
 
-        auto* view = viewportOf (*area);
-        ASSERT_NE (view, nullptr);
         area->grabKeyboardFocus();
         ASSERT_TRUE (waitForFocus (*area));
         // Keys as the keyboard gives them, through the display. The scroll bar tells its view
         // a moment later.
         const auto pressed = [&] (const char* key, bool withControl = false)
         {
-            EXPECT_TRUE (testsupport::pressKeyOnDisplay (*window->getPeer(), key, withControl)) << key;
+            const auto modifiers = withControl ? juce::ModifierKeys::ctrlModifier : juce::ModifierKeys::noModifiers;
+            EXPECT_TRUE (testsupport::pressKeyOnDisplay (*window->getPeer(), key, modifiers)) << key;
             pumpMessages (100);
         };
 
         const auto scrolledBy = [&] (const char* key, bool withControl = false)
         {
             pressed (key, withControl);
-            return view->getViewPositionY();
+            return area->getViewPositionY();
         };
 
-        const int lastLineShown = area->getTextHeight() - view->getViewHeight();
+        const int lastLineShown = area->getTextHeight() - area->getViewHeight();
         EXPECT_GT (scrolledBy ("Down"), 0) << "Down scrolls the text";
         EXPECT_EQ (scrolledBy ("Home"), 0);
         EXPECT_EQ (scrolledBy ("End"), lastLineShown) << "End shows the last line";
