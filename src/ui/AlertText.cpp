@@ -43,15 +43,28 @@ namespace korvid::ui
             const int length = line.length();
 
             for (const auto piece : lineBreaks (characters.getAddress(), length, font, width))
-                into.add (juce::String (characters + piece.getStart(), (size_t) piece.getLength()));
+                into.add (stringOfCharacters (characters.getAddress() + piece.getStart(), piece.getLength()));
         }
+    }
+
+    juce::String stringOfCharacters (const juce::juce_wchar* start, int length)
+    {
+        // The framework looks at the first character before it counts, so an empty range at
+        // the end of a buffer must not reach it.
+        if (start == nullptr || length <= 0)
+            return {};
+
+        return juce::String (juce::CharPointer_UTF32 (start), (size_t) length);
     }
 
     std::vector<float> characterPositions (const juce::juce_wchar* line, int length, const juce::Font& font)
     {
+        if (length <= 0)
+            return { 0.0f };
+
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
-        font.getGlyphPositions (juce::String (juce::CharPointer_UTF32 (line), (size_t) length), glyphs, offsets);
+        font.getGlyphPositions (stringOfCharacters (line, length), glyphs, offsets);
 
         if (offsets.size() == length + 1)
             return { offsets.begin(), offsets.end() };

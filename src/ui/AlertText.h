@@ -6,6 +6,10 @@
 
 namespace korvid::ui
 {
+    /** `length` characters from `start` as a string. The characters need no terminating zero:
+        nothing past them is read, also where `length` is 0 and `start` is the end of a buffer. */
+    juce::String stringOfCharacters (const juce::juce_wchar* start, int length);
+
     /** Where each character of a line (without line breaks) starts in this font, and last
         where the line ends: `length` + 1 positions from 0. */
     std::vector<float> characterPositions (const juce::juce_wchar* line, int length, const juce::Font& font);

@@ -309,7 +309,7 @@ namespace korvid::ui
 
     juce::String WholeTextView::charactersOf (int start, int end) const
     {
-        return juce::String (juce::CharPointer_UTF32 (characters.data() + start), (size_t) juce::jmax (0, end - start));
+        return stringOfCharacters (characters.data() + start, end - start);
     }
 
     std::vector<float> WholeTextView::positionsIn (const Line& line) const

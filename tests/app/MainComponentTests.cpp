@@ -573,9 +573,13 @@ namespace
         const auto projectFile = home->folder.getChildFile ("Cue.vlpr");
         const auto saveWithout = [&] (const juce::File& take)
         {
+            juce::StringArray ids;
+
             for (const auto& track : state.session.getTracks())
                 if (track.file == take)
-                    state.session.removeTracks ({ track.id });
+                    ids.add (track.id);
+
+            state.session.removeTracks (ids);
 
             juce::String error;
             ASSERT_TRUE (state.saveProject (projectFile, error)) << error;
