@@ -5,29 +5,20 @@ namespace korvid
 
 int fileNameUnitsOf (juce::juce_wchar character) noexcept
 {
-    const auto c = (juce::uint32) character;
-
    #if JUCE_WINDOWS
-    return c < 0x10000 ? 1 : 2;
+    return (int) (juce::CharPointer_UTF16::getBytesRequiredFor (character) / sizeof (juce::CharPointer_UTF16::CharType));
    #else
-    if (c < 0x80)
-        return 1;
-
-    if (c < 0x800)
-        return 2;
-
-    return c < 0x10000 ? 3 : 4;
+    return (int) juce::CharPointer_UTF8::getBytesRequiredFor (character);
    #endif
 }
 
 int fileNameLength (const juce::String& name)
 {
-    int length = 0;
-
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        length += fileNameUnitsOf (*p);
-
-    return length;
+   #if JUCE_WINDOWS
+    return (int) (juce::CharPointer_UTF16::getBytesRequiredFor (name.getCharPointer()) / sizeof (juce::CharPointer_UTF16::CharType));
+   #else
+    return (int) name.getNumBytesAsUTF8();
+   #endif
 }
 
 bool isFileNameLengthAllowed (const juce::String& name)
