@@ -47,21 +47,6 @@ namespace korvid::ui
             return window.getLookAndFeel().getAlertWindowMessageFont();
         }
 
-        /** The message with the line breaks the framework's box needs to show every line whole. */
-        juce::String withLineBreaks (const juce::AlertWindow& window, const juce::String& message)
-        {
-            // The framework wraps to its widest box and only then adds the icon's column, so a
-            // long line ran past the box's right edge: broken to the width left beside the icon,
-            // the box takes its lines whole.
-            if (hasIcon (window))
-                return wrapToWidth (message, messageFont (window),
-                                    (float) (widestBox (window) - AppLookAndFeel::alertIconColumn - textMargins));
-
-            // Centred text the box breaks at its spaces itself; a word wider than the box would
-            // run past both of its edges.
-            return breakLongWords (message, messageFont (window), (float) (widestBox (window) - textMargins));
-        }
-
         /** The title and the text as the framework's box lays them out. */
         juce::TextLayout laidOut (const juce::AlertWindow& window, const juce::String& text)
         {
@@ -86,6 +71,29 @@ namespace korvid::ui
         int laidOutHeight (const juce::AlertWindow& window, const juce::String& text)
         {
             return (int) laidOut (window, text).getHeight();
+        }
+
+        /** The message with the line breaks the framework's box needs to show every line whole. */
+        juce::String withLineBreaks (const juce::AlertWindow& window, const juce::String& message)
+        {
+            // The framework wraps to its widest box and only then adds the icon's column, so a
+            // long line ran past the box's right edge: broken to the width left beside the icon,
+            // the box takes its lines whole.
+            if (hasIcon (window))
+            {
+                const auto room = (float) (widestBox (window) - AppLookAndFeel::alertIconColumn - textMargins);
+
+                // A text the framework lays out within that room is left to it: lines broken here
+                // first would be broken again at its own narrower, balanced width, raggedly.
+                if (laidOut (window, message).getWidth() <= room)
+                    return message;
+
+                return wrapToWidth (message, messageFont (window), room);
+            }
+
+            // Centred text the box breaks at its spaces itself; a word wider than the box would
+            // run past both of its edges.
+            return breakLongWords (message, messageFont (window), (float) (widestBox (window) - textMargins));
         }
 
         /** The window's parts other than its text and its buttons: its fields. */

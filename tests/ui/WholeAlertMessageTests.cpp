@@ -211,6 +211,31 @@ namespace
         }
     }
 
+    // A few sentences the framework lays out within the box beside the icon reach it as they
+    // are: a line break put in first would be broken again at the framework's own, narrower
+    // width, leaving a ragged paragraph of short and long lines.
+    TEST (WholeAlertMessage, SentencesTheBoxHoldsAreLeftToItsOwnLayout)
+    {
+        testsupport::ScopedAppLookAndFeel look;
+
+        const juce::String messages[] = {
+            "That name is too long for this system: with its extension it takes 295 bytes, 40 more than the "
+            "255 a file name can hold.",
+            "The folder '/media/composer/Session drive/1M01' on the way to a listed take cannot be read, so "
+            "whether that take already uses the name 'Take 3.wav' cannot be told. Try again once the folder can be read.",
+        };
+
+        for (const auto& message : messages)
+        {
+            SCOPED_TRACE (message.substring (0, 40));
+            BoxInParent made ({ "message box", juce::MessageBoxIconType::WarningIcon, false }, message);
+
+            EXPECT_EQ (messageAreaOf (made.window), nullptr);
+            EXPECT_EQ (readableMessage (made.window), message) << "no line break is put in";
+            expectEverythingInside (made.parent, made.window);
+        }
+    }
+
     // The box is as wide as its text needs, no narrower than the framework makes a box for its
     // title and buttons and no wider than it allows: a list of short names gets a narrow box
     // with every name on a line of its own, long paths the widest box.
