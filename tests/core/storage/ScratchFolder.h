@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/platform/DiskNames.h"
+
 #include <juce_core/juce_core.h>
+
+#include <filesystem>
 
 namespace korvid::test
 {
@@ -16,19 +20,26 @@ struct ScratchFolder
         folder.createDirectory();
     }
 
+    // Removed by the system's own calls: a test may leave names in it that are not text.
     ~ScratchFolder()
     {
-        folder.deleteRecursively();
+        std::error_code ignored;
+        std::filesystem::remove_all (diskPathOf (folder), ignored);
     }
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    /** Every entry directly in the folder, hidden ones included, by name and sorted. */
+    /** Every entry directly in the folder, hidden ones included, by name and sorted; a name
+        that is not text is shown with its bytes escaped ("Horn \xE9.wav"). */
     juce::StringArray entryNames() const
     {
-        juce::StringArray names;
+        const auto listing = listFolder (folder, LinksInListing::keepAsIs);
+        juce::StringArray names (listing.namesThatAreNotText);
 
-        for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        for (const auto& child : listing.files)
+            names.add (child.getFileName());
+
+        for (const auto& child : listing.folders)
             names.add (child.getFileName());
 
         names.sort (false);

@@ -1,0 +1,253 @@
+#include "core/platform/DiskNames.h"
+
+#include <system_error>
+
+namespace korvid
+{
+
+namespace
+{
+    namespace fs = std::filesystem;
+
+    bool isContinuation (unsigned char byte) noexcept
+    {
+        return (byte & 0xc0) == 0x80;
+    }
+
+    // The length of the well-formed character at `i`, or 0 when the bytes there are not one.
+    // The second byte's range rules out overlong forms (E0, F0), surrogates (ED) and code
+    // points above U+10FFFF (F4).
+    size_t characterLengthAt (std::string_view bytes, size_t i) noexcept
+    {
+        const auto byte = [&] (size_t at) { return (unsigned char) bytes[at]; };
+        const auto left = bytes.size() - i;
+        const auto lead = byte (i);
+
+        if (lead == 0)
+            return 0;
+
+        if (lead < 0x80)
+            return 1;
+
+        auto secondInRange = [&] (unsigned char low, unsigned char high)
+        {
+            return left >= 2 && byte (i + 1) >= low && byte (i + 1) <= high;
+        };
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            return secondInRange (0x80, 0xbf) ? 2 : 0;
+
+        if (lead >= 0xe0 && lead <= 0xef)
+        {
+            const bool second = lead == 0xe0 ? secondInRange (0xa0, 0xbf)
+                              : lead == 0xed ? secondInRange (0x80, 0x9f)
+                                             : secondInRange (0x80, 0xbf);
+            return second && left >= 3 && isContinuation (byte (i + 2)) ? 3 : 0;
+        }
+
+        if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            const bool second = lead == 0xf0 ? secondInRange (0x90, 0xbf)
+                              : lead == 0xf4 ? secondInRange (0x80, 0x8f)
+                                             : secondInRange (0x80, 0xbf);
+            return second && left >= 4 && isContinuation (byte (i + 2)) && isContinuation (byte (i + 3)) ? 4 : 0;
+        }
+
+        return 0;
+    }
+
+    // The disk's bytes of a path: UTF-8 where the system keeps bytes, and on Windows the
+    // UTF-16 names turned into UTF-8 by hand, a lone surrogate becoming ED A0..BF, which the
+    // check above then refuses.
+    std::string diskBytesOf (const fs::path& path)
+    {
+       #if JUCE_WINDOWS
+        const auto& wide = path.native();
+        std::string bytes;
+        bytes.reserve (wide.size() * 3);
+
+        for (size_t i = 0; i < wide.size(); ++i)
+        {
+            auto unit = (unsigned int) (unsigned short) wide[i];
+            unsigned int code = unit;
+
+            if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < wide.size())
+            {
+                const auto low = (unsigned int) (unsigned short) wide[i + 1];
+
+                if (low >= 0xdc00 && low <= 0xdfff)
+                {
+                    code = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+                    ++i;
+                }
+            }
+
+            if (code < 0x80)
+            {
+                bytes += (char) code;
+            }
+            else if (code < 0x800)
+            {
+                bytes += (char) (0xc0 | (code >> 6));
+                bytes += (char) (0x80 | (code & 0x3f));
+            }
+            else if (code < 0x10000)
+            {
+                bytes += (char) (0xe0 | (code >> 12));
+                bytes += (char) (0x80 | ((code >> 6) & 0x3f));
+                bytes += (char) (0x80 | (code & 0x3f));
+            }
+            else
+            {
+                bytes += (char) (0xf0 | (code >> 18));
+                bytes += (char) (0x80 | ((code >> 12) & 0x3f));
+                bytes += (char) (0x80 | ((code >> 6) & 0x3f));
+                bytes += (char) (0x80 | (code & 0x3f));
+            }
+        }
+
+        return bytes;
+       #else
+        return path.native();
+       #endif
+    }
+
+    bool isSpecialFile (fs::file_type type) noexcept
+    {
+        return type == fs::file_type::fifo || type == fs::file_type::socket
+            || type == fs::file_type::block || type == fs::file_type::character;
+    }
+} // namespace
+
+bool isWellFormedUtf8 (std::string_view bytes) noexcept
+{
+    for (size_t i = 0; i < bytes.size();)
+    {
+        // Plain ASCII runs are the common case: skip them a byte at a time without the table.
+        if ((unsigned char) bytes[i] < 0x80 && bytes[i] != 0)
+        {
+            ++i;
+            continue;
+        }
+
+        const auto length = characterLengthAt (bytes, i);
+
+        if (length == 0)
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+bool textFromDiskBytes (std::string_view bytes, juce::String& text)
+{
+    if (! isWellFormedUtf8 (bytes))
+        return false;
+
+    text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    return true;
+}
+
+juce::String escapedDiskBytes (std::string_view bytes)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve (bytes.size() * 2);
+
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const auto length = characterLengthAt (bytes, i);
+
+        if (length > 0)
+        {
+            shown.append (bytes.substr (i, length));
+            i += length;
+            continue;
+        }
+
+        const auto byte = (unsigned char) bytes[i++];
+        shown += "\\x";
+        shown += hex[byte >> 4];
+        shown += hex[byte & 0x0f];
+    }
+
+    // Every byte kept above belongs to a checked character.
+    return juce::String::fromUTF8 (shown.data(), (int) shown.size());
+}
+
+fs::path diskPathOf (const juce::File& file)
+{
+    return fs::path (std::u8string (reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8())));
+}
+
+bool fileFromDiskPath (const fs::path& path, juce::File& file)
+{
+    juce::String text;
+
+    if (! textFromDiskBytes (diskBytesOf (path), text))
+        return false;
+
+    file = juce::File::createFileWithoutCheckingPath (text);
+    return true;
+}
+
+juce::String escapedDiskPath (const fs::path& path)
+{
+    return escapedDiskBytes (diskBytesOf (path));
+}
+
+FolderListing listFolder (const juce::File& folder, LinksInListing links)
+{
+    FolderListing listing;
+    std::error_code error;
+    fs::directory_iterator entries (diskPathOf (folder), error);
+
+    if (error)
+        return listing;
+
+    listing.listed = true;
+
+    for (; entries != fs::directory_iterator(); entries.increment (error))
+    {
+        if (error)
+            break;
+
+        const auto& entry = *entries;
+        const auto name = entry.path().filename();
+        juce::String nameText;
+
+        if (! textFromDiskBytes (diskBytesOf (name), nameText))
+        {
+            listing.namesThatAreNotText.add (escapedDiskPath (name));
+            continue;
+        }
+
+        // The folder's own path is already text, and so is the name: the child is made of both.
+        // Joined as they stand, since a name such as "~take.wav" must not be read as a path.
+        const auto child = juce::File::createFileWithoutCheckingPath (
+            juce::File::addTrailingSeparator (folder.getFullPathName()) + nameText);
+        std::error_code statusError;
+        const auto own = entry.symlink_status (statusError);
+        auto type = own.type();
+
+        if (links == LinksInListing::follow && type == fs::file_type::symlink)
+        {
+            const auto target = entry.status (statusError);
+
+            // A link whose target is gone is kept among the files, so whoever lists it can say so.
+            if (! statusError)
+                type = target.type();
+        }
+
+        if (type == fs::file_type::directory)
+            listing.folders.push_back (child);
+        else if (! isSpecialFile (type))
+            listing.files.push_back (child);
+    }
+
+    return listing;
+}
+
+} // namespace korvid

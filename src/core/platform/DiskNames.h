@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace korvid
+{
+
+/** Names read from the disk are bytes. The framework makes text of any bytes it is given as
+    if they were UTF-8 and sizes its buffer by decoding them, so bytes that are not UTF-8
+    over-run it. Every name, path and link target that comes from the disk is therefore
+    checked here first, and text is made only of what passed. */
+
+/** Whether the bytes are UTF-8 as the standard defines it: no overlong forms, no halves of a
+    surrogate pair, nothing above U+10FFFF, no cut sequences, and none of the bytes that never
+    occur (C0, C1, F5 to FF). A zero byte is refused too: no name holds one. */
+bool isWellFormedUtf8 (std::string_view bytes) noexcept;
+
+/** Text of bytes from the disk, made only when they are well-formed UTF-8. */
+bool textFromDiskBytes (std::string_view bytes, juce::String& text);
+
+/** The bytes shown for a sentence: every well-formed character as itself, every other byte
+    as "\xE9"; a backslash stays a backslash. Makes no text of unchecked bytes. */
+juce::String escapedDiskBytes (std::string_view bytes);
+
+/** The disk's own path of a file (its text as UTF-8 on this system). */
+std::filesystem::path diskPathOf (const juce::File& file);
+
+/** A path the disk gave (a listing, a link target, a resolved path) as a file, only when the
+    whole path is text; otherwise false and `file` is left as it was. */
+bool fileFromDiskPath (const std::filesystem::path& path, juce::File& file);
+
+/** The path shown for a sentence, with bytes that are not text escaped as above. */
+juce::String escapedDiskPath (const std::filesystem::path& path);
+
+/** One folder's entries as the disk lists them, text made only of the names that are text. */
+struct FolderListing
+{
+    /** Entries that are not folders (links followed when asked), in the disk's order. Pipes,
+        sockets and devices are left out: reading one would wait for ever. */
+    std::vector<juce::File> files;
+
+    /** Entries that are folders (links to folders included when links are followed). */
+    std::vector<juce::File> folders;
+
+    /** Names that are not text, shown escaped ("Horn \xE9 01.wav"): nothing of them is listed
+        above, and no file is made of them. */
+    juce::StringArray namesThatAreNotText;
+
+    /** False when the folder itself could not be listed (gone, not a folder, no permission). */
+    bool listed = false;
+};
+
+enum class LinksInListing : int
+{
+    follow,     // a link is listed as what it points to
+    keepAsIs    // a link is listed among the files, whatever it points to
+};
+
+/** Lists a folder's entries, "." and ".." left out. Reads the disk; any thread. */
+FolderListing listFolder (const juce::File& folder, LinksInListing links = LinksInListing::follow);
+
+} // namespace korvid
