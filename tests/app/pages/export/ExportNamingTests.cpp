@@ -1,5 +1,6 @@
 #include "app/pages/export/ExportPageTestSupport.h"
 #include "app/pages/export/NamingPreview.h"
+#include "core/platform/DiskNames.h"
 
 #include <cstdio>
 
@@ -170,6 +171,52 @@ namespace
         }
 
         EXPECT_EQ (written, preview);
+    }
+
+    // An export folder of some 215 characters: the names fit, the paths they make do not.
+    // The preview ends with the longest path and its length, the list of issues names the
+    // cue, and the run is refused before it starts, with nothing made in the folder.
+    TEST_F (ExportNamingPreviewTest, APathTooLongShowsInThePreviewAndStopsTheRunBeforeAnythingIsMade)
+    {
+        useStems ({ "Strings" });
+        importCue ("1M01", { "Strings.wav" });
+        auto name = juce::String::repeatedString ("Deliveries for the publisher/", 8)
+                        .substring (0, 215 - root.getFullPathName().length() - 1);
+
+        if (name.endsWithChar ('/'))
+            name = name.dropLastCharacters (1) + "s";
+
+        const auto out = useOutputFolder (name);
+        ASSERT_EQ (out.getFullPathName().length(), 215);
+
+        ASSERT_TRUE (waitForPlan());
+        const auto preview = juce::StringArray::fromLines (body().previewText.text);
+        ASSERT_GE (preview.size(), 2);
+        const auto pathLine = preview[preview.size() - 1];
+        EXPECT_TRUE (pathLine.startsWith ("path too long: " + out.getFullPathName() + "/1M01/")) << pathLine;
+        EXPECT_TRUE (pathLine.endsWith (" characters, at most 240)")) << pathLine;
+        const auto length = pathLine.fromLastOccurrenceOf ("(", false, false).getIntValue();
+        EXPECT_GT (length, 240);
+        EXPECT_EQ (pathLine.fromFirstOccurrenceOf ("path too long: ", false, false).upToLastOccurrenceOf (" (", false, false)
+                       .length(), length);
+
+        // Drawn cut in the middle, the line keeps its count in sight.
+        EXPECT_TRUE (body().previewText.shownLine (preview.size() - 1).endsWith ("at most 240)"))
+            << body().previewText.shownLine (preview.size() - 1);
+
+        const auto sentenceStart = "1M01: The longest path of cue '1M01' would have " + juce::String (length) + " characters";
+        EXPECT_TRUE (body().issueList.getText().contains ("warning  " + sentenceStart)) << body().issueList.getText();
+
+        page->startExport();
+        ASSERT_TRUE (waitForRunStart());
+        ASSERT_NE (lastQuestion(), nullptr);
+        EXPECT_EQ (lastQuestion()->title, "The export cannot start");
+        EXPECT_TRUE (lastQuestion()->message.startsWith (sentenceStart)) << lastQuestion()->message;
+        EXPECT_FALSE (page->isExporting());
+        EXPECT_FALSE (state->hasReport);
+
+        const auto listing = listFolder (out);
+        EXPECT_TRUE (listing.files.empty() && listing.folders.empty() && listing.namesThatAreNotText.isEmpty());
     }
 
     //==============================================================================
