@@ -473,12 +473,12 @@ TEST_F (EndToEnd, ACueWhosePathsAreTooLongIsRefusedBeforeTheRunAndNothingOfItIsM
                           "have: '" + longest.getFullPathName() + "'. Choose a shorter export folder or shorter names.";
 
     EXPECT_FALSE (plan.ok);
-    EXPECT_EQ (plan.issues.errors, juce::StringArray ("Opening: " + sentence));
+    EXPECT_EQ (plan.issues.errors.joinIntoString ("\n"), "Opening: " + sentence);
     EXPECT_FALSE (opening.usable);
     EXPECT_TRUE (finale.usable) << finale.issues.toText();
 
     // Only the accepted cue's folder was made while planning.
-    EXPECT_EQ (listEntries (exportFolder), juce::StringArray ("Finale/"));
+    EXPECT_EQ (listEntries (exportFolder).joinIntoString ("\n"), "Finale/");
 
     // An analysis writes nothing, so the rule only warns it.
     const auto analysis = buildRenderRequests (preset, session.getTracks(), cues, exportFolder, true);
@@ -494,14 +494,15 @@ TEST_F (EndToEnd, ACueWhosePathsAreTooLongIsRefusedBeforeTheRunAndNothingOfItIsM
     const auto& refused = cueNamed (report, "Opening");
     EXPECT_FALSE (refused.completed);
     EXPECT_TRUE (refused.files.empty());
-    EXPECT_EQ (refused.errors, juce::StringArray (sentence));
+    EXPECT_EQ (refused.errors.joinIntoString ("\n"), sentence);
 
     const auto& delivered = cueNamed (report, "Finale");
     EXPECT_TRUE (delivered.completed) << delivered.errors.joinIntoString ("\n");
-    EXPECT_EQ (listEntries (exportFolder), juce::StringArray ({ "Finale/", "Finale/WAV/", "Finale/WAV/PRJ_Finale_Full Mix.wav",
-                                                                "Finale/WAV/PRJ_Finale_Underscore.wav", "Finale/WAV/STEMS/",
-                                                                "Finale/WAV/STEMS/PRJ_Finale_01_Drums.wav",
-                                                                "Finale/WAV/STEMS/PRJ_Finale_02_Bass.wav" }));
+    EXPECT_EQ (listEntries (exportFolder).joinIntoString ("\n"),
+               juce::StringArray ({ "Finale/", "Finale/WAV/", "Finale/WAV/PRJ_Finale_Full Mix.wav",
+                                    "Finale/WAV/PRJ_Finale_Underscore.wav", "Finale/WAV/STEMS/",
+                                    "Finale/WAV/STEMS/PRJ_Finale_01_Drums.wav", "Finale/WAV/STEMS/PRJ_Finale_02_Bass.wav" })
+                   .joinIntoString ("\n"));
 }
 
 } // namespace
