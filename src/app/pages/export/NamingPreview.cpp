@@ -92,13 +92,13 @@ namespace korvid::ui
 
         auto text = previewText (request.preset.metadata, settings, request.sampleRate, outputs);
 
-        // The names may fit while the paths they make in the export folder do not: the line
-        // ends with the file's name and the count, the parts a cut in the middle keeps.
+        // The names may fit while the paths they make in the export folder do not. The count
+        // has a line of its own; the path's line, when cut in the middle, keeps the file's name.
         if (juce::String refusal; ! checkDeliveredPaths (request, refusal))
         {
             const auto longest = longestDeliveredPath (request);
-            text << "\npath too long: " << longest.getFullPathName() << " (" << pathLength (longest)
-                 << " characters, at most " << maxPathLength << ")";
+            text << "\npath too long: " << pathLength (longest) << " characters, at most " << maxPathLength << ":\n"
+                 << longest.getFullPathName();
         }
 
         return text;

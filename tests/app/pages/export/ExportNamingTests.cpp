@@ -180,6 +180,7 @@ namespace
     {
         useStems ({ "Strings" });
         importCue ("1M01", { "Strings.wav" });
+        importCue ("1M02", { "Strings.wav" });
         auto name = juce::String::repeatedString ("Deliveries for the publisher/", 8)
                         .substring (0, 215 - root.getFullPathName().length() - 1);
 
@@ -191,21 +192,30 @@ namespace
 
         ASSERT_TRUE (waitForPlan());
         const auto preview = juce::StringArray::fromLines (body().previewText.text);
-        ASSERT_GE (preview.size(), 2);
+        ASSERT_GE (preview.size(), 3);
+        const auto countLine = preview[preview.size() - 2];
         const auto pathLine = preview[preview.size() - 1];
-        EXPECT_TRUE (pathLine.startsWith ("path too long: " + out.getFullPathName() + "/1M01/")) << pathLine;
-        EXPECT_TRUE (pathLine.endsWith (" characters, at most 240)")) << pathLine;
-        const auto length = pathLine.fromLastOccurrenceOf ("(", false, false).getIntValue();
+        EXPECT_TRUE (countLine.startsWith ("path too long: ") && countLine.endsWith (" characters, at most 240:")) << countLine;
+        const auto length = countLine.fromFirstOccurrenceOf ("path too long: ", false, false).getIntValue();
         EXPECT_GT (length, 240);
-        EXPECT_EQ (pathLine.fromFirstOccurrenceOf ("path too long: ", false, false).upToLastOccurrenceOf (" (", false, false)
-                       .length(), length);
+        EXPECT_TRUE (pathLine.startsWith (out.getFullPathName() + "/1M01/")) << pathLine;
+        EXPECT_TRUE (pathLine.endsWith ("_Strings.wav")) << pathLine;
+        EXPECT_EQ (pathLine.length(), length);
 
-        // Drawn cut in the middle, the line keeps its count in sight.
-        EXPECT_TRUE (body().previewText.shownLine (preview.size() - 1).endsWith ("at most 240)"))
+        // Drawn cut in the middle, the path keeps the file's name in sight.
+        EXPECT_TRUE (body().previewText.shownLine (preview.size() - 1).endsWith ("_Strings.wav"))
             << body().previewText.shownLine (preview.size() - 1);
 
+        // Each cue's finding names a path of some 250 characters, more than a row of the list
+        // holds: both are listed, and the list is as tall as their wrapped rows.
         const auto sentenceStart = "1M01: The longest path of cue '1M01' would have " + juce::String (length) + " characters";
-        EXPECT_TRUE (body().issueList.getText().contains ("warning  " + sentenceStart)) << body().issueList.getText();
+        const auto& issues = body().issueList;
+        EXPECT_TRUE (issues.getText().contains ("warning  " + sentenceStart)) << issues.getText();
+        EXPECT_TRUE (issues.getText().contains ("warning  1M02: The longest path of cue '1M02'")) << issues.getText();
+        const int row = (int) std::ceil (issues.getFont().getHeight()) + 3;
+        const auto oneRow = issues.getFont().getStringWidthFloat (juce::StringArray::fromLines (issues.getText())[0]);
+        ASSERT_GT (oneRow, (float) issues.getWidth());
+        EXPECT_GE (issues.getHeight(), 4 * row);
 
         page->startExport();
         ASSERT_TRUE (waitForRunStart());
