@@ -536,7 +536,7 @@ bool findFreeFileName (juce::File& file,
             stem = stemThatFits (originalStem, number + extension) + number;
         }
 
-        const auto candidate = folder.getChildFile (stem + extension);
+        const auto candidate = fileInFolder (folder, stem + extension);
 
         if (! isTaken (candidate, writtenPaths))
         {

@@ -57,9 +57,19 @@ bool isWithinFolder (const juce::File& folder, const juce::File& path)
     return same (fullPath.substring (0, prefix.length()), prefix);
 }
 
+int pathLength (const juce::File& file)
+{
+    return file.getFullPathName().length();
+}
+
 bool isPathLengthAllowed (const juce::File& file)
 {
-    return file.getFullPathName().length() <= maxPathLength;
+    return pathLength (file) <= maxPathLength;
+}
+
+juce::File fileInFolder (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
 }
 
 bool checkOutputFolder (const juce::File& folder, juce::String& error)

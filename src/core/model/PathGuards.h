@@ -13,9 +13,14 @@ const juce::String& illegalFileNameCharacters();
 // path holding a ".." part is never inside.
 bool isWithinFolder (const juce::File& folder, const juce::File& path);
 
-// The full path has at most 240 characters.
+// The full path has at most 240 characters (code points, whatever the encoding).
 constexpr int maxPathLength = 240;
+int pathLength (const juce::File& file);
 bool isPathLengthAllowed (const juce::File& file);
+
+// The file of that name in the folder. Unlike juce::File::getChildFile, a name that starts
+// with "~" stays a name in the folder instead of becoming a path of its own.
+juce::File fileInFolder (const juce::File& folder, const juce::String& name);
 
 // The folder a delivery goes to: set, absolute, not the root of a volume and not
 // a file. A missing folder is created. On failure the error holds one sentence.

@@ -9,6 +9,7 @@
 #include "core/model/PathGuards.h"
 #include "core/model/PresetChecks.h"
 #include "core/model/OutputNaming.h"
+#include "core/render/DeliveredPaths.h"
 #include "core/platform/FolderCreation.h"
 #include "core/platform/SafeFileWriter.h"
 #include "core/platform/TemporaryFiles.h"
@@ -40,7 +41,7 @@ constexpr int mostNamesClaimed = 999;
 
 // Gives a complete file its final name (see writeBufferFiles); on failure `failure` holds
 // the report's line.
-bool claimFinalName (SafeFileWriter& writer, const PlannedFile& planned, CollisionPolicy policy,
+bool claimFinalName (SafeFileWriter& writer, const RenderRequest& request, const PlannedFile& planned,
                      const juce::String& label, juce::File& claimed, juce::String& failure)
 {
     const auto writerFailed = [&]
@@ -48,6 +49,8 @@ bool claimFinalName (SafeFileWriter& writer, const PlannedFile& planned, Collisi
         failure = label + " -> " + planned.file.getFileName() + ": " + writer.error;
         return false;
     };
+
+    const auto policy = request.preset.exportSettings.naming.collisionPolicy;
 
     if (policy == CollisionPolicy::overwrite)
     {
@@ -87,7 +90,7 @@ bool claimFinalName (SafeFileWriter& writer, const PlannedFile& planned, Collisi
 
         if (! isPathLengthAllowed (candidate))
         {
-            failure = "The generated path is too long: " + candidate.getFullPathName();
+            failure = pathTooLongSentence (request, candidate);
             return false;
         }
     }
@@ -101,35 +104,20 @@ bool claimFinalName (SafeFileWriter& writer, const PlannedFile& planned, Collisi
 bool prepareOutputFolder (const CueOutput& output, const OutputFormat& format, FileKind kind, juce::File& folder,
                           juce::String& error)
 {
-    const auto& request = output.request;
-    const auto joined = deliveredSubFolder (request.preset.exportSettings, format, kind == FileKind::stem);
-
-    if (joined.isEmpty())
-    {
-        folder = request.outputFolder;
-        return true;
-    }
-
     juce::File resolved;
 
-    if (! resolveSubFolder (request.outputFolder, joined, resolved))
-    {
-        error = "The sub-folder '" + joined + "' is not a valid relative path.";
+    if (! deliveredFolder (output.request, format, kind, resolved, error))
         return false;
-    }
 
-    if (! output.createsFolders)
+    if (output.createsFolders && resolved != output.request.outputFolder)
     {
-        folder = resolved;
-        return true;
-    }
+        const auto created = createFolderWithParents (resolved);
 
-    const auto created = createFolderWithParents (resolved);
-
-    if (created.failed())
-    {
-        error = "Could not create '" + resolved.getFullPathName() + "': " + created.getErrorMessage();
-        return false;
+        if (created.failed())
+        {
+            error = "Could not create '" + resolved.getFullPathName() + "': " + created.getErrorMessage();
+            return false;
+        }
     }
 
     folder = resolved;
@@ -182,6 +170,27 @@ BufferFiles planBufferFiles (const CueOutput& output, const juce::String& naming
         juce::File folder;
         juce::String error;
 
+        if (! deliveredFolder (request, format, kind, folder, error))
+        {
+            planned.planningError = error;
+            break;
+        }
+
+        juce::StringArray unknownTokens;
+        auto file = deliveredFile (request, folder, format, { namingTemplate, fileNameToken, shortCode, fileIndex },
+                                   &unknownTokens);
+        planned.namedFile = file;
+
+        for (const auto& token : unknownTokens)
+            planned.namingWarnings.add ("Unknown naming token " + token + " was ignored.");
+
+        // Refused before its folder is made, so a path the rule refuses leaves nothing behind.
+        if (! isPathLengthAllowed (file))
+        {
+            planned.planningError = pathTooLongSentence (request, file);
+            break;
+        }
+
         if (! prepareOutputFolder (output, format, kind, folder, error))
         {
             planned.planningError = error;
@@ -194,16 +203,6 @@ BufferFiles planBufferFiles (const CueOutput& output, const juce::String& naming
             output.sweptFolders->add (folder.getFullPathName());
             removeLeftoverTemporaryFiles (folder);
         }
-
-        juce::StringArray unknownTokens;
-        const auto name = makeDeliveredFileName (preset.metadata, settings.naming, format, projectRate,
-                                                 { namingTemplate, fileNameToken, shortCode, fileIndex }, &unknownTokens);
-
-        for (const auto& token : unknownTokens)
-            planned.namingWarnings.add ("Unknown naming token " + token + " was ignored.");
-
-        auto file = folder.getChildFile (name);
-        planned.namedFile = file;
 
         // Never replaces a file this run already wrote, or is still writing, whatever the policy.
         if (! findFreeFileName (file, settings.naming.collisionPolicy, output.writtenPaths, error,
@@ -219,9 +218,10 @@ BufferFiles planBufferFiles (const CueOutput& output, const juce::String& naming
             break;
         }
 
+        // A version number makes the name longer.
         if (! isPathLengthAllowed (file))
         {
-            planned.planningError = "The generated path is too long: " + file.getFullPathName();
+            planned.planningError = pathTooLongSentence (request, file);
             break;
         }
 
@@ -249,7 +249,6 @@ void writeBufferFiles (const RenderRequest& request, const juce::AudioBuffer<dou
         return;
 
     const double projectRate = request.sampleRate;
-    const auto policy = request.preset.exportSettings.naming.collisionPolicy;
     const auto overview = makeWaveformOverview (buffer, projectRate, writtenFileOverviewBuckets, isCancelled);
 
     // Converted copies for this buffer only, one per whole-number rate.
@@ -316,7 +315,7 @@ void writeBufferFiles (const RenderRequest& request, const juce::AudioBuffer<dou
 
         juce::File claimed;
 
-        if (! claimFinalName (writer, planned, policy, files.label, claimed, files.writingError))
+        if (! claimFinalName (writer, request, planned, files.label, claimed, files.writingError))
             return;
 
         auto& written = planned.result;

@@ -1,5 +1,6 @@
 #include "core/render/RenderPlanning.h"
 
+#include "core/render/DeliveredPaths.h"
 #include "core/render/PlanningFindings.h"
 #include "core/render/RenderPlanningCache.h"
 
@@ -56,7 +57,8 @@ PlannedRequest makeRenderRequest (Preset preset,
                                   const std::vector<const Track*>& tracks,
                                   const juce::File& outputFolder,
                                   bool analysisOnly,
-                                  const ValidationResult& presetFindings)
+                                  const ValidationResult& presetFindings,
+                                  const Cue* cue)
 {
     PlannedRequest planned;
     auto& request = planned.request;
@@ -65,6 +67,14 @@ PlannedRequest makeRenderRequest (Preset preset,
     request.exportFolder = outputFolder;
     request.analysisOnly = analysisOnly;
     request.sampleRate = request.preset.exportSettings.masterSampleRate;
+
+    if (cue != nullptr)
+    {
+        request.cueName = cue->name;
+        request.sourceFolder = cue->relativeFolder;
+        request.cueId = cue->id;
+        request.trimStartSeconds = cue->trimStartSeconds;
+    }
 
     if (tracks.size() > (size_t) maxTracksPerRequest)
     {
@@ -160,7 +170,15 @@ ValidationResult validateRenderRequest (const RenderRequest& request, const Vali
     if (request.lengthFrames > maxRenderFrames)
         result.errors.add ("This project is longer than Velvane can render in one pass.");
 
-    if (! request.analysisOnly)
+    // Before the output folder is checked, which may create it: a request the path rule
+    // refuses leaves nothing on disk.
+    juce::String pathError;
+    const bool pathsAllowed = checkDeliveredPaths (request, pathError);
+
+    if (! pathsAllowed)
+        addFinding (result, pathError, request.analysisOnly);
+
+    if (! request.analysisOnly && pathsAllowed)
     {
         juce::String folderError;
 

@@ -81,12 +81,15 @@ PlannedRequest makeRenderRequest (const Preset& preset,
                                   bool analysisOnly);
 
 /** makeRenderRequest of a preset whose own findings (validateRequestPreset) were worked
-    out beforehand, so that the cues of one run share one check of their preset. */
+    out beforehand, so that the cues of one run share one check of their preset. When a cue
+    is given, its members and start trim are set before the checks, whose sentences may
+    name it. */
 PlannedRequest makeRenderRequest (Preset preset,
                                   const std::vector<const Track*>& tracks,
                                   const juce::File& outputFolder,
                                   bool analysisOnly,
-                                  const ValidationResult& presetFindings);
+                                  const ValidationResult& presetFindings,
+                                  const Cue* cue = nullptr);
 
 /** Plans one request per included cue with tracks (or one for the whole project when no
     cue is given) and gathers every problem that can be seen before the run. Planning the
@@ -101,8 +104,9 @@ RenderPlan buildRenderRequests (const Preset& preset,
     with one name in one folder (the delivery errors of findNameClashes). */
 ValidationResult validateRequestPreset (const Preset& preset);
 
-/** The checks a request must pass before it is rendered. Outside analysis this may
-    create the output folder. */
+/** The checks a request must pass before it is rendered, the path rule on every file it
+    writes among them. Outside analysis this may create the output folder, unless the path
+    rule refuses the request. */
 ValidationResult validateRenderRequest (const RenderRequest& request);
 
 /** The same with the findings of validateRequestPreset on the request's preset given. */

@@ -266,12 +266,8 @@ RenderPlan RenderPlanningCache::plan (const Preset& preset,
 
         // Past the track limit a request holds only that error.
         auto findings = cueTracks.size() > (size_t) maxTracksPerRequest ? ValidationResult() : checkCuePreset (cuePreset);
-        auto planned = makeRenderRequest (std::move (cuePreset), cueTracks, cueFolder, analysisOnly, findings);
+        auto planned = makeRenderRequest (std::move (cuePreset), cueTracks, cueFolder, analysisOnly, findings, &cue);
         planned.request.exportFolder = exportFolder;
-        planned.request.cueName = cue.name;
-        planned.request.sourceFolder = cue.relativeFolder;
-        planned.request.cueId = cue.id;
-        planned.request.trimStartSeconds = cue.trimStartSeconds;
 
         if (plan.multiCue)
         {

@@ -5,6 +5,8 @@
 #include "core/audio/AudioTestFiles.h"
 #include "core/audio/ExpectedResidual.h"
 #include "core/audio/PeakLevels.h"
+#include "core/model/PathGuards.h"
+#include "core/render/DeliveredPaths.h"
 #include "core/render/RenderJob.h"
 #include "core/render/RenderPlanning.h"
 #include "core/render/RenderWorkers.h"
@@ -435,6 +437,72 @@ TEST_F (EndToEnd, ASharedGainLevelsTheWholeBatchByItsLoudestCue)
 
     EXPECT_TRUE (linesOf (report.toText()).contains ("  shared gain     " + formatFixed (report.sharedGain.gainDb, 2)
                                                      + " dB applied to every cue in this run"));
+}
+
+// The export folder is long enough that the paths of one cue break the rule and those of the
+// other keep it: the plan refuses that cue before the run, naming it, its longest path and its
+// length, and makes nothing of it; given to the render all the same, it is refused again with
+// nothing made, and the other cue is delivered.
+TEST_F (EndToEnd, ACueWhosePathsAreTooLongIsRefusedBeforeTheRunAndNothingOfItIsMade)
+{
+    const auto preset = session.getPreset();
+    const auto cues = session.cuesWithTracks();
+
+    // How far each cue's longest path reaches past the export folder.
+    std::map<juce::String, int> beyondFolder;
+    const auto measuringFolder = out ("Measuring");
+
+    for (const auto& planned : buildRenderRequests (preset, session.getTracks(), cues, measuringFolder, true).requests)
+        beyondFolder[planned.request.cueName] = pathLength (longestDeliveredPath (planned.request)) - pathLength (measuringFolder);
+
+    ASSERT_GT (beyondFolder["Opening"], beyondFolder["Finale"]);
+
+    // Chosen on the page, which makes the folder; the cues' folders are the run's to make.
+    const auto exportFolder = folderWithPathLength (out ("Long"), maxPathLength + 1 - beyondFolder["Opening"]);
+    ASSERT_TRUE (exportFolder.createDirectory());
+
+    const auto plan = buildRenderRequests (preset, session.getTracks(), cues, exportFolder, false);
+    ASSERT_EQ (plan.requests.size(), 2u);
+    const auto& opening = plan.requests[0].request.cueName == "Opening" ? plan.requests[0] : plan.requests[1];
+    const auto& finale = plan.requests[0].request.cueName == "Finale" ? plan.requests[0] : plan.requests[1];
+
+    const auto longest = longestDeliveredPath (opening.request);
+    EXPECT_EQ (longest.getRelativePathFrom (exportFolder), "Opening/WAV/STEMS/PRJ_Opening_03_Strings.wav");
+    EXPECT_EQ (pathLength (longest), 241);
+    const auto sentence = "The longest path of cue 'Opening' would have 241 characters, more than the 240 a path may "
+                          "have: '" + longest.getFullPathName() + "'. Choose a shorter export folder or shorter names.";
+
+    EXPECT_FALSE (plan.ok);
+    EXPECT_EQ (plan.issues.errors.joinIntoString ("\n"), "Opening: " + sentence);
+    EXPECT_FALSE (opening.usable);
+    EXPECT_TRUE (finale.usable) << finale.issues.toText();
+
+    // Only the accepted cue's folder was made while planning.
+    EXPECT_EQ (listEntries (exportFolder).joinIntoString ("\n"), "Finale/");
+
+    // An analysis writes nothing, so the rule only warns it.
+    const auto analysis = buildRenderRequests (preset, session.getTracks(), cues, exportFolder, true);
+    EXPECT_TRUE (analysis.ok) << analysis.issues.toText();
+    EXPECT_TRUE (analysis.issues.warnings.contains ("Opening: " + sentence)) << analysis.issues.toText();
+
+    std::vector<RenderRequest> requests;
+
+    for (const auto& planned : plan.requests)
+        requests.push_back (planned.request);
+
+    const auto report = runJob (std::move (requests));
+    const auto& refused = cueNamed (report, "Opening");
+    EXPECT_FALSE (refused.completed);
+    EXPECT_TRUE (refused.files.empty());
+    EXPECT_EQ (refused.errors.joinIntoString ("\n"), sentence);
+
+    const auto& delivered = cueNamed (report, "Finale");
+    EXPECT_TRUE (delivered.completed) << delivered.errors.joinIntoString ("\n");
+    EXPECT_EQ (listEntries (exportFolder).joinIntoString ("\n"),
+               juce::StringArray ({ "Finale/", "Finale/WAV/", "Finale/WAV/PRJ_Finale_Full Mix.wav",
+                                    "Finale/WAV/PRJ_Finale_Underscore.wav", "Finale/WAV/STEMS/",
+                                    "Finale/WAV/STEMS/PRJ_Finale_01_Drums.wav", "Finale/WAV/STEMS/PRJ_Finale_02_Bass.wav" })
+                   .joinIntoString ("\n"));
 }
 
 } // namespace

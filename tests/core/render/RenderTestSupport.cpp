@@ -5,6 +5,7 @@
 #include "core/audio/AudioTestFiles.h"
 #include "core/model/BuiltInPresets.h"
 #include "core/model/Uuid.h"
+#include "core/platform/DiskNames.h"
 #include "core/session/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,40 @@ juce::StringArray listFiles (const juce::File& folder)
 
     paths.sort (false);
     return paths;
+}
+
+juce::StringArray listEntries (const juce::File& folder)
+{
+    juce::StringArray paths;
+    const auto listing = listFolder (folder, LinksInListing::keepAsIs);
+    paths.addArray (listing.namesThatAreNotText);
+
+    for (const auto& file : listing.files)
+        paths.add (file.getFileName());
+
+    for (const auto& child : listing.folders)
+    {
+        paths.add (child.getFileName() + "/");
+
+        for (const auto& inside : listEntries (child))
+            paths.add (child.getFileName() + "/" + inside);
+    }
+
+    paths.sort (false);
+    return paths;
+}
+
+juce::File folderWithPathLength (const juce::File& base, int length)
+{
+    auto folder = base;
+
+    // Parts of at most 100 characters; the last takes what is left after its separator.
+    while (length - folder.getFullPathName().length() > 101)
+        folder = folder.getChildFile (juce::String::repeatedString ("p", 100));
+
+    const int rest = length - folder.getFullPathName().length() - 1;
+    EXPECT_GE (rest, 1);
+    return folder.getChildFile (juce::String::repeatedString ("q", juce::jmax (1, rest)));
 }
 
 juce::AudioBuffer<double> readBack (const juce::File& file)

@@ -36,6 +36,14 @@ RenderRequest planRequest (const Preset& preset, const std::vector<Track>& track
     sorted. */
 juce::StringArray listFiles (const juce::File& folder);
 
+/** Every file and folder below the folder, hidden ones included, as paths relative to it
+    with "/" (a folder's ends with "/"), sorted; empty when the folder does not exist. */
+juce::StringArray listEntries (const juce::File& folder);
+
+/** A folder below the base whose full path has exactly that many characters (at least the
+    base's and 2 more), made of parts short enough for any file system. Not created. */
+juce::File folderWithPathLength (const juce::File& base, int length);
+
 /** Reads a whole file into doubles; an empty buffer when it cannot be read. */
 juce::AudioBuffer<double> readBack (const juce::File& file);
 

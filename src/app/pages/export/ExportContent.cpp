@@ -19,9 +19,24 @@ namespace korvid::ui
         constexpr int reportGap = 6;
         constexpr int blockPadding = 10;
 
-        int labelLineCount (const juce::Label& label)
+        // The rows a label of several lines takes at that width: its lines are wrapped at words,
+        // and a finding that names a long path takes more than one.
+        int wrappedLineCount (const juce::Label& label, int width)
         {
-            return juce::jmax (1, juce::StringArray::fromLines (label.getText()).size());
+            const auto text = label.getText();
+            const auto font = label.getFont();
+            const auto textWidth = (float) label.getBorderSize().subtractedFrom (juce::Rectangle<int> (width, 1)).getWidth();
+            int rows = 0;
+
+            for (const auto& line : juce::StringArray::fromLines (text))
+            {
+                juce::GlyphArrangement wrapped;
+                wrapped.addJustifiedText (font, line, 0.0f, 0.0f, juce::jmax (1.0f, textWidth), juce::Justification::left);
+                const auto height = wrapped.getBoundingBox (0, -1, true).getHeight();
+                rows += juce::jmax (1, juce::roundToInt (height / font.getHeight()));
+            }
+
+            return juce::jmax (1, rows);
         }
 
         void addItems (juce::ComboBox& box, std::initializer_list<const char*> texts)
@@ -494,7 +509,7 @@ namespace korvid::ui
             y += listHeight + reportGap;
         }
 
-        const int issueHeight = ((int) std::ceil (issueList.getFont().getHeight()) + 3) * labelLineCount (issueList);
+        const int issueHeight = ((int) std::ceil (issueList.getFont().getHeight()) + 3) * wrappedLineCount (issueList, width);
         issueList.setBounds (left, y, width, issueHeight);
         return issueList.getBottom();
     }

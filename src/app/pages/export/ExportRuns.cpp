@@ -41,8 +41,8 @@ namespace korvid::ui
 
         auto& issueList = content->issueList;
         const auto text = lines.joinIntoString ("\n");
-        const bool lineCountChanged = juce::StringArray::fromLines (issueList.getText()).size()
-                                   != juce::StringArray::fromLines (text).size();
+        // A changed finding may wrap into another number of rows.
+        const bool textChanged = issueList.getText() != text;
         issueList.setText (text, juce::dontSendNotification);
 
         if (plan.issues.errors.isEmpty())
@@ -56,7 +56,7 @@ namespace korvid::ui
             issueList.setColour (juce::Label::textColourId, colours::bad);
         }
 
-        if (lineCountChanged)
+        if (textChanged)
             resized();
     }
 

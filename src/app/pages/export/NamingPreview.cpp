@@ -1,9 +1,9 @@
 #include "app/pages/export/NamingPreview.h"
 
 #include "core/model/OutputNaming.h"
+#include "core/model/PathGuards.h"
 #include "core/model/PresetChecks.h"
-#include "core/render/AlternativeMixMembers.h"
-#include "core/render/OutputFiles.h"
+#include "core/render/DeliveredPaths.h"
 
 #include <optional>
 
@@ -77,33 +77,31 @@ namespace korvid::ui
 
     juce::String namingPreviewText (const RenderRequest& request)
     {
-        const auto& preset = request.preset;
-        const auto& settings = preset.exportSettings;
-        const auto indices = assignFileIndices (request);
+        const auto& settings = request.preset.exportSettings;
         PreviewedOutputs outputs;
 
-        for (size_t i = 0; i < request.stems.size(); ++i)
+        for (const auto& output : deliveredOutputs (request))
         {
-            const auto& stem = request.stems[i];
-
-            if (isStemExported (stem))
-                outputs.stems.push_back ({ stem.namingTemplate, stem.fileNameToken, stem.shortCode, indices[i] });
+            if (output.kind == FileKind::stem)
+                outputs.stems.push_back (output.name);
+            else if (output.kind == FileKind::fullMix)
+                outputs.fullMix = output.name;
+            else
+                outputs.mixes.push_back (output.name);
         }
 
-        outputs.fullMix = fullMixOf (settings);
+        auto text = previewText (request.preset.metadata, settings, request.sampleRate, outputs);
 
-        // Mixes are numbered after the full mix, counting only those written.
-        for (const auto& mix : alternativeMixMembers (request))
+        // The names may fit while the paths they make in the export folder do not. The count
+        // has a line of its own; the path's line, when cut in the middle, keeps the file's name.
+        if (juce::String refusal; ! checkDeliveredPaths (request, refusal))
         {
-            if (mix.stems.empty())
-                continue;
-
-            const auto& submix = preset.schema.submixes[mix.submixIndex];
-            const int number = settings.fullMixIndex + 1 + (int) outputs.mixes.size();
-            outputs.mixes.push_back ({ settings.naming.mixTemplate, submix.name, alternativeMixCode (submix), number });
+            const auto longest = longestDeliveredPath (request);
+            text << "\npath too long: " << pathLength (longest) << " characters, at most " << maxPathLength << ":\n"
+                 << longest.getFullPathName();
         }
 
-        return previewText (preset.metadata, settings, request.sampleRate, outputs);
+        return text;
     }
 
     juce::String namingPreviewText (const Preset& preset, const std::vector<Cue>& cuesWithTracks)

@@ -1,5 +1,6 @@
 #include "app/pages/export/ExportPageTestSupport.h"
 #include "app/pages/export/NamingPreview.h"
+#include "core/platform/DiskNames.h"
 
 #include <cstdio>
 
@@ -170,6 +171,62 @@ namespace
         }
 
         EXPECT_EQ (written, preview);
+    }
+
+    // An export folder of some 215 characters: the names fit, the paths they make do not.
+    // The preview ends with the longest path and its length, the list of issues names the
+    // cue, and the run is refused before it starts, with nothing made in the folder.
+    TEST_F (ExportNamingPreviewTest, APathTooLongShowsInThePreviewAndStopsTheRunBeforeAnythingIsMade)
+    {
+        useStems ({ "Strings" });
+        importCue ("1M01", { "Strings.wav" });
+        importCue ("1M02", { "Strings.wav" });
+        auto name = juce::String::repeatedString ("Deliveries for the publisher/", 8)
+                        .substring (0, 215 - root.getFullPathName().length() - 1);
+
+        if (name.endsWithChar ('/'))
+            name = name.dropLastCharacters (1) + "s";
+
+        const auto out = useOutputFolder (name);
+        ASSERT_EQ (out.getFullPathName().length(), 215);
+
+        ASSERT_TRUE (waitForPlan());
+        const auto preview = juce::StringArray::fromLines (body().previewText.text);
+        ASSERT_GE (preview.size(), 3);
+        const auto countLine = preview[preview.size() - 2];
+        const auto pathLine = preview[preview.size() - 1];
+        EXPECT_TRUE (countLine.startsWith ("path too long: ") && countLine.endsWith (" characters, at most 240:")) << countLine;
+        const auto length = countLine.fromFirstOccurrenceOf ("path too long: ", false, false).getIntValue();
+        EXPECT_GT (length, 240);
+        EXPECT_TRUE (pathLine.startsWith (out.getFullPathName() + "/1M01/")) << pathLine;
+        EXPECT_TRUE (pathLine.endsWith ("_Strings.wav")) << pathLine;
+        EXPECT_EQ (pathLine.length(), length);
+
+        // Drawn cut in the middle, the path keeps the file's name in sight.
+        EXPECT_TRUE (body().previewText.shownLine (preview.size() - 1).endsWith ("_Strings.wav"))
+            << body().previewText.shownLine (preview.size() - 1);
+
+        // Each cue's finding names a path of some 250 characters, more than a row of the list
+        // holds: both are listed, and the list is as tall as their wrapped rows.
+        const auto sentenceStart = "1M01: The longest path of cue '1M01' would have " + juce::String (length) + " characters";
+        const auto& issues = body().issueList;
+        EXPECT_TRUE (issues.getText().contains ("warning  " + sentenceStart)) << issues.getText();
+        EXPECT_TRUE (issues.getText().contains ("warning  1M02: The longest path of cue '1M02'")) << issues.getText();
+        const int row = (int) std::ceil (issues.getFont().getHeight()) + 3;
+        const auto oneRow = issues.getFont().getStringWidthFloat (juce::StringArray::fromLines (issues.getText())[0]);
+        ASSERT_GT (oneRow, (float) issues.getWidth());
+        EXPECT_GE (issues.getHeight(), 4 * row);
+
+        page->startExport();
+        ASSERT_TRUE (waitForRunStart());
+        ASSERT_NE (lastQuestion(), nullptr);
+        EXPECT_EQ (lastQuestion()->title, "The export cannot start");
+        EXPECT_TRUE (lastQuestion()->message.startsWith (sentenceStart)) << lastQuestion()->message;
+        EXPECT_FALSE (page->isExporting());
+        EXPECT_FALSE (state->hasReport);
+
+        const auto listing = listFolder (out);
+        EXPECT_TRUE (listing.files.empty() && listing.folders.empty() && listing.namesThatAreNotText.isEmpty());
     }
 
     //==============================================================================
