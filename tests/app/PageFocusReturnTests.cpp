@@ -215,8 +215,9 @@ namespace
     }
 
     // A word typed into a file-name template on the Levels & export page and taken with
-    // Return (or dropped with Escape): the framework would hand the keys to the page's next
-    // field, "Full mix name", and the page key 3 would become part of the delivered name.
+    // Return or a click beside it (or dropped with Escape): the framework would hand the keys
+    // to the page's next field, "Full mix name", and the page key 3 would become part of the
+    // delivered name.
     TEST_F (PageFocusReturnTest, AWordTakenInTheNameTemplateLeavesTheKeysWithTheEditorAndThePage)
     {
         if (! windowHasDisplayFocus())
@@ -247,20 +248,44 @@ namespace
                                                                                     false, {}), 0);
         };
 
+        // The field hears of Return and Escape through a message of its own.
+        const auto pressReturn = [this] { press (K (K::returnKey)); pump(); };
+        const auto pressEscape = [this] { press (K (K::escapeKey)); pump(); };
+
+        // A press on the body itself, below the stem names where no control lies.
+        const auto clickBeside = [&]
+        {
+            const auto area = body.getLocalArea (&body.stemTemplateEditor, body.stemTemplateEditor.getLocalBounds());
+
+            for (int y = area.getBottom(); y < area.getBottom() + 60; y += 2)
+            {
+                if (body.getComponentAt (area.getX() + 4, y) == &body)
+                {
+                    testsupport::PointerGestures::clickAt (body, { area.getX() + 4, y });
+                    pump();
+                    return;
+                }
+            }
+
+            ADD_FAILURE() << "no bare point of the body below the stem names";
+        };
+
         struct Case
         {
             const char* name;
             NameTemplateEditor& editor;
             std::function<void()> open;
-            int closingKey;
+            std::function<void()> close;
+            bool taken;
             std::function<juce::String (const ExportSettings&)> templateOf;
             const char* word;
         };
 
         const Case cases[] = {
-            { "stem names, Return", body.stemTemplateEditor, clickTextChip, K::returnKey, stemTemplate, "take" },
-            { "stem names, Escape", body.stemTemplateEditor, clickTextChip, K::escapeKey, stemTemplate, "alt" },
-            { "mix names, Return", body.mixTemplateEditor, dropTextChipOnMixNames, K::returnKey, mixTemplate, "print" },
+            { "stem names, Return", body.stemTemplateEditor, clickTextChip, pressReturn, true, stemTemplate, "take" },
+            { "stem names, Escape", body.stemTemplateEditor, clickTextChip, pressEscape, false, stemTemplate, "alt" },
+            { "stem names, a click beside", body.stemTemplateEditor, clickTextChip, clickBeside, true, stemTemplate, "mixdown" },
+            { "mix names, Return", body.mixTemplateEditor, dropTextChipOnMixNames, pressReturn, true, mixTemplate, "print" },
         };
 
         for (const auto& c : cases)
@@ -277,15 +302,13 @@ namespace
             for (const auto letter : juce::String (c.word))
                 press (K (letter, 0, letter));
 
-            press (K (c.closingKey));
-            pump();   // the field hears of Return and Escape through a message of its own
-            const bool taken = c.closingKey == K::returnKey;
+            c.close();
             EXPECT_FALSE (c.editor.getWordEditor().isVisible());
-            EXPECT_EQ (c.templateOf (delivery()).contains (c.word), taken) << c.templateOf (delivery());
+            EXPECT_EQ (c.templateOf (delivery()).contains (c.word), c.taken) << c.templateOf (delivery());
 
             const auto* focused = juce::Component::getCurrentlyFocusedComponent();
             EXPECT_EQ (dynamic_cast<const juce::TextEditor*> (focused), nullptr) << "focus is on " << focusedName();
-            EXPECT_TRUE (c.editor.hasKeyboardFocus (true)) << "focus is on " << focusedName();
+            EXPECT_TRUE (exportPage.hasKeyboardFocus (true)) << "focus is on " << focusedName();
 
             EXPECT_TRUE (press (K ('3', 0, '3')));
             EXPECT_EQ (content->getCurrentPage(), Page::reviewPage) << "the digit did nothing";
@@ -293,7 +316,7 @@ namespace
             EXPECT_EQ (delivery().fullMixName, fullMixName);
             EXPECT_EQ (body.fullMixNameEditor.getText(), fullMixName);
 
-            if (! taken)
+            if (! c.taken)
             {
                 EXPECT_EQ (c.templateOf (delivery()), templateBefore);
             }

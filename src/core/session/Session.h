@@ -101,8 +101,8 @@ public:
     /** Files and folders (scanned, with sub-folders when `recurse`): every file becomes a
         track of its folder's cue. Tells tracksChanged, then assigns automatically when
         anything was read: the new tracks and those without a stem or placed by the matcher;
-        manual and locked assignments stay, and so do tracks the user unassigned. The same as prepareImport and finishImport in
-        one go. */
+        manual and locked assignments stay, and so do tracks the user unassigned. The same as
+        prepareImport and finishImport in one go. */
     ImportResult importFiles (const juce::StringArray& paths, bool recurse);
 
     /** An import in two halves, so the probes can run away from the message thread:
