@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "app/RecentPaths.h"
 #include "core/model/BuiltInPresets.h"
 #include "core/model/OutputNaming.h"
 #include "core/platform/FileIdentity.h"
@@ -234,20 +235,15 @@ namespace korvid::ui
 
     juce::Array<juce::File> AppState::readFileList (const juce::String& key, int cap) const
     {
-        juce::StringArray lines;
-        lines.addLines (settings->getValue (key));
-
         juce::Array<juce::File> files;
 
-        for (const auto& line : lines)
+        for (const auto& path : recentPathsFromText (settings->getValue (key)))
         {
             if (files.size() >= cap)
                 break;
 
-            const auto path = line.trim();
-
             // Only full paths: a relative line would name a file below the working folder.
-            if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+            if (juce::File::isAbsolutePath (path))
                 files.add (juce::File (path));
         }
 
@@ -272,7 +268,7 @@ namespace korvid::ui
             for (int i = 0; i < juce::jmin (cap, files.size()); ++i)
                 paths.add (files.getReference (i).getFullPathName());
 
-            settings->setValue (key, paths.joinIntoString ("\n"));
+            settings->setValue (key, recentPathsText (paths));
         });
     }
 

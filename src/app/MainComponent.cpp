@@ -444,12 +444,18 @@ namespace korvid::ui
         }
         else
         {
+            // The whole name with the extension added: what follows a dot in it ("v1.5") is
+            // part of the name, not an extension to replace.
+            const juce::String extension (AppState::projectFileExtension);
             const auto projectName = appState.session.getPreset().metadata.project.trim();
-            const auto fileName = sanitiseFileNameToFit (projectName.isEmpty() ? juce::String ("Untitled") : projectName,
-                                                         "_", "Untitled", 0, AppState::projectFileExtension);
-            request.start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                .getChildFile (fileName)
-                                .withFileExtension (AppState::projectFileExtension);
+            auto fileName = sanitiseFileNameToFit (projectName.isEmpty() ? juce::String ("Untitled") : projectName,
+                                                   "_", "Untitled", 0, extension);
+
+            if (! fileName.endsWithIgnoreCase (extension))
+                fileName += extension;
+
+            const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+            request.start = juce::File (juce::File::addTrailingSeparator (documents.getFullPathName()) + fileName);
         }
 
         juce::Component::SafePointer<MainComponent> safeThis (this);

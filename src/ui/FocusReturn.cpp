@@ -59,4 +59,25 @@ namespace korvid::ui
         page.grabKeyboardFocus();
         page.setWantsKeyboardFocus (wanted);
     }
+
+    void hideFieldKeepingKeys (juce::Component& field, juce::Component& keeper)
+    {
+        auto* parent = field.getParentComponent();
+
+        if (parent == nullptr || ! field.hasKeyboardFocus (true))
+        {
+            field.setVisible (false);
+            return;
+        }
+
+        // Hiding a focused component offers the focus to its parent first, and takes it
+        // elsewhere only when the parent does not want it: for this moment, it does.
+        const bool wanted = parent->getWantsKeyboardFocus();
+        parent->setWantsKeyboardFocus (true);
+        field.setVisible (false);
+        parent->setWantsKeyboardFocus (wanted);
+
+        if (juce::Component::getCurrentlyFocusedComponent() != &keeper)
+            giveFocusToPage (keeper);
+    }
 }

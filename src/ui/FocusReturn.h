@@ -24,4 +24,11 @@ namespace korvid::ui
         controls, and the display's focus coming back never hands the focus to the page
         over a field that has just taken it. */
     void giveFocusToPage (juce::Component& page);
+
+    /** Hides a field shown for a while (a word, a name typed in place). When it holds the
+        keyboard focus, the focus goes to `keeper` (its owner, or the list it edits), never on
+        to the next control that takes keys: the framework would hand it to the first one it
+        finds, often another text field, which would then take the user's next key. The field
+        hears of its focus loss only once it is hidden, as with a plain hide. */
+    void hideFieldKeepingKeys (juce::Component& field, juce::Component& keeper);
 }

@@ -765,6 +765,78 @@ namespace
         }
     }
 
+    // Folders and projects whose paths a plain line would not give back: each comes back from
+    // the settings file exactly, in order, also after a restart; plain paths stay plain lines,
+    // so an older list reads as it did and an older program still reads those.
+    TEST_F (AppStateTest, RecentListsGiveBackEveryPathExactly)
+    {
+        const juce::String names[] = {
+            "Cue ",                                      // a blank at the end
+            "Two\nLines",                                // a line break
+            "Tab\tand\rreturn",
+            "\"Quoted\" ",
+            juce::CharPointer_UTF8 ("Cello \xf0\x9f\x8e\xbb \xe2\x80\x83"),   // beyond the BMP, an em space at the end
+            "Back\\slash \\n",
+            "Plain",
+        };
+
+        juce::Array<juce::File> folders, projects;
+
+        for (const auto& name : names)
+        {
+            folders.add (juce::File (juce::File::addTrailingSeparator (root.getFullPathName()) + name));
+            ASSERT_TRUE (folders.getLast().createDirectory()) << name;
+            projects.add (juce::File (juce::File::addTrailingSeparator (folders.getLast().getFullPathName()) + name + ".vlpr"));
+        }
+
+        auto& s = start();
+
+        for (int i = 0; i < folders.size(); ++i)
+        {
+            s.addRecentImportFolder (folders[i]);
+            s.addRecentProject (projects[i]);
+        }
+
+        juce::Array<juce::File> newestFirst[2];
+
+        for (int i = folders.size(); --i >= 0;)
+        {
+            newestFirst[0].add (folders[i]);
+            newestFirst[1].add (projects[i]);
+        }
+
+        const auto expectExact = [&] (const char* when)
+        {
+            SCOPED_TRACE (when);
+            const auto shown = [] (const juce::Array<juce::File>& files)
+            {
+                juce::StringArray paths;
+
+                for (const auto& file : files)
+                    paths.add ("[" + file.getFullPathName() + "]");
+
+                return paths.joinIntoString ("\n").toStdString();
+            };
+
+            EXPECT_EQ (shown (state->getRecentImportFolders()), shown (newestFirst[0]));
+            EXPECT_EQ (shown (state->getRecentProjects()), shown (newestFirst[1]));
+        };
+
+        expectExact ("as written");
+        const auto stored = settingsOnDisk()->getValue ("recentImportFolders");
+        EXPECT_TRUE (stored.startsWith (folders.getLast().getFullPathName() + "\n")) << stored;
+        EXPECT_FALSE (stored.containsAnyOf ("\t\r")) << stored;
+
+        restart();
+        expectExact ("after a restart");
+
+        // A folder added again moves to the front and is not listed twice.
+        state->addRecentImportFolder (folders[1]);
+        newestFirst[0].removeAllInstancesOf (folders[1]);
+        newestFirst[0].insert (0, folders[1]);
+        expectExact ("after adding one again");
+    }
+
     //==============================================================================
     TEST_F (AppStateTest, ModifiedComparesEveryPartOfThePreset)
     {

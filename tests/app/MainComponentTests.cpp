@@ -386,6 +386,42 @@ namespace
         EXPECT_EQ (state.projectFile, folder.getChildFile ("LOUD.VLPR"));
     }
 
+    // The name the chooser proposes is the project's whole name with the extension added:
+    // a dot in the name is part of it.
+    TEST_F (MainComponentTest, TheProposedProjectFileKeepsTheWholeProjectName)
+    {
+        auto& main = build();
+        auto& state = main.getAppState();
+        const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+        const std::pair<const char*, const char*> cases[] = {
+            { "Score v1.5",            "Score v1.5.vlpr" },
+            { "Score.vlpr",            "Score.vlpr" },
+            { "Score.VLPR",            "Score.VLPR" },
+            { "Score.vlpr.old",        "Score.vlpr.old.vlpr" },
+            { "Take 2.",               "Take 2.vlpr" },
+            { "~Score",                "~Score.vlpr" },
+            { "  ",                    "Untitled.vlpr" },
+        };
+
+        for (const auto& [projectName, proposed] : cases)
+        {
+            SCOPED_TRACE (projectName);
+            auto preset = state.session.getPreset();
+            preset.metadata.project = projectName;
+            state.session.setPreset (preset);
+
+            dialogs->files.push_back (juce::File());   // the chooser is cancelled
+            main.saveProject (false);
+            ASSERT_NE (lastQuestion(), nullptr);
+            const auto start = lastQuestion()->fileRequest.start;
+            EXPECT_EQ (start.getFileName(), juce::String (proposed));
+            EXPECT_EQ (start.getParentDirectory(), documents);
+        }
+
+        EXPECT_EQ (state.projectFile, juce::File());
+    }
+
     TEST_F (MainComponentTest, OpeningAProjectRestoresItAndNamesWhatIsMissing)
     {
         auto& main = build();

@@ -1,11 +1,17 @@
 #include "app/MainTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/pages/export/ExportContent.h"
+#include "app/pages/export/ExportPage.h"
+#include "app/pages/preset/PresetPage.h"
+#include "app/pages/report/ReportPage.h"
 #include "app/pages/report/ReportTestSupport.h"
 #include "core/model/BuiltInPresets.h"
 #include "support/MessageLoop.h"
 #include "ui/JuceDialogs.h"
 #include "ui/PointerGestures.h"
 #include "ui/PreviewTestAudio.h"
+
+#include <functional>
 
 namespace korvid::ui
 {
@@ -208,6 +214,206 @@ namespace
         }
     }
 
+    // A word typed into a file-name template on the Levels & export page and taken with
+    // Return or a click beside it (or dropped with Escape): the framework would hand the keys
+    // to the page's next field, "Full mix name", and the page key 3 would become part of the
+    // delivered name.
+    TEST_F (PageFocusReturnTest, AWordTakenInTheNameTemplateLeavesTheKeysWithTheEditorAndThePage)
+    {
+        if (! windowHasDisplayFocus())
+            GTEST_SKIP() << "the display gives no window the focus";
+
+        auto& exportPage = *content->getExportPage();
+        auto& body = exportPage.getContent();
+        const auto delivery = [this] { return state().session.getPreset().exportSettings; };
+        const auto fullMixName = delivery().fullMixName;
+        const auto stemTemplate = [] (const ExportSettings& s) { return s.naming.stemTemplate; };
+        const auto mixTemplate = [] (const ExportSettings& s) { return s.naming.mixTemplate; };
+
+        // "Text..." clicked in the palette, which adds a word to the stem names; the mix
+        // editor shows no palette and takes the chip dropped on it.
+        const auto clickTextChip = [&]
+        {
+            auto& adder = *body.stemTemplateEditor.getPalette().chips.getLast();
+            ASSERT_EQ (adder.shownText(), "Text...");
+            const auto inBody = body.getLocalArea (&adder, adder.getLocalBounds());
+            exportPage.getViewport().setViewPosition (0, juce::jmax (0, inBody.getY() - 80));
+            pump();
+            testsupport::PointerGestures::clickAt (adder, testsupport::PointerGestures::centreOf (adder));
+        };
+
+        const auto dropTextChipOnMixNames = [&]
+        {
+            body.mixTemplateEditor.handleDrop (NameTemplateEditor::dragDescription (NameTemplateEditor::wordAdderChip, -1,
+                                                                                    false, {}), 0);
+        };
+
+        // The field hears of Return and Escape through a message of its own.
+        const auto pressReturn = [this] { press (K (K::returnKey)); pump(); };
+        const auto pressEscape = [this] { press (K (K::escapeKey)); pump(); };
+
+        // A press on the body itself, below the stem names where no control lies.
+        const auto clickBeside = [&]
+        {
+            const auto area = body.getLocalArea (&body.stemTemplateEditor, body.stemTemplateEditor.getLocalBounds());
+
+            for (int y = area.getBottom(); y < area.getBottom() + 60; y += 2)
+            {
+                if (body.getComponentAt (area.getX() + 4, y) == &body)
+                {
+                    testsupport::PointerGestures::clickAt (body, { area.getX() + 4, y });
+                    pump();
+                    return;
+                }
+            }
+
+            ADD_FAILURE() << "no bare point of the body below the stem names";
+        };
+
+        struct Case
+        {
+            const char* name;
+            NameTemplateEditor& editor;
+            std::function<void()> open;
+            std::function<void()> close;
+            bool taken;
+            std::function<juce::String (const ExportSettings&)> templateOf;
+            const char* word;
+        };
+
+        const Case cases[] = {
+            { "stem names, Return", body.stemTemplateEditor, clickTextChip, pressReturn, true, stemTemplate, "take" },
+            { "stem names, Escape", body.stemTemplateEditor, clickTextChip, pressEscape, false, stemTemplate, "alt" },
+            { "stem names, a click beside", body.stemTemplateEditor, clickTextChip, clickBeside, true, stemTemplate, "mixdown" },
+            { "mix names, Return", body.mixTemplateEditor, dropTextChipOnMixNames, pressReturn, true, mixTemplate, "print" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            content->showPage (Page::exportPage);
+            pump();
+
+            const auto templateBefore = c.templateOf (delivery());
+            c.open();
+            pump();
+            ASSERT_TRUE (c.editor.getWordEditor().hasKeyboardFocus (false)) << "focus is on " << focusedName();
+
+            for (const auto letter : juce::String (c.word))
+                press (K (letter, 0, letter));
+
+            c.close();
+            EXPECT_FALSE (c.editor.getWordEditor().isVisible());
+            EXPECT_EQ (c.templateOf (delivery()).contains (c.word), c.taken) << c.templateOf (delivery());
+
+            const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_EQ (dynamic_cast<const juce::TextEditor*> (focused), nullptr) << "focus is on " << focusedName();
+            EXPECT_TRUE (exportPage.hasKeyboardFocus (true)) << "focus is on " << focusedName();
+
+            EXPECT_TRUE (press (K ('3', 0, '3')));
+            EXPECT_EQ (content->getCurrentPage(), Page::reviewPage) << "the digit did nothing";
+            pump();
+            EXPECT_EQ (delivery().fullMixName, fullMixName);
+            EXPECT_EQ (body.fullMixNameEditor.getText(), fullMixName);
+
+            if (! c.taken)
+            {
+                EXPECT_EQ (c.templateOf (delivery()), templateBefore);
+            }
+        }
+    }
+
+    // Every other field that is shown for a while and hidden while it holds the keys leaves
+    // them with what it edits, never with the next text field of the page.
+    TEST_F (PageFocusReturnTest, AFieldShownForAWhileLeavesTheKeysWithItsOwnerWhenHidden)
+    {
+        if (! windowHasDisplayFocus())
+            GTEST_SKIP() << "the display gives no window the focus";
+
+        auto& exportBody = content->getExportPage()->getContent();
+        auto& separator = exportBody.separatorChooser;
+        const auto pressReturn = [this]
+        {
+            press (K (K::returnKey));
+            pump();   // the field hears of Return through a message of its own
+        };
+
+        struct Case
+        {
+            const char* name;
+            Page page;
+            std::function<juce::TextEditor&()> open;   // shows the field, with the focus
+            const char* typed;
+            std::function<void()> close;
+        };
+
+        const Case cases[] = {
+            { "a delivered file renamed on the Report page", Page::reportPage, [this]() -> juce::TextEditor&
+              {
+                  auto& table = content->getReportPage()->getDeliveryTable();
+                  EXPECT_TRUE (test::pumpMessagesUntil ([&] { return table.getNumRowsShown() == 1; }, 5000));
+                  table.beginRename (0);
+                  return table.getRenameEditor();
+              }, "", pressReturn },
+            { "a stem renamed in the list of the Preset page", Page::presetPage, [this]() -> juce::TextEditor&
+              {
+                  content->getPresetPage()->startInlineRename (0);
+                  return content->getPresetPage()->getInlineNameEditor();
+              }, "", pressReturn },
+            { "a cue renamed in the cue table", Page::exportPage, [this, &exportBody]() -> juce::TextEditor&
+              {
+                  std::vector<ExportPage::CueResultList::Row> rows (1);
+                  rows[0].cueId = state().session.getCues().front().id;
+                  rows[0].name = state().session.getCues().front().name;
+                  exportBody.cueTable->setRows (std::move (rows));
+                  exportBody.cueTable->beginEdit (0, ExportPage::CueResultList::EditMode::name);
+                  return exportBody.cueTable->getEditor();
+              }, "Opening", pressReturn },
+            // The separator's own field stays after Return; it goes when the preset brings one
+            // of the usual separators while the field is open.
+            { "the separator typed after \"custom...\"", Page::exportPage, [&separator]() -> juce::TextEditor&
+              {
+                  separator.choice.setSelectedId (SeparatorChooser::customId, juce::sendNotificationSync);
+                  return separator.customText;
+              }, "", [this]
+              {
+                  auto preset = state().session.getPreset();
+                  preset.exportSettings.naming.separator = "-";
+                  state().session.updatePreset (preset);
+                  pump();
+              } },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            content->showPage (c.page);
+            pump();
+
+            auto& field = c.open();
+            pump();
+            ASSERT_TRUE (field.isVisible());
+            ASSERT_TRUE (field.hasKeyboardFocus (false)) << "focus is on " << focusedName();
+
+            for (const auto letter : juce::String (c.typed))
+                press (K (letter, 0, letter));
+
+            c.close();
+            EXPECT_FALSE (field.isVisible());
+
+            const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_EQ (dynamic_cast<const juce::TextEditor*> (focused), nullptr) << "focus is on " << focusedName();
+            EXPECT_TRUE (content->getCurrentPageComponent()->hasKeyboardFocus (true)) << "focus is on " << focusedName();
+
+            const auto next = static_cast<Page> ((static_cast<int> (c.page) + 1) % pageCount);
+            const auto digit = (juce::juce_wchar) ('1' + static_cast<int> (next));
+            EXPECT_TRUE (press (K ((int) digit, 0, digit)));
+            EXPECT_EQ (content->getCurrentPage(), next) << "the digit did nothing";
+        }
+
+        EXPECT_EQ (state().session.getCues().front().name, "Opening");
+        EXPECT_EQ (separator.choice.getSelectedId(), 2);   // "hyphen  -"
+    }
 
     /** The same window with the application's own message boxes. */
     class PageFocusReturnWithBoxesTest : public PageFocusReturnTest

@@ -47,6 +47,7 @@ public:
             Confidence confidence = Confidence::unassigned;
             juce::String reason;
             juce::StringArray matchedKeywords;
+            bool unassignedByUser = false;
         };
 
         struct CueEntry
@@ -100,8 +101,8 @@ public:
     /** Files and folders (scanned, with sub-folders when `recurse`): every file becomes a
         track of its folder's cue. Tells tracksChanged, then assigns automatically when
         anything was read: the new tracks and those without a stem or placed by the matcher;
-        manual and locked assignments stay. The same as prepareImport and finishImport in
-        one go. */
+        manual and locked assignments stay, and so do tracks the user unassigned. The same as
+        prepareImport and finishImport in one go. */
     ImportResult importFiles (const juce::StringArray& paths, bool recurse);
 
     /** An import in two halves, so the probes can run away from the message thread:
@@ -184,7 +185,8 @@ public:
     /** Used by the next automatic assignment; changes nothing by itself. */
     void setMatcherSettings (const KeywordMatcher& settings) { matcherSettings = settings; }
 
-    /** Stores a match in the track: automatic when it chose a stem, none otherwise. */
+    /** Stores a match in the track: automatic when it chose a stem, none otherwise; an
+        unassignment by the user is matched over. */
     static void applyMatchResult (Track& track, const MatchResult& result);
 
     //==============================================================================
@@ -233,8 +235,9 @@ private:
 
     const Cue& cueForFolder (const juce::File& file, const juce::File& root);
     void matchTrack (Track& track, const PreparedSchema& schema) const;
-    /** autoAssignAll after an import, which leaves manual assignments alone and takes the
-        import's own matches where they still hold; with no import, autoAssignAll itself. */
+    /** autoAssignAll after an import, which leaves manual assignments and the user's own
+        unassignments alone and takes the import's own matches where they still hold; with no
+        import, autoAssignAll itself. */
     void assignAutomatically (const PreparedImport* prepared);
 
     /** Clears stems the schema no longer holds; true when any track changed. */

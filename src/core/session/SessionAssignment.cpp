@@ -13,6 +13,7 @@ void Session::applyMatchResult (Track& track, const MatchResult& result)
     track.matchedKeywords = result.matchedKeywords;
     track.candidates = result.candidates;
     track.source = result.stemId.isNotEmpty() ? AssignmentSource::automatic : AssignmentSource::none;
+    track.unassignedByUser = false;
 }
 
 void Session::matchTrack (Track& track, const PreparedSchema& schema) const
@@ -43,14 +44,14 @@ void Session::assignAutomatically (const PreparedImport* prepared)
                            && prepared->request.matcher.minFuzzyLength == settings.minFuzzyLength;
 
     // After an import the new tracks, and those the matcher placed or left without a stem,
-    // are matched: a stem the user chose by hand stays. Asked for on its own ("Re-run"), the
-    // pass matches those too.
+    // are matched: a stem the user chose by hand stays, and so does a stem the user took
+    // away. Asked for on its own ("Re-run"), the pass matches those too.
     const bool afterImport = prepared != nullptr;
 
     for (auto& track : tracks)
     {
         if (track.source == AssignmentSource::locked
-            || (afterImport && track.source == AssignmentSource::manual))
+            || (afterImport && (track.source == AssignmentSource::manual || track.unassignedByUser)))
             continue;
 
         if (track.isUsable())
@@ -74,6 +75,7 @@ void Session::assignAutomatically (const PreparedImport* prepared)
         track.source = AssignmentSource::none;
         track.confidence = Confidence::unassigned;
         track.reason = track.error;
+        track.unassignedByUser = false;
     }
 
     pushSnapshot();
@@ -98,6 +100,7 @@ void Session::assignTracks (const juce::StringArray& trackIds, const juce::Strin
         track->stemId = stemId;
         track->candidates.clear();
         track->matchedKeywords.clear();
+        track->unassignedByUser = stemId.isEmpty();
 
         if (stemId.isNotEmpty())
         {

@@ -197,7 +197,7 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
         notifyTracksChanged();
 
     std::map<juce::String, juce::StringArray> tracksByStem;   // ascending stem ids
-    juce::StringArray tracksToLock;
+    juce::StringArray tracksToLock, tracksUnassignedByUser;
     TrackFinder finder (tracks);
 
     for (const auto& saved : project.tracks)
@@ -215,12 +215,19 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
             && saved.stemId.isNotEmpty())
             tracksByStem[saved.stemId].add (track->id);
 
+        // The user's own unassignment stays one, so the next import leaves it too.
+        if (saved.unassignedByUser && saved.stemId.isEmpty())
+            tracksUnassignedByUser.add (track->id);
+
         if (saved.locked)
             tracksToLock.add (track->id);
     }
 
     for (const auto& [stemId, trackIds] : tracksByStem)
         assignTracks (trackIds, stemId, false);
+
+    if (! tracksUnassignedByUser.isEmpty())
+        assignTracks (tracksUnassignedByUser, {}, false);
 
     if (! tracksToLock.isEmpty())
         setTracksLocked (tracksToLock, true);

@@ -11,7 +11,7 @@ Session::Snapshot Session::takeSnapshot() const
 
     for (const auto& track : tracks)
         snapshot.tracks.push_back ({ track.id, track.stemId, track.source, track.confidence,
-                                     track.reason, track.matchedKeywords });
+                                     track.reason, track.matchedKeywords, track.unassignedByUser });
 
     for (const auto& cue : cues)
         snapshot.cues.push_back ({ cue.id, cue.name });
@@ -55,6 +55,7 @@ void Session::restoreSnapshot (const Snapshot& snapshot)
         track->confidence = entry.confidence;
         track->reason = entry.reason;
         track->matchedKeywords = entry.matchedKeywords;
+        track->unassignedByUser = entry.unassignedByUser;
     }
 }
 

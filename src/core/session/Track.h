@@ -24,6 +24,7 @@ struct Track
     AssignmentSource source = AssignmentSource::none;
     Confidence confidence = Confidence::unassigned;
     juce::String reason;                      // why the track has its assignment
+    bool unassignedByUser = false;            // the user took its stem away: imports leave it so
     juce::StringArray matchedKeywords;        // the rule patterns that chose the stem
     std::vector<MatchCandidate> candidates;   // ranked stems of the last automatic match
 

@@ -128,6 +128,7 @@ namespace
         object->setProperty ("stemId", track.stemId);
         object->setProperty ("source", toString (track.source));
         object->setProperty ("locked", track.source == AssignmentSource::locked);
+        object->setProperty ("unassignedByUser", track.unassignedByUser);
         return value;
     }
 
@@ -177,6 +178,7 @@ namespace
             track.source = AssignmentSource::none;
 
         track.locked = readProjectBool (entry, "locked", false);
+        track.unassignedByUser = readProjectBool (entry, "unassignedByUser", false);
         return true;
     }
 

@@ -28,6 +28,7 @@ struct ProjectTrack
     juce::String stemId;                                // empty when unassigned
     AssignmentSource source = AssignmentSource::none;
     bool locked = false;
+    bool unassignedByUser = false;                      // absent in documents written before: false
 };
 
 /** One saved cue. */

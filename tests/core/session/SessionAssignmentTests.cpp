@@ -472,3 +472,67 @@ TEST (SessionAssignment, SuggestionsTakeAWordInEitherUnicodeFormAsOne)
     EXPECT_EQ (session.suggestKeywords (id).joinIntoString ("|"), "pizz");
     EXPECT_EQ (session.findTrack (id)->stemId, "stem-Horns");
 }
+
+// A take the user unassigned by hand is a choice as much as a stem is: the pass after an
+// import leaves it without a stem, and undo and redo keep that so. "Re-run auto assign"
+// alone matches it again.
+TEST (SessionAssignment, AnUnassignmentByTheUserStaysThroughImportsAndOnlyAFullPassMatchesItAgain)
+{
+    TempFolder temp;
+    const auto first = temp.file ("1M01");
+    const auto second = temp.file ("1M02");
+    const auto third = temp.file ("1M03");
+
+    for (auto name : { "Violin_01.wav", "Brass_01.wav" })
+        writeShortWav (first.getChildFile (name));
+
+    writeShortWav (second.getChildFile ("Violin_02.wav"));
+    writeShortWav (third.getChildFile ("Violin_03.wav"));
+
+    Session session;
+    session.setPreset (makeTestPreset ({ makeTestStem ("Strings", { "violin" }), makeTestStem ("Brass", { "brass" }) }));
+    session.importFiles ({ first.getFullPathName() }, false);
+    const auto violin = trackIdOf (session, "Violin_01.wav");
+    ASSERT_EQ (session.findTrack (violin)->stemId, "stem-Strings");
+
+    session.assignTracks ({ violin }, {}, false);
+    const int unassignedAt = session.getUndoIndex();
+
+    const auto keptUnassigned = [&]
+    {
+        const auto& track = *session.findTrack (violin);
+        return track.stemId.isEmpty() && track.source == AssignmentSource::none
+            && track.reason == "Unassigned by the user." && track.unassignedByUser;
+    };
+
+    ASSERT_TRUE (keptUnassigned());
+
+    session.importFiles ({ second.getFullPathName() }, false);
+    EXPECT_TRUE (keptUnassigned());
+    EXPECT_EQ (session.findTrack (trackIdOf (session, "Violin_02.wav"))->stemId, "stem-Strings");
+
+    // Undo through the import and past the unassignment, and redo: the mark comes back with it.
+    session.undo();
+    EXPECT_EQ (session.getUndoIndex(), unassignedAt);
+    EXPECT_TRUE (keptUnassigned());
+    session.undo();
+    EXPECT_EQ (session.findTrack (violin)->stemId, "stem-Strings");
+    EXPECT_FALSE (session.findTrack (violin)->unassignedByUser);
+    session.redo();
+    EXPECT_TRUE (keptUnassigned());
+
+    session.importFiles ({ third.getFullPathName() }, false);
+    EXPECT_TRUE (keptUnassigned()) << "the mark did not come back with redo";
+
+    // "Re-run auto assign" matches it again, and the next import goes by the new match.
+    session.autoAssignAll();
+    const auto& matched = *session.findTrack (violin);
+    EXPECT_EQ (matched.stemId, "stem-Strings");
+    EXPECT_EQ (matched.source, AssignmentSource::automatic);
+    EXPECT_FALSE (matched.unassignedByUser);
+
+    // Assigning by hand after an unassignment clears the mark too.
+    session.assignTracks ({ violin }, {}, false);
+    session.assignTracks ({ violin }, "stem-Brass", false);
+    EXPECT_FALSE (session.findTrack (violin)->unassignedByUser);
+}

@@ -288,6 +288,54 @@ TEST_F (ProjectFileSession, OnlyHandMadeAssignmentsAreRestored)
     }
 }
 
+// A take the user unassigned comes back unassigned, and the next import leaves it so; a
+// document written before the mark existed reads as it always did (the take is matched).
+TEST_F (ProjectFileSession, AnUnassignmentByTheUserIsKeptAndOlderDocumentsReadAsBefore)
+{
+    session.assignTracks ({ trackId ("violin.wav") }, {}, false);
+    const auto violin = cue1.getChildFile ("violin.wav");
+    ASSERT_TRUE (session.findTrack (trackId ("violin.wav"))->unassignedByUser);
+
+    const auto doc = document();
+    juce::DynamicObject* saved = nullptr;
+
+    for (const auto& entry : *doc["tracks"].getArray())
+        if (entry["path"].toString() == violin.getFullPathName())
+            saved = entry.getDynamicObject();
+
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getProperty ("source").toString(), "none");
+    EXPECT_TRUE (saved->getProperty ("unassignedByUser").isBool());
+    EXPECT_TRUE ((bool) saved->getProperty ("unassignedByUser"));
+
+    {
+        Session reopened;
+        open (doc, reopened);
+        const auto* track = trackWithFile (reopened, violin);
+        ASSERT_NE (track, nullptr);
+        EXPECT_TRUE (track->stemId.isEmpty());
+        EXPECT_EQ (track->source, AssignmentSource::none);
+        EXPECT_EQ (track->reason, "Unassigned by the user.");
+        EXPECT_TRUE (track->unassignedByUser);
+
+        // More takes come into the reopened project: the unassignment stays.
+        const auto more = temp.file ("More");
+        test::writeShortWav (more.getChildFile ("violin_2.wav"));
+        reopened.importFiles ({ more.getFullPathName() }, false);
+        EXPECT_TRUE (trackWithFile (reopened, violin)->stemId.isEmpty());
+        EXPECT_EQ (trackWithFile (reopened, more.getChildFile ("violin_2.wav"))->stemId, "stem-Strings");
+    }
+
+    saved->removeProperty ("unassignedByUser");
+    Session older;
+    open (doc, older);
+    const auto* track = trackWithFile (older, violin);
+    ASSERT_NE (track, nullptr);
+    EXPECT_EQ (track->stemId, "stem-Strings");
+    EXPECT_EQ (track->source, AssignmentSource::automatic);
+    EXPECT_FALSE (track->unassignedByUser);
+}
+
 TEST_F (ProjectFileSession, TheCuesPlaceBelowItsImportRootIsKeptAndKeptSafe)
 {
     const auto c1 = cueIdForFolder (cue1);

@@ -3,6 +3,7 @@
 #include "app/pages/export/DeliverySummary.h"
 #include "app/pages/export/SettingsSliders.h"
 #include "core/model/Types.h"
+#include "ui/FocusReturn.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/Palette.h"
@@ -268,7 +269,7 @@ namespace korvid::ui
         const auto text = editor.getText().trim();
         const int index = editRow;
         editRow = -1;
-        editor.setVisible (false);
+        hideFieldKeepingKeys (editor, *this);
 
         return commit ? commitEdit (index, text) : true;
     }

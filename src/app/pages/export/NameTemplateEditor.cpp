@@ -2,6 +2,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/DraggingHandCursor.h"
+#include "ui/FocusReturn.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/Palette.h"
@@ -232,7 +233,7 @@ namespace korvid::ui
     void NameTemplateEditor::hideIdleWordEditor()
     {
         if (wordEditor.isVisible() && editingPiece < 0)
-            wordEditor.setVisible (false);
+            hideFieldKeepingKeys (wordEditor, *this);
     }
 
     void NameTemplateEditor::notifyChanged()
@@ -309,7 +310,7 @@ namespace korvid::ui
         const auto typed = wordEditor.getText().trim();
         const int index = editingPiece;
         editingPiece = -1;
-        wordEditor.setVisible (false);
+        hideFieldKeepingKeys (wordEditor, *this);
 
         if (! juce::isPositiveAndBelow (index, (int) pieces.size()) || pieces[(size_t) index].isToken)
             return;

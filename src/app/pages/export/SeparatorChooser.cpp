@@ -1,6 +1,7 @@
 #include "app/pages/export/SeparatorChooser.h"
 
 #include "ui/Dialogs.h"
+#include "ui/FocusReturn.h"
 #include "ui/LabelTones.h"
 #include "ui/ScopedDialogOwner.h"
 #include "ui/TextFit.h"
@@ -65,7 +66,7 @@ namespace korvid::ui
             if (newSeparator == table[i].separator)
             {
                 choice.setSelectedId ((int) i + 1, juce::dontSendNotification);
-                customText.setVisible (false);
+                hideFieldKeepingKeys (customText, *this);
                 resized();
                 return;
             }
@@ -94,7 +95,7 @@ namespace korvid::ui
         if (! juce::isPositiveAndNotGreaterThan (id, (int) choices().size()))
             return;
 
-        customText.setVisible (false);
+        hideFieldKeepingKeys (customText, *this);
         separator = choices()[(size_t) id - 1].separator;
         resized();
 

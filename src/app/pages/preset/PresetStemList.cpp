@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/pages/preset/PresetDrawing.h"
+#include "ui/FocusReturn.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/Palette.h"
@@ -281,7 +282,7 @@ namespace korvid::ui
         const auto text = inlineNameEditor.getText().trim();
         const int row = renameRow;
         renameRow = -1;
-        inlineNameEditor.setVisible (false);
+        hideFieldKeepingKeys (inlineNameEditor, *stemList);
 
         const auto& stems = appState.session.getPreset().schema.stems;
 

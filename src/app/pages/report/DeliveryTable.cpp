@@ -1,6 +1,7 @@
 #include "app/pages/report/ReportPage.h"
 
 #include "core/report/FileKind.h"
+#include "ui/FocusReturn.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/WaveformView.h"
@@ -326,7 +327,7 @@ namespace korvid::ui
         const int row = editingRow;
         editingRow = -1;
         editingPath.clear();
-        renameEditor.setVisible (false);
+        hideFieldKeepingKeys (renameEditor, table);
 
         const auto* target = rowAt (row);
 

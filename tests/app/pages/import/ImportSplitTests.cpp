@@ -205,8 +205,9 @@ namespace korvid::ui::importtest
     }
 
     // The split's parts are imported, and that import's automatic pass leaves every other
-    // take's hand-made choice alone, at each step of the split and at each undo through it.
-    TEST_F (ImportPageTest, ASplitKeepsWhatTheUserAssignedByHandToTheOtherTakes)
+    // take's hand-made choice alone (a stem given, a stem taken away), at each step of the
+    // split and at each undo through it.
+    TEST_F (ImportPageTest, ASplitKeepsWhatTheUserChoseByHandForTheOtherTakes)
     {
         auto preset = makeEmptyPreset();
 
@@ -218,25 +219,32 @@ namespace korvid::ui::importtest
 
         const auto dir = folder ("Cue");
         const auto misc = writeTake (dir.getChildFile ("Misc.wav"), 1.0);
+        const auto click = writeTake (dir.getChildFile ("Brass_click.wav"), 1.0);
         const auto strings = writeTake (dir.getChildFile ("Strings.wav"), 3.0, 0.0, 44100.0);
         importPaths ({ dir });
         const auto miscId = idOf (misc);
+        const auto clickId = idOf (click);
+        ASSERT_EQ (track (clickId)->stemId, brassId);
         state->session.assignTracks ({ miscId }, brassId, false);
+        state->session.assignTracks ({ clickId }, {}, false);
         const int beforeSplit = state->session.getUndoIndex();
 
-        const auto miscIsOnBrassByHand = [&]
+        const auto choicesKept = [&]
         {
-            const auto* found = track (miscId);
-            return found != nullptr && found->stemId == brassId && found->source == AssignmentSource::manual
-                && found->reason == "Assigned by the user.";
+            const auto* onBrass = track (miscId);
+            const auto* unassigned = track (clickId);
+            return onBrass != nullptr && onBrass->stemId == brassId && onBrass->source == AssignmentSource::manual
+                && onBrass->reason == "Assigned by the user."
+                && unassigned != nullptr && unassigned->stemId.isEmpty() && unassigned->source == AssignmentSource::none
+                && unassigned->reason == "Unassigned by the user.";
         };
 
         page->selectTracks ({ idOf (strings) });
         page->splitTrackAt (1.0, "Horns");
         ASSERT_TRUE (waitForSplit());
         ASSERT_TRUE (dialogs->asked.empty()) << lastQuestion()->message;
-        ASSERT_EQ (listedNames(), juce::StringArray ({ "Horns.wav", "Misc.wav", "Strings.wav" }));
-        EXPECT_TRUE (miscIsOnBrassByHand());
+        ASSERT_EQ (listedNames(), juce::StringArray ({ "Brass_click.wav", "Horns.wav", "Misc.wav", "Strings.wav" }));
+        EXPECT_TRUE (choicesKept());
         EXPECT_EQ (track (idOf (dir.getChildFile ("Horns.wav")))->source, AssignmentSource::automatic);
         const int afterSplit = state->session.getUndoIndex();
         ASSERT_GT (afterSplit, beforeSplit);
@@ -244,17 +252,23 @@ namespace korvid::ui::importtest
         while (state->session.getUndoIndex() > beforeSplit)
         {
             state->session.undo();
-            EXPECT_TRUE (miscIsOnBrassByHand()) << "undo index " << state->session.getUndoIndex();
+            EXPECT_TRUE (choicesKept()) << "undo index " << state->session.getUndoIndex();
         }
 
-        // One step further back takes the correction itself back; redo brings it again.
+        // Two steps further back take the corrections themselves back; redo brings them again.
+        state->session.undo();
+        EXPECT_EQ (track (clickId)->stemId, brassId);
         state->session.undo();
         EXPECT_EQ (track (miscId)->source, AssignmentSource::none);
 
         while (state->session.getUndoIndex() < afterSplit)
         {
             state->session.redo();
-            EXPECT_TRUE (miscIsOnBrassByHand()) << "undo index " << state->session.getUndoIndex();
+
+            if (state->session.getUndoIndex() >= beforeSplit)
+            {
+                EXPECT_TRUE (choicesKept()) << "undo index " << state->session.getUndoIndex();
+            }
         }
     }
 
