@@ -138,6 +138,34 @@ namespace
         }
     }
 
+    int inkOf (const juce::Image& image)
+    {
+        int ink = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink += image.getPixelAt (x, y).getAlpha();
+
+        return ink;
+    }
+
+    TEST (FallbackTypefaceTests, ACharacterFromAnotherTypefaceHasTheSizeAndWeightOfItsNeighbours)
+    {
+        const ScopedAppLookAndFeel look;
+        const auto ideograph = utf8 ("夜");
+
+        // An ideograph is one em wide, as the em dash of the look's (proportional) typeface is.
+        for (const auto& font : { bodyFont(), captionFont(), tinyFont() })
+            EXPECT_NEAR (font.getStringWidthFloat (ideograph), font.getStringWidthFloat (utf8 ("—")), 0.05f)
+                << font.getHeight();
+
+        // A typeface without a bold of its own is thickened for bold text.
+        const auto plain = bodyFont();
+        const auto bold = strongFont();
+        ASSERT_EQ (plain.getHeight(), bold.getHeight());
+        EXPECT_GT (inkOf (drawnText (ideograph, bold, 60)), inkOf (drawnText (ideograph, plain, 60)) * 11 / 10);
+    }
+
     TEST (FallbackTypefaceTests, TheWidthMeasuredIsTheWidthDrawnAndCut)
     {
         const ScopedAppLookAndFeel look;
