@@ -11,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core imagemagick sox
     chromium
+    # Typefaces for what DejaVu Sans lacks: Chinese, Japanese and Korean, Devanagari, emoji
+    fonts-wqy-microhei fonts-lohit-deva fonts-symbola
     clang libclang-rt-14-dev
 )
 

@@ -1,4 +1,5 @@
 #include "ui/LookAndFeel.h"
+#include "ui/FallbackTypeface.h"
 #include "ui/WholeAlertMessage.h"
 
 #include "ui/PopupCoverRepaint.h"
@@ -167,6 +168,11 @@ namespace korvid::ui
         setColour (juce::Slider::textBoxTextColourId, p.textPrimary);
         setColour (juce::Slider::textBoxBackgroundColourId, p.controlBackground);
         setColour (juce::Slider::textBoxOutlineColourId, p.outline);
+    }
+
+    juce::Typeface::Ptr AppLookAndFeel::getTypefaceForFont (const juce::Font& font)
+    {
+        return typefaceWithFallbacks (juce::LookAndFeel_V4::getTypefaceForFont (font));
     }
 
     int AppLookAndFeel::getDefaultScrollbarWidth()

@@ -19,7 +19,9 @@ namespace korvid::ui
         for a second line, else it ends in an ellipsis. Alert windows keep their icon
         inside the box, left of the text, and show their whole text (see setWholeMessage).
         A closed popup menu has the windows under it
-        repainted, since without a compositor nothing else would. */
+        repainted, since without a compositor nothing else would. Every text is drawn in a
+        typeface that takes the characters its face lacks from an installed one that has
+        them (see typefaceWithFallbacks), so names in any script read as themselves. */
     class AppLookAndFeel : public juce::LookAndFeel_V4
     {
     public:
@@ -34,6 +36,8 @@ namespace korvid::ui
 
         /** Writes the current palette into the colour scheme and the colour ids. */
         void applyPaletteColours();
+
+        juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
         int getDefaultScrollbarWidth() override;
 
