@@ -1,5 +1,7 @@
 #include "core/storage/JsonParsing.h"
 
+#include "core/storage/TextDecoding.h"
+
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -312,12 +314,15 @@ bool parseJsonDocument (const juce::String& text, juce::var& result, juce::Strin
 {
     result = juce::var();
 
-    JsonScreen screen (text.toRawUTF8());
+    // A string may carry what no document holds (a half of a pair made in memory): it is
+    // read by the rule the bytes of a file are read by, so every reading gives the same.
+    const auto checked = wellFormedText (text);
+    JsonScreen screen (checked.toRawUTF8());
 
     if (! screen.run (error))
         return false;
 
-    const auto parsed = juce::JSON::parse (withSurrogateEscapesJoined (text), result);
+    const auto parsed = juce::JSON::parse (withSurrogateEscapesJoined (checked), result);
 
     if (parsed.failed())
     {

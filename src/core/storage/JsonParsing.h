@@ -24,7 +24,9 @@ constexpr int maxJsonDistinctNames = 10000;
     so many members or names that parsing would take minutes.
     A character beyond the Basic Multilingual Plane written as an escaped UTF-16 pair (as
     juce::JSON::toString writes it) reads as that character; an escaped half of a pair
-    without its partner reads as U+FFFD. Every document is read through here.
+    without its partner reads as U+FFFD, as does every part of the text that is not UTF-8
+    (textFromUtf8Bytes), so whatever is read writes as a document that reads back the same.
+    Every document is read through here.
     Gives false with one sentence in `error` (a parser failure reads
     "This is not valid JSON: " + the parser's text); on success `error` is emptied. */
 bool parseJsonDocument (const juce::String& text, juce::var& result, juce::String& error);
