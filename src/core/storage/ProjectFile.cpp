@@ -54,7 +54,7 @@ namespace
             return static_cast<double> (value);
 
         if (value.isString() && value.toString().trim().isNotEmpty())
-            return value.toString().trim().getDoubleValue();
+            return numberAsWritten (value.toString().trim().getDoubleValue());
 
         return std::numeric_limits<double>::quiet_NaN();
     }
