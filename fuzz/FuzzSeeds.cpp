@@ -158,6 +158,14 @@ namespace
         auto marked = makeVariedPreset();
         marked.name = marked.schema.stems[0].displayName = marked.schema.stems[0].rules[0].pattern = "@TEXT@";
         ok &= writeNotTextSeeds (folder, "preset", korvid::presetToJson (marked), "@TEXT@");
+
+        // Numbers the framework's writer cannot spell exactly, or its parser reads short.
+        auto numbers = makeVariedPreset();
+        numbers.exportSettings.headroom.targetDb = -11.0;
+        numbers.exportSettings.silenceGate.floorDb = -333.0;
+        ok &= write (folder.getChildFile ("numbers.json"), korvid::presetToJson (numbers)
+                                                               .replace ("-11.0", "-0.0000012345678901234567")
+                                                               .replace ("-333.0", "-1.2345678901234567e-7"));
         return ok;
     }
 
@@ -188,6 +196,9 @@ namespace
   "tracks": [{"path": "/music/@TEXT@/@TEXT@.wav", "stemId": "stem-1", "source": "locked", "locked": true}],
   "preset": )" + hybrid + "}";
         ok &= writeNotTextSeeds (folder, "locked", locked, "@TEXT@");
+        ok &= write (folder.getChildFile ("numbers.json"),
+                     juce::String (withCues).replace ("\"trimStartSeconds\": 1.5", "\"trimStartSeconds\": 1234567.8912345678")
+                                            .replace ("\"trimStartSeconds\": -3", "\"trimStartSeconds\": 0.00007420383184216917"));
         return ok;
     }
 

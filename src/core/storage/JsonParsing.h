@@ -30,8 +30,8 @@ double numberAsWritten (double value);
     A character beyond the Basic Multilingual Plane written as an escaped UTF-16 pair (as
     juce::JSON::toString writes it) reads as that character; an escaped half of a pair
     without its partner reads as U+FFFD, as does every part of the text that is not UTF-8
-    (textFromUtf8Bytes), and every number as numberAsWritten gives it, so whatever is read
-    writes as a document that reads back the same.
+    (textFromUtf8Bytes); every number is read with all its digits and as numberAsWritten
+    gives it. So whatever is read writes as a document that reads back the same.
     Every document is read through here.
     Gives false with one sentence in `error` (a parser failure reads
     "This is not valid JSON: " + the parser's text); on success `error` is emptied. */
