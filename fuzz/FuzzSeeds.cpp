@@ -11,9 +11,12 @@
 #include "core/session/Session.h"
 #include "core/storage/PresetDocument.h"
 #include "core/storage/ProjectFile.h"
+#include "core/storage/TemplateStore.h"
 
 #include <cmath>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -72,6 +75,64 @@ namespace
         return false;
     }
 
+    // Bytes as they stand, for seeds that hold what is not UTF-8 text.
+    bool writeBytes (const juce::File& file, std::string_view bytes)
+    {
+        if (file.replaceWithData (bytes.data(), bytes.size()))
+            return true;
+
+        std::cerr << "Could not write " << file.getFullPathName() << std::endl;
+        return false;
+    }
+
+    // Texts a document may hold that are not text, raw or escaped: Latin-1, a cut sequence,
+    // an overlong zero before a long tail, an overlong slash, a raw and an escaped half of a
+    // surrogate pair, and a whole escaped pair.
+    const std::pair<const char*, std::string_view> notText[] {
+        { "latin1", "Horn \xe9 01" },
+        { "ff", "Horn \xff" },
+        { "cut", "Horn \xe3\x81" },
+        { "overlongzero", "Strings \xc0\x80 01 with some more words after it" },
+        { "overlongslash", "Horn \xc0\xaf 01" },
+        { "rawhalf", "Horn \xed\xa0\xbc" },
+        { "escapedhalf", "Horn \\ud83c" },
+        { "escapedpair", "Horn \\ud83c\\udfbb" },
+    };
+
+    // The document with each of those texts where it holds `marker`.
+    bool writeNotTextSeeds (const juce::File& folder, const juce::String& name, const juce::String& document,
+                            const juce::String& marker)
+    {
+        const std::string text (document.toRawUTF8());
+        const std::string key (marker.toRawUTF8());
+        bool ok = true;
+
+        for (const auto& [kind, bytes] : notText)
+        {
+            auto seed = text;
+
+            for (auto at = seed.find (key); at != std::string::npos; at = seed.find (key, at + bytes.size()))
+                seed.replace (at, key.size(), bytes);
+
+            ok &= writeBytes (folder.getChildFile (name + "-" + kind + ".json"), seed);
+        }
+
+        return ok;
+    }
+
+    bool writeTemplateStoreSeeds (const juce::File& folder)
+    {
+        const std::vector<korvid::StemTemplate> templates {
+            { "User", "Strings", "STR", 0xff8a8f94, { "violin", "cello" }, { "synth" } },
+            { "User", "@TEXT@", "@TEXT@", 0, { "@TEXT@", "horn" }, { "@TEXT@" } },
+        };
+
+        const auto document = korvid::templateStoreToJson (templates);
+        bool ok = write (folder.getChildFile ("store.json"), document.replace ("@TEXT@", "Brass"));
+        ok &= writeNotTextSeeds (folder, "store", document, "@TEXT@");
+        return ok;
+    }
+
     bool writePresetSeeds (const juce::File& folder)
     {
         const std::pair<const char*, korvid::Preset> presets[] {
@@ -93,6 +154,18 @@ namespace
         ok &= write (folder.getChildFile ("version1.json"), versionOneDocument);
         ok &= write (folder.getChildFile ("version2.json"), versionTwoDocument);
         ok &= write (folder.getChildFile ("newer.json"), R"({"korvid": {"schemaVersion": 4}, "preset": {}})");
+
+        auto marked = makeVariedPreset();
+        marked.name = marked.schema.stems[0].displayName = marked.schema.stems[0].rules[0].pattern = "@TEXT@";
+        ok &= writeNotTextSeeds (folder, "preset", korvid::presetToJson (marked), "@TEXT@");
+
+        // Numbers the framework's writer cannot spell exactly, or its parser reads short.
+        auto numbers = makeVariedPreset();
+        numbers.exportSettings.headroom.targetDb = -11.0;
+        numbers.exportSettings.silenceGate.floorDb = -333.0;
+        ok &= write (folder.getChildFile ("numbers.json"), korvid::presetToJson (numbers)
+                                                               .replace ("-11.0", "-0.0000012345678901234567")
+                                                               .replace ("-333.0", "-1.2345678901234567e-7"));
         return ok;
     }
 
@@ -115,6 +188,17 @@ namespace
         bool ok = write (folder.getChildFile ("session.json"), korvid::writeProjectFile (session, "/tmp/out", true));
         ok &= write (folder.getChildFile ("cues.json"), withCues);
         ok &= write (folder.getChildFile ("newer.json"), R"({"format": "velvane.project", "schemaVersion": 2, "preset": {}})");
+
+        // A locked take and its cue whose names hold the texts above.
+        const auto locked = R"({"format": "velvane.project", "schemaVersion": 1, "outputFolder": "/tmp/@TEXT@",
+  "importedFolders": ["/music/@TEXT@"],
+  "cues": [{"folder": "/music/@TEXT@", "name": "@TEXT@", "relativeFolder": "@TEXT@"}],
+  "tracks": [{"path": "/music/@TEXT@/@TEXT@.wav", "stemId": "stem-1", "source": "locked", "locked": true}],
+  "preset": )" + hybrid + "}";
+        ok &= writeNotTextSeeds (folder, "locked", locked, "@TEXT@");
+        ok &= write (folder.getChildFile ("numbers.json"),
+                     juce::String (withCues).replace ("\"trimStartSeconds\": 1.5", "\"trimStartSeconds\": 1234567.8912345678")
+                                            .replace ("\"trimStartSeconds\": -3", "\"trimStartSeconds\": 0.00007420383184216917"));
         return ok;
     }
 
@@ -199,6 +283,8 @@ int main (int argc, char** argv)
             ok &= writePresetSeeds (seeds);
         else if (name == "ProjectFileFuzzer")
             ok &= writeProjectSeeds (seeds);
+        else if (name == "TemplateStoreFuzzer")
+            ok &= writeTemplateStoreSeeds (seeds);
         else if (name == "AudioFileFuzzer")
             ok &= writeAudioSeeds (seeds);
     }

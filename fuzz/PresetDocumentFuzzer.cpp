@@ -12,20 +12,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-namespace
-{
-    bool sameShape (const korvid::Preset& a, const korvid::Preset& b)
-    {
-        return a.id == b.id
-            && a.name == b.name
-            && a.schema.stems.size() == b.schema.stems.size()
-            && a.schema.submixes.size() == b.schema.submixes.size()
-            && a.exportSettings.formats.size() == b.exportSettings.formats.size();
-    }
-} // namespace
-
-// The reader must refuse bad input with at least one sentence, and whatever it
-// accepts must be written as a document that it accepts again.
+// The reader must refuse bad input with at least one sentence, and whatever it accepts
+// must be written as a document that reads back as the same preset, every text and list
+// of it included.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // The same conversion a preset file goes through when it is loaded.
@@ -42,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto again = korvid::parsePresetJson (korvid::presetToJson (result.preset));
 
-    if (! again.ok || ! sameShape (again.preset, result.preset))
+    if (! again.ok || ! korvid::presetsFullyEqual (again.preset, result.preset)
+        || again.preset.modifiedUtcMs != result.preset.modifiedUtcMs
+        || again.validation.warnings != result.validation.warnings)
         std::abort();
 
     return 0;

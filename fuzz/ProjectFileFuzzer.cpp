@@ -1,7 +1,5 @@
 #include "core/platform/TextLocale.h"
-#include "core/storage/PresetDocument.h"
 #include "core/storage/ProjectFile.h"
-#include "core/storage/ProjectPresetReader.h"
 #include "core/storage/TextDecoding.h"
 
 #include <cmath>
@@ -35,10 +33,52 @@ namespace
 
         return true;
     }
+
+    bool sameCues (const std::vector<korvid::ProjectCue>& a, const std::vector<korvid::ProjectCue>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].folder != b[i].folder || a[i].name != b[i].name || a[i].included != b[i].included
+                || a[i].trimStartSeconds != b[i].trimStartSeconds || a[i].submixOverrides != b[i].submixOverrides
+                || a[i].relativeFolder != b[i].relativeFolder)
+                return false;
+
+        return true;
+    }
+
+    bool sameTracks (const std::vector<korvid::ProjectTrack>& a, const std::vector<korvid::ProjectTrack>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].path != b[i].path || a[i].stemId != b[i].stemId || a[i].source != b[i].source
+                || a[i].locked != b[i].locked || a[i].unassignedByUser != b[i].unassignedByUser)
+                return false;
+
+        return true;
+    }
+
+    // The document of what was read: the folders that exist, then those that did not.
+    juce::String documentOf (const korvid::ProjectLoadResult& read)
+    {
+        const auto& project = read.project;
+        juce::StringArray folders;
+
+        for (const auto& folder : project.importedFolders)
+            folders.add (folder.getFullPathName());
+
+        folders.addArray (read.missingFolders);
+        return korvid::projectToJson (project.preset, folders, project.cues, project.tracks,
+                                      project.outputFolder.getFullPathName(), project.recurseSubfolders);
+    }
 } // namespace
 
 // The reader refuses bad input with at least one sentence; whatever it takes keeps its
-// limits, and its preset, written again, reads back the same way a project's preset is read.
+// limits, and its records, written again, read back the same: every path, name and lock
+// of a take, every cue and the whole preset.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // The same conversion a project file goes through when it is loaded.
@@ -56,15 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! keepsTheLimits (result.project))
         std::abort();
 
-    const auto& preset = result.project.preset;
-    korvid::Preset again;
-    korvid::ValidationResult findings;
+    const auto again = korvid::readProjectFile (documentOf (result));
+    const auto& read = result.project;
+    const auto& reread = again.project;
 
-    if (! korvid::readProjectPreset (juce::JSON::parse (korvid::presetToJson (preset)), again, findings)
-        || again.id != preset.id || again.name != preset.name
-        || again.schema.stems.size() != preset.schema.stems.size()
-        || again.schema.submixes.size() != preset.schema.submixes.size()
-        || again.exportSettings.formats.size() != preset.exportSettings.formats.size())
+    if (! again.ok || ! korvid::presetsFullyEqual (reread.preset, read.preset)
+        || reread.preset.modifiedUtcMs != read.preset.modifiedUtcMs
+        || reread.importedFolders != read.importedFolders || again.missingFolders != result.missingFolders
+        || reread.outputFolder != read.outputFolder || reread.recurseSubfolders != read.recurseSubfolders
+        || ! sameCues (reread.cues, read.cues) || ! sameTracks (reread.tracks, read.tracks)
+        || again.validation.warnings != result.validation.warnings)
         std::abort();
 
     return 0;

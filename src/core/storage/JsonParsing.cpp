@@ -1,6 +1,11 @@
 #include "core/storage/JsonParsing.h"
 
+#include "core/storage/TextDecoding.h"
+
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -306,18 +311,163 @@ namespace
         joined.append (copiedUpTo, (size_t) (p - copiedUpTo));
         return juce::String::fromUTF8 (joined.data(), (int) joined.size());
     }
+
+    // A number's value, read exactly (rounded to the nearest double); false when it lies
+    // beyond the range of normal doubles.
+    bool exactNumber (const char* start, const char* end, double& value)
+    {
+        const auto read = std::from_chars (start, end, value);
+        return read.ec == std::errc() && read.ptr == end && std::isfinite (value)
+            && (value == 0.0 || std::abs (value) >= std::numeric_limits<double>::min());
+    }
+
+    // The framework's parser reads at most 18 digits of a number, the zeros after the decimal
+    // point among them, and drops the rest, so it reads some numbers smaller than written
+    // (0.00007420383184216917, as its own writer spells a number, loses its last two digits).
+    // Every number with a fraction or an exponent is spelt with 17 digits and an exponent,
+    // which it reads exactly, before it sees the text. The text is only copied when it holds
+    // such a number.
+    juce::String withNumbersSpeltExactly (const juce::String& text)
+    {
+        const char* const start = text.toRawUTF8();
+        const char* p = start;
+        const char* copiedUpTo = p;
+        std::string spelt;
+        bool changed = false;
+        char quote = 0;
+
+        while (*p != 0)
+        {
+            const char c = *p;
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+                else if (c == '\\' && p[1] != 0)
+                    ++p;
+
+                ++p;
+                continue;
+            }
+
+            if (c == '"' || c == '\'')
+            {
+                quote = c;
+                ++p;
+                continue;
+            }
+
+            if (! isDigit (c))
+            {
+                ++p;
+                continue;
+            }
+
+            // As the parser reads a number: digits, a fraction, an exponent with its digits.
+            const char* end = p;
+
+            while (isDigit (*end))
+                ++end;
+
+            bool whole = true;
+
+            if (*end == '.')
+            {
+                whole = false;
+
+                for (++end; isDigit (*end); ++end) {}
+            }
+
+            if (*end == 'e' || *end == 'E')
+            {
+                const char* exponent = end + 1;
+
+                if (*exponent == '+' || *exponent == '-')
+                    ++exponent;
+
+                if (isDigit (*exponent))
+                {
+                    whole = false;
+
+                    for (end = exponent; isDigit (*end); ++end) {}
+                }
+            }
+
+            double value = 0.0;
+
+            if (! whole && exactNumber (p, end, value))
+            {
+                char digits[40];
+                const auto written = std::to_chars (digits, digits + sizeof (digits), value,
+                                                    std::chars_format::scientific, 16);
+
+                if (! changed)
+                    spelt.reserve ((size_t) text.getNumBytesAsUTF8() + 64);
+
+                changed = true;
+                spelt.append (copiedUpTo, (size_t) (p - copiedUpTo));
+                spelt.append (digits, (size_t) (written.ptr - digits));
+                copiedUpTo = end;
+            }
+
+            p = end;
+        }
+
+        if (! changed)
+            return text;
+
+        spelt.append (copiedUpTo, (size_t) (p - copiedUpTo));
+        return juce::String::fromUTF8 (spelt.data(), (int) spelt.size());
+    }
+
+    void readNumbersAsWritten (juce::var& value)
+    {
+        if (value.isDouble())
+            value = numberAsWritten (static_cast<double> (value));
+        else if (auto* array = value.getArray())
+        {
+            for (auto& element : *array)
+                readNumbersAsWritten (element);
+        }
+        else if (auto* object = value.getDynamicObject())
+        {
+            auto& members = object->getProperties();
+
+            for (int i = 0; i < members.size(); ++i)
+                readNumbersAsWritten (*members.getVarPointerAt (i));
+        }
+    }
 } // namespace
+
+double numberAsWritten (double value)
+{
+    // The framework's writer keeps 15 or 16 significant digits of a number (as a var's text
+    // does), so a value it cannot spell exactly would read back changed after a write.
+    if (! std::isfinite (value))
+        return value;
+
+    // Below the normal range the framework's parser reads the number itself (as zero when
+    // its exponent is below -308), and so does this.
+    const auto written = juce::var (value).toString();
+    const auto* start = written.toRawUTF8();
+    double read = 0.0;
+    return exactNumber (start, start + std::strlen (start), read) ? read : written.getDoubleValue();
+}
 
 bool parseJsonDocument (const juce::String& text, juce::var& result, juce::String& error)
 {
     result = juce::var();
 
-    JsonScreen screen (text.toRawUTF8());
+    // A string may carry what no document holds (a half of a pair made in memory): it is
+    // read by the rule the bytes of a file are read by, so every reading gives the same.
+    const auto checked = wellFormedText (text);
+    JsonScreen screen (checked.toRawUTF8());
 
     if (! screen.run (error))
         return false;
 
-    const auto parsed = juce::JSON::parse (withSurrogateEscapesJoined (text), result);
+    const auto parsed = juce::JSON::parse (withNumbersSpeltExactly (withSurrogateEscapesJoined (checked)), result);
 
     if (parsed.failed())
     {
@@ -326,6 +476,7 @@ bool parseJsonDocument (const juce::String& text, juce::var& result, juce::Strin
         return false;
     }
 
+    readNumbersAsWritten (result);
     error.clear();
     return true;
 }

@@ -54,7 +54,7 @@ namespace
             return static_cast<double> (value);
 
         if (value.isString() && value.toString().trim().isNotEmpty())
-            return value.toString().trim().getDoubleValue();
+            return numberAsWritten (value.toString().trim().getDoubleValue());
 
         return std::numeric_limits<double>::quiet_NaN();
     }
@@ -94,11 +94,11 @@ namespace
         return tree;
     }
 
-    juce::var cueToJson (const Cue& cue)
+    juce::var cueToJson (const ProjectCue& cue)
     {
         auto* object = new juce::DynamicObject();
         juce::var value (object);
-        object->setProperty ("folder", cue.folder.getFullPathName());
+        object->setProperty ("folder", cue.folder);
         object->setProperty ("name", cue.name);
         object->setProperty ("included", cue.included);
         object->setProperty ("trimStartSeconds", cue.trimStartSeconds);
@@ -116,20 +116,45 @@ namespace
             object->setProperty ("submixOverrides", overridesValue);
         }
 
-        object->setProperty ("relativeFolder", cue.relativeFolder);
+        if (cue.relativeFolder.has_value())
+            object->setProperty ("relativeFolder", *cue.relativeFolder);
+
         return value;
     }
 
-    juce::var trackToJson (const Track& track)
+    juce::var trackToJson (const ProjectTrack& track)
     {
         auto* object = new juce::DynamicObject();
         juce::var value (object);
-        object->setProperty ("path", track.file.getFullPathName());
+        object->setProperty ("path", track.path);
         object->setProperty ("stemId", track.stemId);
         object->setProperty ("source", toString (track.source));
-        object->setProperty ("locked", track.source == AssignmentSource::locked);
+        object->setProperty ("locked", track.locked);
         object->setProperty ("unassignedByUser", track.unassignedByUser);
         return value;
+    }
+
+    ProjectCue savedCue (const Cue& cue)
+    {
+        ProjectCue saved;
+        saved.folder = cue.folder.getFullPathName();
+        saved.name = cue.name;
+        saved.included = cue.included;
+        saved.trimStartSeconds = cue.trimStartSeconds;
+        saved.submixOverrides = cue.submixOverrides;
+        saved.relativeFolder = cue.relativeFolder;
+        return saved;
+    }
+
+    ProjectTrack savedTrack (const Track& track)
+    {
+        ProjectTrack saved;
+        saved.path = track.file.getFullPathName();
+        saved.stemId = track.stemId;
+        saved.source = track.source;
+        saved.locked = track.source == AssignmentSource::locked;
+        saved.unassignedByUser = track.unassignedByUser;
+        return saved;
     }
 
     ProjectCue readCue (const juce::var& entry)
@@ -256,28 +281,40 @@ bool readProjectBool (const juce::var& object, const juce::String& key, bool def
 
 juce::String writeProjectFile (const Session& session, const juce::String& outputFolder, bool recurseSubfolders)
 {
-    const auto cues = session.cuesWithTracks();
-
-    juce::Array<juce::var> folders;
     juce::StringArray folderPaths;
+    std::vector<ProjectCue> cues;
+
+    for (const auto& cue : session.cuesWithTracks())
+    {
+        folderPaths.addIfNotAlreadyThere (cue.folder.getFullPathName());
+        cues.push_back (savedCue (cue));
+    }
+
+    std::vector<ProjectTrack> tracks;
+
+    for (const auto& track : session.getTracks())
+        tracks.push_back (savedTrack (track));
+
+    return projectToJson (session.getPreset(), folderPaths, cues, tracks, outputFolder, recurseSubfolders);
+}
+
+juce::String projectToJson (const Preset& preset, const juce::StringArray& folderPaths,
+                            const std::vector<ProjectCue>& cues, const std::vector<ProjectTrack>& tracks,
+                            const juce::String& outputFolder, bool recurseSubfolders)
+{
+    juce::Array<juce::var> folders;
+
+    for (const auto& path : folderPaths)
+        folders.add (path);
+
     juce::Array<juce::var> cueObjects;
 
     for (const auto& cue : cues)
-    {
-        const auto path = cue.folder.getFullPathName();
-
-        if (! folderPaths.contains (path))
-        {
-            folderPaths.add (path);
-            folders.add (path);
-        }
-
         cueObjects.add (cueToJson (cue));
-    }
 
     juce::Array<juce::var> trackObjects;
 
-    for (const auto& track : session.getTracks())
+    for (const auto& track : tracks)
         trackObjects.add (trackToJson (track));
 
     auto* root = new juce::DynamicObject();
@@ -287,7 +324,7 @@ juce::String writeProjectFile (const Session& session, const juce::String& outpu
     root->setProperty ("savedUtc", juce::Time::getCurrentTime().toISO8601 (true));
     root->setProperty ("outputFolder", outputFolder);
     root->setProperty ("recurseSubfolders", recurseSubfolders);
-    root->setProperty ("preset", presetDocumentTree (session.getPreset()));
+    root->setProperty ("preset", presetDocumentTree (preset));
     root->setProperty ("importedFolders", folders);
     root->setProperty ("cues", cueObjects);
     root->setProperty ("tracks", trackObjects);

@@ -69,6 +69,12 @@ struct ProjectLoadResult
     settings and every track's assignment. Never fails. */
 juce::String writeProjectFile (const Session& session, const juce::String& outputFolder, bool recurseSubfolders);
 
+/** The project document of these records, as writeProjectFile lays out a Session's: the
+    folders' paths, cues and tracks in the order given, each track locked as its record says. */
+juce::String projectToJson (const Preset& preset, const juce::StringArray& folderPaths,
+                            const std::vector<ProjectCue>& cues, const std::vector<ProjectTrack>& tracks,
+                            const juce::String& outputFolder, bool recurseSubfolders);
+
 /** Reads a project document. Only a document that cannot be a project, or whose preset
     cannot be read, is refused; a preset that reads but does not pass validation (as while
     it is being edited) opens, its findings given as warnings. */

@@ -1,17 +1,209 @@
 #include "core/storage/TextDecoding.h"
 
+#include <cstring>
+#include <string>
+
 namespace korvid
 {
+    namespace
+    {
+        constexpr std::string_view replacementCharacter ("\xef\xbf\xbd", 3);
+
+        // The length of the well-formed UTF-8 sequence at `at` (the Unicode standard's table of
+        // well-formed byte sequences); 0 when there is none, with `badLength` set to the length
+        // of the maximal part that stands for one U+FFFD: a lead byte and the bytes after it
+        // that could still have continued it.
+        size_t sequenceLengthAt (std::string_view bytes, size_t at, size_t& badLength)
+        {
+            const auto lead = (unsigned char) bytes[at];
+
+            if (lead < 0x80)
+                return 1;
+
+            size_t length = 0;
+            unsigned char secondLow = 0x80, secondHigh = 0xbf;
+
+            if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+            else if (lead == 0xe0)                  { length = 3; secondLow = 0xa0; }    // no overlong forms
+            else if (lead == 0xed)                  { length = 3; secondHigh = 0x9f; }   // no surrogate halves
+            else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
+            else if (lead == 0xf0)                  { length = 4; secondLow = 0x90; }    // no overlong forms
+            else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+            else if (lead == 0xf4)                  { length = 4; secondHigh = 0x8f; }   // nothing above U+10FFFF
+            else
+            {
+                badLength = 1;                      // 80..C1 and F5..FF never lead a sequence
+                return 0;
+            }
+
+            size_t taken = 1;
+
+            while (taken < length && at + taken < bytes.size())
+            {
+                const auto next = (unsigned char) bytes[at + taken];
+                const auto low = taken == 1 ? secondLow : (unsigned char) 0x80;
+                const auto high = taken == 1 ? secondHigh : (unsigned char) 0xbf;
+
+                if (next < low || next > high)
+                    break;
+
+                ++taken;
+            }
+
+            if (taken == length)
+                return length;
+
+            badLength = taken;
+            return 0;
+        }
+
+        // The bytes up to the first zero byte with every ill-formed part replaced; false, and
+        // `repaired` untouched, when there was nothing to replace.
+        bool repairUtf8 (std::string_view bytes, std::string& repaired)
+        {
+            bool changed = false;
+            size_t at = 0, copiedUpTo = 0;
+
+            while (at < bytes.size())
+            {
+                size_t badLength = 0;
+
+                if (const auto length = sequenceLengthAt (bytes, at, badLength); length > 0)
+                {
+                    at += length;
+                    continue;
+                }
+
+                if (! changed)
+                    repaired.reserve (bytes.size() + 16);
+
+                changed = true;
+                repaired.append (bytes.substr (copiedUpTo, at - copiedUpTo));
+                repaired.append (replacementCharacter);
+                at += badLength;
+                copiedUpTo = at;
+            }
+
+            if (changed)
+                repaired.append (bytes.substr (copiedUpTo));
+
+            return changed;
+        }
+
+        std::string_view upToZero (std::string_view bytes)
+        {
+            return bytes.substr (0, bytes.find ('\0'));
+        }
+
+        juce::String textOfWellFormed (std::string_view bytes)
+        {
+            return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+        }
+
+        void appendUtf8 (std::string& out, juce::uint32 c)
+        {
+            if (c < 0x80)
+            {
+                out += (char) c;
+            }
+            else if (c < 0x800)
+            {
+                out += (char) (0xc0 | (c >> 6));
+                out += (char) (0x80 | (c & 0x3f));
+            }
+            else if (c < 0x10000)
+            {
+                out += (char) (0xe0 | (c >> 12));
+                out += (char) (0x80 | ((c >> 6) & 0x3f));
+                out += (char) (0x80 | (c & 0x3f));
+            }
+            else
+            {
+                out += (char) (0xf0 | (c >> 18));
+                out += (char) (0x80 | ((c >> 12) & 0x3f));
+                out += (char) (0x80 | ((c >> 6) & 0x3f));
+                out += (char) (0x80 | (c & 0x3f));
+            }
+        }
+
+        bool isHighSurrogate (juce::uint32 unit) { return unit >= 0xd800 && unit <= 0xdbff; }
+        bool isLowSurrogate (juce::uint32 unit)  { return unit >= 0xdc00 && unit <= 0xdfff; }
+
+        // UTF-16 units after the byte-order mark: pairs joined, a half alone and a cut last
+        // unit read as U+FFFD, as in UTF-8.
+        juce::String textFromUtf16Bytes (const unsigned char* data, size_t size, bool bigEndian)
+        {
+            const auto unitAt = [data, bigEndian] (size_t i) -> juce::uint32
+            {
+                return bigEndian ? (juce::uint32) ((data[i] << 8) | data[i + 1])
+                                 : (juce::uint32) (data[i] | (data[i + 1] << 8));
+            };
+
+            std::string utf8;
+            utf8.reserve (size + size / 2);
+            size_t i = 0;
+
+            for (; i + 1 < size; i += 2)
+            {
+                auto c = unitAt (i);
+
+                if (c == 0)
+                    return textOfWellFormed (utf8);
+
+                if (isHighSurrogate (c) && i + 3 < size && isLowSurrogate (unitAt (i + 2)))
+                {
+                    c = 0x10000 + ((c - 0xd800) << 10) + (unitAt (i + 2) - 0xdc00);
+                    i += 2;
+                }
+                else if (isHighSurrogate (c) || isLowSurrogate (c))
+                {
+                    c = 0xfffd;
+                }
+
+                appendUtf8 (utf8, c);
+            }
+
+            if (i < size)
+                utf8.append (replacementCharacter);
+
+            return textOfWellFormed (utf8);
+        }
+    } // namespace
+
+    juce::String textFromUtf8Bytes (std::string_view bytes)
+    {
+        bytes = upToZero (bytes);
+        std::string repaired;
+
+        if (repairUtf8 (bytes, repaired))
+            return textOfWellFormed (repaired);
+
+        return textOfWellFormed (bytes);
+    }
+
+    juce::String wellFormedText (const juce::String& text)
+    {
+        std::string repaired;
+
+        if (repairUtf8 (std::string_view (text.toRawUTF8()), repaired))
+            return textOfWellFormed (repaired);
+
+        return text;
+    }
+
     juce::String textFromBytes (const void* data, size_t size)
     {
-        // JUCE's decoder reads one byte beyond the data for some inputs (a lone UTF-8
-        // byte-order mark), so it decodes a copy that ends in a zero byte.
-        juce::MemoryBlock padded (size + 1, true);
+        const auto* bytes = static_cast<const unsigned char*> (data);
 
-        if (size > 0)
-            padded.copyFrom (data, 0, size);
+        if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+            return textFromUtf16Bytes (bytes + 2, size - 2, bytes[0] == 0xfe);
 
-        return juce::String::createStringFromData (padded.getData(), (int) size);
+        std::string_view text (static_cast<const char*> (data), size);
+
+        if (text.substr (0, 3) == "\xef\xbb\xbf")
+            text.remove_prefix (3);
+
+        return textFromUtf8Bytes (text);
     }
 
     juce::String loadTextFile (const juce::File& file)

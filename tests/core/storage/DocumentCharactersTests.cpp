@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace korvid;
 
@@ -210,4 +211,191 @@ TEST (DocumentCharacters, EveryTemplateTextComesBackAfterARestart)
     EXPECT_EQ (read.shortCode, written.shortCode);
     EXPECT_EQ (read.keywords, written.keywords);
     EXPECT_EQ (read.excludeKeywords, written.excludeKeywords);
+}
+
+// Every document reads a text that is not UTF-8, or an escaped half of a surrogate pair, by one
+// rule (each ill-formed part is U+FFFD), and what the program then writes reads back the same:
+// the template store, a preset file and a project, where a take of that name keeps its lock.
+namespace
+{
+    const std::string R ("\xef\xbf\xbd");
+
+    juce::String fromUtf8 (const std::string& bytes)
+    {
+        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    }
+
+    struct HeldText
+    {
+        const char* name;
+        std::string held;       // the bytes of the document, inside a JSON string
+        juce::String read;      // the text every reading gives
+    };
+
+    // The document's bytes with each "@TEXT@" replaced by the held bytes.
+    void writeWithHeldText (const juce::File& file, const juce::String& document, const std::string& held)
+    {
+        std::string bytes (document.toRawUTF8());
+        const std::string marker ("@TEXT@");
+
+        for (auto at = bytes.find (marker); at != std::string::npos; at = bytes.find (marker, at + held.size()))
+            bytes.replace (at, marker.size(), held);
+
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    // Writes the document holding the text, reads it, saves what was read with the program's
+    // own writer and reads that again; gives the texts of each reading.
+    using DocumentRoundTrip = std::function<juce::StringArray (const test::ScratchFolder&, const std::string&,
+                                                               const juce::String&)>;
+
+    juce::StringArray heldThroughTemplateStore (const test::ScratchFolder& scratch, const std::string& held,
+                                            const juce::String&)
+    {
+        const auto file = scratch.file ("StemTemplates.json");
+        writeWithHeldText (file, R"({"format": "velvane.stemtemplates", "schemaVersion": 1, "templates": [
+            {"displayName": "Horn @TEXT@", "shortCode": "@TEXT@", "keywords": ["horn", "@TEXT@"],
+             "excludeKeywords": ["@TEXT@"]}]})", held);
+
+        juce::StringArray texts;
+        const auto textsOf = [&texts] (const TemplateStore& store)
+        {
+            if (store.templates.size() != 1)
+                return texts.add ("(" + juce::String ((int) store.templates.size()) + " templates)");
+
+            const auto& read = store.templates.front();
+            texts.addArray ({ read.displayName, read.shortCode, read.keywords[1], read.excludeKeywords[0] });
+        };
+
+        TemplateStore store (file);
+        textsOf (store);
+        juce::String error;
+        EXPECT_TRUE (store.save (error)) << error;
+        textsOf (TemplateStore (file));
+        return texts;
+    }
+
+    juce::StringArray heldThroughPresetFile (const test::ScratchFolder& scratch, const std::string& held,
+                                         const juce::String&)
+    {
+        auto preset = presetWithAnAlternativeMix();
+        preset.name = "Horn @TEXT@";
+        preset.description = preset.schema.stems[0].displayName = preset.schema.stems[0].rules[0].pattern = "@TEXT@";
+        const auto file = scratch.file ("Exported.korvid.json");
+        writeWithHeldText (file, presetToJson (preset), held);
+
+        juce::StringArray texts;
+        const auto textsOf = [&texts] (const PresetLoadResult& read)
+        {
+            EXPECT_TRUE (read.ok) << read.validation.toText();
+            const auto& p = read.preset;
+            texts.add (p.name);
+
+            if (! p.schema.stems.empty() && ! p.schema.stems[0].rules.empty())
+                texts.addArray ({ p.description, p.schema.stems[0].displayName, p.schema.stems[0].rules[0].pattern });
+        };
+
+        const auto read = loadPresetFile (file);
+        textsOf (read);
+        juce::String error;
+        EXPECT_TRUE (savePresetFile (read.preset, file, error)) << error;
+        textsOf (loadPresetFile (file));
+        return texts;
+    }
+
+    // The take on the disk is named by the text the document reads as, so it is found and locked.
+    juce::StringArray heldThroughProject (const test::ScratchFolder& scratch, const std::string& held,
+                                      const juce::String& read)
+    {
+        const auto folder = scratch.file ("Cue " + read);
+        const auto take = folder.getChildFile ("take " + read + ".wav");
+        test::writeShortWav (take);
+        test::writeShortWav (folder.getChildFile ("violin.wav"));
+
+        const auto preset = test::makeTestPreset ({ test::makeTestStem ("Strings", { "violin" }),
+                                                    test::makeTestStem ("Brass", { "trumpet" }) });
+        const auto folderInDocument = scratch.folder.getFullPathName() + "/Cue @TEXT@";
+        const auto file = scratch.file ("Film.vlpr");
+        writeWithHeldText (file, R"({"format": "velvane.project", "schemaVersion": 1,
+            "importedFolders": [")" + folderInDocument + R"("],
+            "cues": [{"folder": ")" + folderInDocument + R"(", "name": "Cue @TEXT@"}],
+            "tracks": [{"path": ")" + folderInDocument + R"(/take @TEXT@.wav", "stemId": "stem-Brass",
+                        "source": "locked", "locked": true}],
+            "preset": )" + presetToJson (preset) + "}", held);
+
+        juce::StringArray texts;
+        const auto openAndSave = [&] (const juce::File& document, const juce::File& savedAs)
+        {
+            const auto loaded = loadProjectFile (document);
+            EXPECT_TRUE (loaded.ok) << loaded.validation.toText();
+            EXPECT_TRUE (loaded.missingFolders.isEmpty()) << loaded.missingFolders.joinIntoString ("\n");
+
+            Session session;
+            juce::StringArray missing;
+            session.applyProject (loaded.project, missing);
+            EXPECT_TRUE (missing.isEmpty()) << missing.joinIntoString ("\n");
+
+            const auto* restored = session.findTrack (test::trackIdOf (session, take.getFileName()));
+            EXPECT_NE (restored, nullptr) << "take not found again";
+
+            if (restored == nullptr || session.getCues().empty())
+                return;
+
+            EXPECT_EQ (restored->source, AssignmentSource::locked);
+            EXPECT_EQ (restored->stemId, "stem-Brass");
+            texts.addArray ({ session.getCues().front().name, restored->file.getFileName() });
+
+            juce::String error;
+            EXPECT_TRUE (saveProjectFile (session, {}, savedAs, error)) << error;
+        };
+
+        const auto resaved = scratch.file ("Film 2.vlpr");
+        openAndSave (file, resaved);
+        openAndSave (resaved, scratch.file ("Film 3.vlpr"));
+        return texts;
+    }
+} // namespace
+
+TEST (DocumentCharacters, BytesThatAreNotTextAndLoneEscapedHalvesReadOneWayAndBackAfterAWrite)
+{
+    const auto viola = character (0x1f3bb);
+
+    const HeldText texts[] {
+        { "latin-1", "Horn \xe9 01", fromUtf8 ("Horn " + R + " 01") },
+        { "a byte that never occurs", "Horn \xff", fromUtf8 ("Horn " + R) },
+        { "a cut sequence", "Horn \xe3\x81 01", fromUtf8 ("Horn " + R + " 01") },
+        { "an overlong zero before a long tail", "Strings \xc0\x80 01 with some more words after it",
+          fromUtf8 ("Strings " + R + R + " 01 with some more words after it") },
+        { "an overlong slash", "Horn \xc0\xaf 01", fromUtf8 ("Horn " + R + R + " 01") },
+        { "a raw half of a pair", "Horn \xed\xa0\xbc", fromUtf8 ("Horn " + R + R + R) },
+        { "an escaped half of a pair", "Horn \\ud83c", fromUtf8 ("Horn " + R) },
+        { "an escaped second half", "Horn \\udfbb 01", fromUtf8 ("Horn " + R + " 01") },
+        { "an escaped pair", "Horn \\ud83c\\udfbb", "Horn " + viola },
+        { "the replacement character", "Horn " + R, fromUtf8 ("Horn " + R) },
+    };
+
+    const std::pair<const char*, DocumentRoundTrip> documents[] {
+        { "template store", heldThroughTemplateStore },
+        { "preset file", heldThroughPresetFile },
+        { "project", heldThroughProject },
+    };
+
+    for (const auto& [document, roundTrip] : documents)
+    {
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (juce::String (document) + ", " + text.name);
+            const test::ScratchFolder scratch;
+            const auto read = roundTrip (scratch, text.held, text.read);
+
+            ASSERT_EQ (read.size() % 2, 0) << read.joinIntoString ("\n");
+            const auto half = read.size() / 2;
+
+            for (int i = 0; i < half; ++i)
+            {
+                EXPECT_TRUE (read[i].contains (text.read)) << read[i];
+                EXPECT_EQ (read[i + half], read[i]) << "after a write";
+            }
+        }
+    }
 }

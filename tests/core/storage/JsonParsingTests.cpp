@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 using namespace korvid;
 
 namespace
@@ -188,5 +191,67 @@ TEST (JsonParsing, WhatTheWriterWroteReadsBackExactly)
 
         EXPECT_TRUE (result[0].toString() == text);
         EXPECT_LT (elapsed, 5000.0) << "a text of " << text.length() << " characters";
+    }
+}
+
+// A number is read as the value its written form gives back, so a number that the writer
+// cannot spell exactly (it keeps 15 or 16 significant digits) or that the framework's parser
+// would cut short (it reads 18 digits, zeros after the point among them) reads the same before
+// and after a write.
+TEST (JsonParsing, NumbersReadTheSameBeforeAndAfterAWrite)
+{
+    const auto readThenWritten = [] (const juce::String& json, double& read, double& reread)
+    {
+        juce::var first, second;
+        juce::String error;
+        ASSERT_TRUE (parseJsonDocument (json, first, error)) << error;
+        ASSERT_TRUE (parseJsonDocument (juce::JSON::toString (first, true, 15), second, error)) << error;
+        read = first[0];
+        reread = second[0];
+    };
+
+    const char* const written[] { "[1.2345678901234567e-7]", "[1234567.8912345678]", "[0.30000000000000004]",
+                                  "[9.999999999999998]", "[-3.0000000000000004]", "[0.00007420383184216917]",
+                                  "[48000.0]", "[1e300]", "[-0.0]", "[4.9406564584124654e-324]", "[1E+2]" };
+
+    for (const auto* json : written)
+    {
+        SCOPED_TRACE (json);
+        double read = 0.0, reread = 1.0;
+        readThenWritten (json, read, reread);
+        EXPECT_EQ (read, reread);
+    }
+
+    juce::var read;
+    juce::String error;
+    ASSERT_TRUE (parseJsonDocument ("[0.00007420383184216917, -2.5e3, 7, 1e400]", read, error)) << error;
+    EXPECT_EQ ((double) read[0], 0.00007420383184216917) << "every digit read";
+    EXPECT_EQ ((double) read[1], -2500.0);
+    EXPECT_TRUE (read[2].isInt());
+    EXPECT_TRUE (std::isinf ((double) read[3])) << "a number beyond range reads as before";
+
+    juce::Random random (44);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        // Any finite double, then one of the size the documents hold.
+        auto value = 0.0;
+
+        do
+        {
+            const auto bits = (juce::uint64) random.nextInt64();
+            std::memcpy (&value, &bits, sizeof (value));
+        }
+        while (! std::isfinite (value));
+
+        for (const auto number : { value, (random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt ({ -8, 9 })) })
+        {
+            const auto document = juce::JSON::toString (juce::var (juce::Array<juce::var> { number }), true, 15);
+            double once = 0.0, twice = 1.0;
+            readThenWritten (document, once, twice);
+            ASSERT_EQ (once, twice) << document;
+            ASSERT_EQ (once, numberAsWritten (number)) << document;
+            ASSERT_EQ (numberAsWritten (once), once) << document;
+        }
     }
 }
