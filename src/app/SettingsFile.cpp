@@ -172,10 +172,15 @@ namespace korvid::ui
                 return;
             }
 
-            // Kept for the next save; a look is made again by it.
-            if (saveRequested)
-                setNeedsToBeSaved (true);
+            // Kept for the next save, which also looks again. A look alone leaves nothing of
+            // this window's unwritten.
+            if (! saveRequested)
+            {
+                endSave (SaveEnd::written);
+                return;
+            }
 
+            setNeedsToBeSaved (true);
             endSave (SaveEnd::lockBusy);
         });
     }
