@@ -52,7 +52,9 @@ namespace korvid::ui
         explicit AppState (PreviewEngine::OutputMode outputMode = PreviewEngine::OutputMode::defaultDevice,
                            std::unique_ptr<Dialogs> dialogs = {});
 
-        /** Writes "presetId" and "outputFolder" and saves the settings. */
+        /** Writes "presetId" and "outputFolder" and saves the settings, when the lock of their
+            folder can be had within a frame or two; the window's close path has waited for it
+            already (saveSettingsThen). */
         ~AppState() override;
 
         //==============================================================================

@@ -45,7 +45,8 @@ public:
         name and short code are kept trimmed, as load gives them back. A change the store
         could not save for its size (see save), or a template load would give back shorter
         (a text longer than 4096 characters, more than 2000 keywords or exclusions), is
-        refused with a sentence; the list then shows the file as it stands. */
+        refused with a sentence, and nothing is written or moved; the list then shows the
+        file as it stands (or, when that holds no list, what it showed). */
     bool addOrReplace (StemTemplate stemTemplate, juce::String& error);
 
     /** The same under a lock the caller took on the store's folder: held or unavailable, or
