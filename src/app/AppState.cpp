@@ -25,6 +25,10 @@ namespace korvid::ui
     AppState::AppState (PreviewEngine::OutputMode outputMode, std::unique_ptr<Dialogs> dialogsToUse)
         : dialogs (dialogsToUse != nullptr ? std::move (dialogsToUse) : std::make_unique<JuceDialogs>()),
           templates (TemplateStore::defaultFile()),
+          templateChanges (templates, [this] (const juce::String& title, const juce::String& message)
+                                      {
+                                          postNotice (title, message);
+                                      }),
           preview (outputMode)
     {
         openSettings();
@@ -38,15 +42,7 @@ namespace korvid::ui
 
         restoreOutputFolder();
         startWithLastPreset();
-
-        // A template store that cannot be read is set aside and said once, as the settings are;
-        // one read shortened is said once too, and kept aside before a save writes over it.
-        const auto templatesNotice = templates.setAsideUnreadableFile();
-
-        if (templatesNotice.isNotEmpty())
-            noticeAfterStart ("The stem templates could not be read", templatesNotice);
-        else if (const auto shortenedNotice = templates.shortenedTemplatesNotice(); shortenedNotice.isNotEmpty())
-            noticeAfterStart ("Some stem templates were shortened", shortenedNotice);
+        setAsideUnreadableTemplates();
     }
 
     AppState::~AppState()
@@ -55,6 +51,9 @@ namespace korvid::ui
         {
             storeSessionKeys();
             settings->saveIfNeeded();
+
+            // Nothing is said any more; the settings file makes its last save as it goes.
+            settings->onUnreadableFile = nullptr;
         }
     }
 
@@ -92,37 +91,69 @@ namespace korvid::ui
 
     void AppState::openSettings()
     {
-        auto file = settingsFileFor (applicationName);
-        juce::String problem;
-
         // The framework's reader would recurse through a deeply nested file until the stack
-        // runs out, spend minutes on a huge one, and save over whatever it could not read.
-        if (! isReadableSettingsFile (file, problem))
-            file = setAsideUnreadableSettings (file, problem);
+        // runs out, spend minutes on a huge one, and save over whatever it could not read:
+        // the settings file reads and writes through its own checked routines.
+        settings = std::make_unique<SettingsFile> (settingsFileFor (applicationName), settingsOptionsFor (applicationName));
+        settings->onUnreadableFile = [this] (const SettingsFile::UnreadableFile& unreadable)
+        {
+            sayUnreadableSettings (unreadable);
+        };
 
-        settings = std::make_unique<SettingsFile> (file, settingsOptionsFor (applicationName));
+        // A file that could not be read is looked at again under the lock before it is called
+        // unreadable: now, or as soon as another window lets go.
+        settings->lookUnderLock();
     }
 
-    juce::File AppState::setAsideUnreadableSettings (const juce::File& file, const juce::String& problem)
+    void AppState::sayUnreadableSettings (const SettingsFile::UnreadableFile& unreadable)
     {
         const juce::String title ("The settings could not be read");
-        const auto opening = juce::String (applicationName) + " could not read its settings file, so it starts with the "
-                             "default settings. " + problem + "\n\n";
-        const auto aside = unusedAsideFile (file);
+        const auto opening = juce::String (applicationName)
+                           + (unreadable.neverRead ? " could not read its settings file, so it starts with the default settings. "
+                                                   : " could not read its settings file when it saved your settings. ")
+                           + unreadable.problem + "\n\n";
 
-        if (aside != juce::File() && file.moveFileTo (aside))
+        if (unreadable.keptAs != juce::File())
         {
-            noticeAfterStart (title, opening + "The file was kept as " + aside.getFullPathName() + ".");
-            return file;
+            postNotice (title, opening + "The file was kept as " + unreadable.keptAs.getFullPathName()
+                                   + (unreadable.neverRead ? "." : ", and this window's settings were saved in its place."));
+            return;
         }
 
-        // Left where it is and never written over: these settings live only until the exit.
-        noticeAfterStart (title, opening + "The file could not be set aside, so it was left as it is and the "
-                                           "settings of this session will not be saved.");
-        return {};
+        // Left where it is and never written over.
+        postNotice (title, opening + "The file could not be set aside, so it was left as it is and the settings of this "
+                                     "session will not be saved while it is there.");
     }
 
-    void AppState::noticeAfterStart (const juce::String& title, const juce::String& message)
+    void AppState::setAsideUnreadableTemplates()
+    {
+        // A template store that cannot be read is set aside and said once, as the settings are,
+        // once it was read again under the lock; one read shortened is said once too, and kept
+        // aside before a save writes over it.
+        const auto sayShortened = [this]
+        {
+            if (const auto notice = templates.shortenedTemplatesNotice(); notice.isNotEmpty())
+                postNotice ("Some stem templates were shortened", notice);
+        };
+
+        if (! templates.couldNotReadFile())
+        {
+            sayShortened();
+            return;
+        }
+
+        templateChanges.make ([this, sayShortened] (TemplateStore& store, const FolderLock& lock, juce::String&)
+        {
+            if (const auto notice = store.setAsideUnreadableFile (lock); notice.isNotEmpty())
+                postNotice ("The stem templates could not be read", notice);
+            else
+                sayShortened();
+
+            return true;
+        }, {});
+    }
+
+    void AppState::postNotice (const juce::String& title, const juce::String& message)
     {
         // Posted, so it shows over the window once that is up.
         juce::MessageManager::callAsync ([state = juce::WeakReference<AppState> (this), title, message]
@@ -134,7 +165,8 @@ namespace korvid::ui
 
     void AppState::copyEarlierSettings()
     {
-        if (settings->getAllProperties().size() > 0)
+        // Settings not read yet are not empty ones.
+        if (! settings->hasReadFile() || settings->getAllProperties().size() > 0)
             return;
 
         for (const auto& name : earlierApplicationNames())
@@ -220,6 +252,16 @@ namespace korvid::ui
         settings->saveIfNeeded();
     }
 
+    void AppState::saveSettingsThen (std::function<void (SettingsFile::SaveEnd)> done)
+    {
+        saveSettings();
+
+        if (settings != nullptr)
+            settings->whenSaved (std::move (done));
+        else if (done != nullptr)
+            done (SettingsFile::SaveEnd::failed);
+    }
+
     //==============================================================================
     bool AppState::getStemsAlphabetical() const
     {
@@ -233,29 +275,39 @@ namespace korvid::ui
         settings->saveIfNeeded();
     }
 
+    namespace
+    {
+        juce::Array<juce::File> fileListIn (const juce::PropertySet& settings, const juce::String& key, int cap)
+        {
+            juce::Array<juce::File> files;
+
+            for (const auto& path : recentPathsFromText (settings.getValue (key)))
+            {
+                if (files.size() >= cap)
+                    break;
+
+                // Only full paths: a relative line would name a file below the working folder.
+                if (juce::File::isAbsolutePath (path))
+                    files.add (juce::File (path));
+            }
+
+            return files;
+        }
+    }
+
     juce::Array<juce::File> AppState::readFileList (const juce::String& key, int cap) const
     {
-        juce::Array<juce::File> files;
-
-        for (const auto& path : recentPathsFromText (settings->getValue (key)))
-        {
-            if (files.size() >= cap)
-                break;
-
-            // Only full paths: a relative line would name a file below the working folder.
-            if (juce::File::isAbsolutePath (path))
-                files.add (juce::File (path));
-        }
-
-        return files;
+        return fileListIn (*settings, key, cap);
     }
 
     void AppState::addToFileList (const juce::String& key, int cap, const juce::Array<juce::File>& newestFirst)
     {
-        // Read from the file as it stands, so entries another window added meanwhile stay.
-        settings->saveChange ([&]
+        // Read from the file as it stands, so entries another window added meanwhile stay. The
+        // change may run again later, on the file's values, while the lock is not free: it
+        // holds what it needs.
+        settings->saveChange ([file = settings.get(), key, cap, newestFirst]
         {
-            auto files = readFileList (key, cap);
+            auto files = fileListIn (*file, key, cap);
 
             for (int i = newestFirst.size(); --i >= 0;)
             {
@@ -268,7 +320,7 @@ namespace korvid::ui
             for (int i = 0; i < juce::jmin (cap, files.size()); ++i)
                 paths.add (files.getReference (i).getFullPathName());
 
-            settings->setValue (key, recentPathsText (paths));
+            file->setValue (key, recentPathsText (paths));
         });
     }
 

@@ -3,6 +3,7 @@
 #include "app/ProjectOpenNotes.h"
 #include "app/SessionJobs.h"
 #include "app/SettingsFile.h"
+#include "app/TemplateChanges.h"
 #include "core/report/BatchReport.h"
 #include "core/session/Session.h"
 #include "core/storage/PresetStore.h"
@@ -40,16 +41,20 @@ namespace korvid::ui
         static constexpr juce::int64 maxSettingsFileBytes = SettingsFile::maxFileBytes;
 
         /** Builds everything in start-up order; never fails (what cannot load starts empty).
-            A settings file that cannot be read is moved aside unread, to a name beside it
-            ("Velvane.unreadable.settings"), before the new one is opened, and a notice says
-            so once the start is over; so is a template store that cannot be read
+            A settings file that cannot be read, once read again under the lock of its folder,
+            is moved aside unread to a name beside it ("Velvane.unreadable.settings"), and a
+            notice says so once the start is over; so is a template store that cannot be read
             ("StemTemplates.unreadable.json"), and one whose templates were read shortened
-            (kept aside as "StemTemplates.uncut.json" before a save writes over it). `outputMode` chooses the preview engine's output;
-            `dialogs` defaults to JUCE's boxes. */
+            (kept aside as "StemTemplates.uncut.json" before a save writes over it). While
+            another window holds the lock, the file is left as it is and the start goes on: it
+            is read again as soon as the lock is had. `outputMode` chooses the preview engine's
+            output; `dialogs` defaults to JUCE's boxes. */
         explicit AppState (PreviewEngine::OutputMode outputMode = PreviewEngine::OutputMode::defaultDevice,
                            std::unique_ptr<Dialogs> dialogs = {});
 
-        /** Writes "presetId" and "outputFolder" and saves the settings. */
+        /** Writes "presetId" and "outputFolder" and saves the settings, when the lock of their
+            folder can be had within a frame or two; the window's close path has waited for it
+            already (saveSettingsThen). */
         ~AppState() override;
 
         //==============================================================================
@@ -111,8 +116,13 @@ namespace korvid::ui
             to write, or not at all when the user keeps the existing one. */
         void confirmProjectTarget (const juce::File& chosen, std::function<void (const juce::File&)> onTarget);
 
-        /** Writes "presetId" and "outputFolder" and saves now. */
+        /** Writes "presetId" and "outputFolder" and saves now, or as soon as the lock of the
+            settings' folder is had. */
         void saveSettings();
+
+        /** As saveSettings, then runs `done` on the message thread once the save has ended:
+            at once when the lock was free, else up to FolderLock::defaultTimeoutMs later. */
+        void saveSettingsThen (std::function<void (SettingsFile::SaveEnd)> done);
 
         /** Keeps the report, sets hasReport, counts it in reportNumber and broadcasts. */
         void setLastReport (BatchReport&& report);
@@ -141,6 +151,11 @@ namespace korvid::ui
         std::unique_ptr<PresetStore> presetStore;
         Session session;
         TemplateStore templates;
+
+        /** Every change a window makes to `templates`, made under the lock without holding
+            the window up. */
+        TemplateChanges templateChanges;
+
         PreviewEngine preview;
         WaveformCache waveforms;
         juce::File outputFolder;
@@ -181,8 +196,9 @@ namespace korvid::ui
         static bool isReadableSettingsFile (const juce::File& file, juce::String& problem);
 
         void openSettings();
-        juce::File setAsideUnreadableSettings (const juce::File& file, const juce::String& problem);
-        void noticeAfterStart (const juce::String& title, const juce::String& message);
+        void sayUnreadableSettings (const SettingsFile::UnreadableFile& unreadable);
+        void setAsideUnreadableTemplates();
+        void postNotice (const juce::String& title, const juce::String& message);
         void copyEarlierSettings();
         void restoreOutputFolder();
         void startWithLastPreset();

@@ -14,6 +14,8 @@
 #include "ui/PopupCoverRepaint.h"
 #include "ui/UiScale.h"
 
+#include <utility>
+
 namespace korvid::ui
 {
     namespace
@@ -501,18 +503,60 @@ namespace korvid::ui
                                            if (self == nullptr || ! closeAnyway)
                                                return;
 
-                                           self->appState.saveSettings();
-
-                                           if (onClosed)
-                                               onClosed();
+                                           self->closeOnceSettingsAreSaved (onClosed);
                                        });
             return;
         }
 
-        appState.saveSettings();
+        closeOnceSettingsAreSaved (std::move (onClosed));
+    }
 
-        if (onClosed)
-            onClosed();
+    void MainComponent::closeOnceSettingsAreSaved (std::function<void()> onClosed)
+    {
+        // A second close while the save waits changes nothing.
+        if (std::exchange (savingToClose, true))
+            return;
+
+        juce::Component::SafePointer<MainComponent> safeThis (this);
+
+        appState.saveSettingsThen ([safeThis, onClosed = std::move (onClosed)] (SettingsFile::SaveEnd end)
+        {
+            auto* self = safeThis.getComponent();
+
+            if (self == nullptr)
+                return;
+
+            // A file that cannot be written is said when it is found; only a save that may
+            // still succeed in a moment is worth waiting for.
+            if (end != SettingsFile::SaveEnd::lockBusy)
+            {
+                self->savingToClose = false;
+
+                if (onClosed)
+                    onClosed();
+
+                return;
+            }
+
+            self->appState.dialogs->confirm (juce::MessageBoxIconType::WarningIcon, "The settings were not saved",
+                                             "Another window of " + juce::String (AppState::applicationName)
+                                                 + " kept the settings file busy, so this window's settings could not "
+                                                   "be saved. Try again, or close without saving them.",
+                                             "Try again", "Close anyway", [safeThis, onClosed] (bool again)
+            {
+                auto* owner = safeThis.getComponent();
+
+                if (owner == nullptr)
+                    return;
+
+                owner->savingToClose = false;
+
+                if (again)
+                    owner->closeOnceSettingsAreSaved (onClosed);
+                else if (onClosed)
+                    onClosed();
+            });
+        });
     }
 
     //==============================================================================

@@ -79,7 +79,8 @@ namespace korvid::ui
         void saveProject (bool saveAs);
 
         /** The window's close path: asks first while a render runs, then saves the
-            settings and calls `onClosed`. */
+            settings and calls `onClosed` once the save has ended. When another window held
+            the settings' lock too long, asks whether to try again or close without saving. */
         void requestClose (std::function<void()> onClosed);
 
         void showSettingsDialog();
@@ -116,6 +117,7 @@ namespace korvid::ui
         void runPlayAction();
         void saveProjectTo (const juce::File& file);
         void showFailure (const juce::String& title, const juce::String& message);
+        void closeOnceSettingsAreSaved (std::function<void()> onClosed);
 
         // Declaration order is construction order; the destructor relies on it.
         AppState appState;
@@ -133,6 +135,7 @@ namespace korvid::ui
         juce::Label statusLabel;
         juce::Label titleLabel;
         juce::TextButton menuButton;
+        bool savingToClose = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
     };

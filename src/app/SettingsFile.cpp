@@ -17,18 +17,48 @@ namespace korvid::ui
             options.millisecondsBeforeSaving = -1;
             return options;
         }
+
+        // Copies keep the key comparison of the settings.
+        juce::StringPairArray emptyLike (const juce::StringPairArray& values)
+        {
+            auto empty = values;
+            empty.clear();
+            return empty;
+        }
     }
 
     SettingsFile::SettingsFile (const juce::File& file, Options options)
-        : juce::PropertiesFile (file, withoutFrameworkSaves (options)),
-          lastSynced (getAllProperties())
+        : juce::PropertiesFile (juce::File(), withoutFrameworkSaves (options)),
+          settingsFile (file),
+          lockWait (file.getParentDirectory())
     {
+        // Read without the lock: windows replace the file in one step, so it is read whole.
+        juce::String problem;
+        fileRead = file == juce::File() || readFile (file, getAllProperties(), problem);
+        lastSynced = baseline = getAllProperties();
     }
 
     SettingsFile::~SettingsFile()
     {
+        lockWait.cancel();
         delayedSave.stopTimer();
-        saveIfNeeded();
+        waiters.clear();
+
+        if (! needsToBeSaved() && queued.empty())
+            return;
+
+        saveRequested = true;
+
+        if (isWritable())
+        {
+            settingsFile.getParentDirectory().createDirectory();
+
+            if (const FolderLock lock (settingsFile.getParentDirectory(), closingWaitMs); ! lock.timedOut())
+                saveUnderLock ({});
+        }
+
+        // The framework's destructor would try to save too.
+        setNeedsToBeSaved (false);
     }
 
     bool SettingsFile::readFile (const juce::File& file, juce::StringPairArray& properties, juce::String& problem)
@@ -58,38 +88,122 @@ namespace korvid::ui
         return readSettingsDocument (text, properties, problem);
     }
 
+    bool SettingsFile::isWritable() const
+    {
+        return settingsFile != juce::File() && ! settingsFile.isDirectory();
+    }
+
     bool SettingsFile::saveIfNeeded()
     {
-        return ! needsToBeSaved() || save();
+        if (needsToBeSaved() || ! queued.empty())
+            return save();
+
+        // A look under way is not a save: nothing of this window's waits for it.
+        if (! lockWait.isWaiting())
+            lastEnd = SaveEnd::written;
+
+        return true;
     }
 
     bool SettingsFile::save()
     {
-        return saveChange ({});
+        return startSave ({});
     }
 
     bool SettingsFile::saveChange (const std::function<void()>& change)
     {
+        return startSave (change);
+    }
+
+    void SettingsFile::lookUnderLock()
+    {
+        if (! fileRead && isWritable())
+            waitForLock();
+    }
+
+    void SettingsFile::whenSaved (std::function<void (SaveEnd)> done)
+    {
+        if (lockWait.isWaiting())
+            waiters.push_back (std::move (done));
+        else if (done != nullptr)
+            done (lastEnd);
+    }
+
+    bool SettingsFile::startSave (const std::function<void()>& change)
+    {
         delayedSave.stopTimer();
-        const auto& file = getFile();
-        bool writable = file != juce::File() && ! file.isDirectory();
+        saveRequested = true;
 
-        // A window kept waiting this long goes on without the lock: a change held only in
-        // memory would be lost at the exit.
-        std::unique_ptr<FolderLock> lock;
-
-        if (writable)
+        if (! isWritable())
         {
-            file.getParentDirectory().createDirectory();
-            lock = std::make_unique<FolderLock> (file.getParentDirectory(), FolderLock::defaultTimeoutMs);
-            writable = takeInFileAsItStands();
+            if (change != nullptr)
+                change();
+
+            endSave (SaveEnd::failed);
+            return false;
+        }
+
+        // A save already waiting takes this change along, in its turn.
+        if (! lockWait.isWaiting())
+        {
+            settingsFile.getParentDirectory().createDirectory();
+
+            if (const FolderLock lock (settingsFile.getParentDirectory(), 0); ! lock.timedOut())
+                return saveUnderLock (change) == SaveEnd::written;
+        }
+
+        if (change != nullptr)
+            queueChange (change);
+
+        waitForLock();
+        return false;
+    }
+
+    void SettingsFile::waitForLock()
+    {
+        if (lockWait.isWaiting())
+            return;
+
+        lockWait.run (FolderLock::defaultTimeoutMs, [this] (const FolderLock& lock)
+        {
+            if (! lock.timedOut())
+            {
+                saveUnderLock ({});
+                return;
+            }
+
+            // Kept for the next save, which also looks again. A look alone leaves nothing of
+            // this window's unwritten.
+            if (! saveRequested)
+            {
+                endSave (SaveEnd::written);
+                return;
+            }
+
+            setNeedsToBeSaved (true);
+            endSave (SaveEnd::lockBusy);
+        });
+    }
+
+    SettingsFile::SaveEnd SettingsFile::saveUnderLock (const std::function<void()>& change)
+    {
+        if (! takeInFileAsItStands())
+        {
+            if (change != nullptr)
+                queueChange (change);
+
+            if (saveRequested)
+                setNeedsToBeSaved (true);
+
+            return endSave (SaveEnd::failed);
         }
 
         if (change != nullptr)
             change();
 
-        if (! writable)
-            return false;
+        // A look finds nothing of this window's to write.
+        if (! saveRequested && ! needsToBeSaved())
+            return endSave (SaveEnd::written);
 
         juce::StringPairArray written;
         juce::String text;
@@ -104,58 +218,130 @@ namespace korvid::ui
         // is written by the next save.
         juce::String error;
 
-        if (! writeFileSafely (file, text, error, LineEnds::carriageReturnLineFeed))
-            return false;
+        if (! writeFileSafely (settingsFile, text, error, LineEnds::carriageReturnLineFeed))
+        {
+            setNeedsToBeSaved (true);
+            return endSave (SaveEnd::failed);
+        }
 
-        lastSynced = written;
-        delayedSave.stopTimer();
+        lastSynced = baseline = written;
         setNeedsToBeSaved (false);
-        return true;
+        return endSave (SaveEnd::written);
     }
 
-    // This window's changes since it last read or wrote the file, put over the file as it
-    // stands: what another window wrote there and this one did not change is taken in. False
-    // when the file cannot be read and cannot be moved aside either: it is never written over.
-    bool SettingsFile::takeInFileAsItStands()
+    SettingsFile::SaveEnd SettingsFile::endSave (SaveEnd end)
     {
-        const auto& file = getFile();
-        auto onDisk = lastSynced;   // same key comparison as the settings
-        juce::String problem;
+        lastEnd = end;
+        saveRequested = false;
 
-        if (! file.existsAsFile() || file.getSize() == 0)
-        {
-            // Gone or emptied by hand: this window's settings are written whole.
-        }
-        else if (! readFile (file, onDisk, problem))
-        {
-            // Damaged since the start: kept beside, as at the start, and this window's settings written whole.
-            const auto aside = unusedAsideFile (file);
+        if (end == SaveEnd::written)
+            delayedSave.stopTimer();
 
-            if (aside == juce::File() || ! file.moveFileTo (aside))
-                return false;
+        // Taken out first: one told may start the next save.
+        auto toTell = std::move (waiters);
+        waiters.clear();
 
-            onDisk = lastSynced;
-        }
+        for (auto& done : toTell)
+            if (done != nullptr)
+                done (end);
 
+        return end;
+    }
+
+    // What this window changed since `before`: the settings in memory against it.
+    SettingsFile::Edit SettingsFile::changesSince (const juce::StringPairArray& before)
+    {
         const juce::ScopedLock sl (getLock());
-        auto& mine = getAllProperties();
-        auto merged = onDisk;
+        const auto& mine = getAllProperties();
+        Edit edit;
+        edit.set = emptyLike (before);
 
         for (int i = 0; i < mine.size(); ++i)
         {
             const auto& key = mine.getAllKeys()[i];
-            const auto& value = mine.getAllValues()[i];
 
-            if (! lastSynced.containsKey (key) || lastSynced[key] != value)
-                merged.set (key, value);
+            if (! before.containsKey (key) || before[key] != mine.getAllValues()[i])
+                edit.set.set (key, mine.getAllValues()[i]);
         }
 
-        for (const auto& key : lastSynced.getAllKeys())
+        for (const auto& key : before.getAllKeys())
             if (! mine.containsKey (key))
-                merged.remove (juce::StringRef (key));
+                edit.removed.add (key);
 
+        return edit;
+    }
+
+    // The change runs at once on the settings in memory; what this window changed before it
+    // is kept beside it, so the file's values get both again, in their order.
+    void SettingsFile::queueChange (const std::function<void()>& change)
+    {
+        const juce::ScopedLock sl (getLock());
+        auto edit = changesSince (baseline);
+        edit.change = change;
+        queued.push_back (std::move (edit));
+        change();
+        baseline = getAllProperties();
+    }
+
+    // Under the lock: this window's changes since it last read or wrote the file, put over
+    // the file as it stands, so what another window wrote there and this one did not change
+    // is taken in. A file that cannot be read now is damaged, not half written: it is kept
+    // aside and this window's settings, as it last knew the file, are written whole. False
+    // when it cannot be moved aside either: it is never written over.
+    bool SettingsFile::takeInFileAsItStands()
+    {
+        auto onDisk = emptyLike (lastSynced);
+        juce::String problem;
+
+        if (! readFile (settingsFile, onDisk, problem))
+        {
+            const auto aside = unusedAsideFile (settingsFile);
+            const bool moved = aside != juce::File() && settingsFile.moveFileTo (aside);
+
+            if (onUnreadableFile != nullptr && (moved || ! saidUnmovable))
+                onUnreadableFile ({ problem, moved ? aside : juce::File(), ! fileRead });
+
+            if (! moved)
+            {
+                saidUnmovable = true;
+                return false;
+            }
+
+            onDisk = lastSynced;
+        }
+
+        fileRead = true;
+        saidUnmovable = false;
+
+        const juce::ScopedLock sl (getLock());
+        auto& mine = getAllProperties();
+
+        // What changed since the last queued change, taken before the queue runs again.
+        const auto latest = changesSince (baseline);
+        auto merged = onDisk;
+
+        const auto apply = [&merged] (const Edit& edit)
+        {
+            for (int i = 0; i < edit.set.size(); ++i)
+                merged.set (edit.set.getAllKeys()[i], edit.set.getAllValues()[i]);
+
+            for (const auto& key : edit.removed)
+                merged.remove (juce::StringRef (key));
+        };
+
+        // Each queued change reads what it changes from the file's values.
+        for (const auto& edit : queued)
+        {
+            apply (edit);
+            mine = merged;
+            edit.change();
+            merged = mine;
+        }
+
+        apply (latest);
         mine = merged;
-        lastSynced = onDisk;
+        queued.clear();
+        lastSynced = baseline = onDisk;
         return true;
     }
 

@@ -70,14 +70,23 @@ namespace korvid::ui
         }
 
         /** Keeps the stem as a user template unless a template has its name (another window's
-            too). False, with the store's sentence, when the store refuses it (full, or its file
-            would grow too big). */
-        bool keepAsUserTemplate (AppState& state, const Stem& stem, juce::String& error)
+            too). `refused` gets the store's sentence when the store refuses it (full, or its
+            file would grow too big). */
+        void keepAsUserTemplate (AppState& state, const Stem& stem, std::function<void (const juce::String&)> refused)
         {
             if (hasTemplateNamed (builtInTemplates(), stem.displayName.trim()))
-                return true;
+                return;
 
-            return state.templates.addIfNew (userTemplateOf (stem), error);
+            state.templateChanges.make ([kept = userTemplateOf (stem)] (TemplateStore& store, const FolderLock& lock,
+                                                                        juce::String& error)
+            {
+                return store.addIfNew (kept, lock, error);
+            },
+            [refused = std::move (refused)] (bool ok, const juce::String& error)
+            {
+                if (! ok)
+                    refused (error);
+            });
         }
 
         /** The shortest name no template has: "a" to "z", then "aa", "ab"... */
@@ -223,11 +232,11 @@ namespace korvid::ui
             addStemWithTracks (state, stem, trackIds);
 
             // The stem stands either way; a template the store refused is said, as the preset page says it.
-            if (juce::String error; ! keepAsUserTemplate (state, stem, error))
+            keepAsUserTemplate (state, stem, [&state, safeParent] (const juce::String& error)
             {
                 const ScopedDialogOwner warningOwner (*state.dialogs, safeParent.getComponent());
                 state.dialogs->showMessage (juce::MessageBoxIconType::WarningIcon, "The template was not saved", error);
-            }
+            });
         },
         { "Create", "Cancel", "Name" });
     }

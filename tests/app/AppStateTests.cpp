@@ -2,6 +2,7 @@
 #include "app/ProjectOpening.h"
 #include "support/FileSizeCap.h"
 #include "support/MessageLoop.h"
+#include "support/OtherWindow.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 #include "core/model/BuiltInPresets.h"
@@ -377,6 +378,153 @@ namespace
         restart();
         EXPECT_EQ (state->settings->getIntValue ("uiScalePercent"), 110);
         EXPECT_EQ (state->getRecentProjects(), juce::Array<juce::File> ({ second, first }));
+    }
+
+   #if ! JUCE_WINDOWS
+    // Another window, in a process of its own, holds the lock while it writes the settings in
+    // place: the start goes on at once on the defaults and calls nothing unreadable; the file
+    // is read again once the lock is had, and only then kept aside when it still cannot be read.
+    TEST_F (AppStateTest, ASettingsFileIsCalledUnreadableOnlyOnceReadUnderTheLock)
+    {
+        const auto settingsFile = AppState::settingsFileFor ("Velvane");
+        const auto kept = settingsFile.getSiblingFile ("Velvane.unreadable.settings");
+        writeSettings ("Velvane", [] { juce::StringPairArray v; v.set ("uiScalePercent", "110"); return v; }());
+        const auto good = bytesIn (settingsFile);
+        const auto halfWritten = bytesIn (settingsFile).toString().substring (0, (int) good.getSize() / 2);
+
+        for (const bool finishedWhole : { true, false })
+        {
+            SCOPED_TRACE (finishedWhole ? "the other window finishes the file" : "the file stays cut");
+            ASSERT_TRUE (settingsFile.replaceWithData (good.getData(), good.getSize()));
+
+            test::OtherWindow other;
+            ASSERT_TRUE (other.holdLockOf (settingsFile.getParentDirectory()));
+            ASSERT_TRUE (settingsFile.replaceWithText (halfWritten));
+
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            auto& s = start();
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+            EXPECT_FALSE (s.settings->hasReadFile());
+            EXPECT_FALSE (kept.exists());
+            EXPECT_EQ (settingsFile.loadFileAsString(), halfWritten);
+
+            if (finishedWhole)
+            {
+                ASSERT_TRUE (settingsFile.replaceWithData (good.getData(), good.getSize()));
+            }
+
+            other.end();
+            ASSERT_TRUE (test::pumpMessagesUntil ([&s] { return ! s.settings->isWaitingForLock(); }));
+            pumpMessages();
+
+            if (finishedWhole)
+            {
+                EXPECT_TRUE (dialogs->asked.empty());
+                EXPECT_EQ (s.settings->getValue ("uiScalePercent"), "110");
+                EXPECT_FALSE (kept.exists());
+            }
+            else
+            {
+                ASSERT_EQ (dialogs->asked.size(), 1u);
+                EXPECT_EQ (dialogs->asked[0].title, "The settings could not be read");
+                EXPECT_TRUE (dialogs->asked[0].message.startsWith ("Velvane could not read its settings file, so it starts "
+                                                                   "with the default settings."));
+                EXPECT_TRUE (dialogs->asked[0].message.contains (kept.getFullPathName()));
+                EXPECT_EQ (kept.loadFileAsString(), halfWritten);
+            }
+
+            // The close keeps what the file held, with this window's own values.
+            state.reset();
+            EXPECT_EQ (settingsOnDisk()->getValue ("uiScalePercent"), finishedWhole ? "110" : "");
+            EXPECT_EQ (settingsOnDisk()->getValue ("presetId"), makeEmptyPreset().id);
+            kept.deleteFile();
+        }
+    }
+
+    // A change to the stem templates while another window holds the lock: the window goes on
+    // at once, and the change is made as soon as the lock is had, or refused with a sentence
+    // when it is not had in time.
+    TEST_F (AppStateTest, ATemplateChangeWaitsForTheLockWithoutHoldingUpTheWindow)
+    {
+        auto& s = start();
+        const StemTemplate pad ({}, "Pad", "PD", 0xff8a8f94, { "pad" }, {});
+        const auto add = [&s, &pad] (std::optional<bool>& ended, juce::String& said)
+        {
+            s.templateChanges.make ([&pad] (TemplateStore& store, const FolderLock& lock, juce::String& error)
+            {
+                return store.addOrReplace (pad, lock, error);
+            },
+            [&ended, &said] (bool ok, const juce::String& error) { ended = ok; said = error; });
+        };
+
+        for (const bool letGoInTime : { true, false })
+        {
+            SCOPED_TRACE (letGoInTime ? "let go in time" : "held too long");
+            test::OtherWindow other;
+            ASSERT_TRUE (other.holdLockOf (TemplateStore::defaultFile().getParentDirectory()));
+
+            std::optional<bool> ended;
+            juce::String said;
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            add (ended, said);
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 500.0);
+            EXPECT_FALSE (ended.has_value());
+            EXPECT_TRUE (s.templateChanges.isWaiting());
+
+            if (letGoInTime)
+            {
+                pumpMessages (200);
+                other.end();
+            }
+
+            ASSERT_TRUE (test::pumpMessagesUntil ([&ended] { return ended.has_value(); }));
+            EXPECT_EQ (*ended, letGoInTime);
+            EXPECT_EQ (TemplateStore (TemplateStore::defaultFile()).templates.size(), letGoInTime ? 1u : 0u);
+
+            EXPECT_EQ (said, letGoInTime ? juce::String()
+                                         : juce::String ("Another open window is saving the stem templates right now, so "
+                                                         "this change was not saved; try again in a moment."));
+
+            TemplateStore::defaultFile().deleteFile();
+        }
+    }
+   #endif
+
+    // A template store cut by another program after the window read it: a change keeps what
+    // the window shows, and says where the cut file went.
+    TEST_F (AppStateTest, AChangeToATemplateStoreCutMeanwhileSaysWhereTheFileWasKept)
+    {
+        const auto storeFile = TemplateStore::defaultFile();
+        std::vector<StemTemplate> twelve;
+
+        for (int i = 0; i < 12; ++i)
+            twelve.push_back (StemTemplate ("User", "Template " + juce::String (i).paddedLeft ('0', 2), {}, 0xff8a8f94, { "word" }, {}));
+
+        ASSERT_TRUE (storeFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (storeFile.replaceWithText (templateStoreToJson (twelve)));
+
+        auto& s = start();
+        ASSERT_EQ (s.templates.templates.size(), 12u);
+        const auto cut = templateStoreToJson (twelve).substring (0, 300);
+        ASSERT_TRUE (storeFile.replaceWithText (cut));
+
+        std::optional<bool> ended;
+        s.templateChanges.make ([] (TemplateStore& store, const FolderLock& lock, juce::String& error)
+        {
+            return store.addOrReplace (StemTemplate ({}, "Pad", "PD", 0xff8a8f94, { "pad" }, {}), lock, error);
+        },
+        [&ended] (bool ok, const juce::String&) { ended = ok; });
+
+        ASSERT_TRUE (test::pumpMessagesUntil ([this, &ended] { return ended.has_value() && ! dialogs->asked.empty(); }));
+        EXPECT_TRUE (*ended);
+        EXPECT_EQ (TemplateStore (storeFile).templates.size(), 13u);
+
+        const auto kept = storeFile.getSiblingFile ("StemTemplates.unreadable.json");
+        EXPECT_EQ (kept.loadFileAsString(), cut);
+        ASSERT_EQ (dialogs->asked.size(), 1u);
+        EXPECT_EQ (dialogs->asked[0].title, "The stem templates could not be read");
+        EXPECT_TRUE (dialogs->asked[0].message.contains (kept.getFullPathName())) << dialogs->asked[0].message;
+        EXPECT_TRUE (dialogs->asked[0].message.contains ("13 templates this window shows")) << dialogs->asked[0].message;
     }
 
     TEST_F (AppStateTest, AnEarlierKeptCopyIsNeverReplaced)

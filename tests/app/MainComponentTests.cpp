@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Logos.h"
 #include "support/MessageLoop.h"
+#include "support/OtherWindow.h"
 #include "ui/PreviewTestAudio.h"
 
 #include <cmath>
@@ -744,6 +745,73 @@ namespace
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
         pump (100);   // the cancelled run's late report finds no page and does nothing
     }
+
+   #if ! JUCE_WINDOWS
+    // Another window, in a process of its own, holds the settings' lock as this one closes: the
+    // close waits for it without holding up the window, and asks once it was held too long.
+    TEST_F (MainComponentTest, ClosingWaitsForTheSettingsLockAndAsksWhenItIsHeldTooLong)
+    {
+        auto& main = build();
+        auto& state = main.getAppState();
+        const auto folder = AppState::settingsFileFor ("Velvane").getParentDirectory();
+        pump();
+        dialogs->asked.clear();
+        int closed = 0;
+
+        {
+            test::OtherWindow other;
+            ASSERT_TRUE (other.holdLockOf (folder));
+            state.presetId = "let-go-in-time";
+            main.requestClose ([&closed] { ++closed; });
+            main.requestClose ([&closed] { ++closed; });   // a second close while the first waits changes nothing
+            pump (200);
+            EXPECT_EQ (closed, 0);
+        }
+
+        ASSERT_TRUE (test::pumpMessagesUntil ([&closed] { return closed > 0; }));
+        pump (100);
+        EXPECT_EQ (closed, 1);
+        EXPECT_TRUE (dialogs->asked.empty());
+        EXPECT_EQ (settingsOnDisk()->getValue ("presetId"), "let-go-in-time");
+
+        struct Case { const char* what; bool tryAgain; juce::String onDisk; };
+        const Case cases[] {
+            { "tried again once the other window let go", true, "held-too-long" },
+            { "closed without saving", false, "held-too-long" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            dialogs->asked.clear();
+            auto other = std::make_unique<test::OtherWindow>();
+            ASSERT_TRUE (other->holdLockOf (folder));
+            state.presetId = c.tryAgain ? "held-too-long" : "not-saved";
+            dialogs->confirmations.push_back (c.tryAgain);
+            const int closedBefore = closed;
+            main.requestClose ([&closed] { ++closed; });
+
+            ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! dialogs->asked.empty(); }));
+            const auto& question = dialogs->asked[0];
+            EXPECT_EQ (question.kind, testing::ScriptedDialogs::Kind::confirmation);
+            EXPECT_EQ (question.title, "The settings were not saved");
+            EXPECT_EQ (question.message, "Another window of Velvane kept the settings file busy, so this window's "
+                                         "settings could not be saved. Try again, or close without saving them.");
+            EXPECT_EQ (question.okText, "Try again");
+            EXPECT_EQ (question.cancelText, "Close anyway");
+
+            if (c.tryAgain)
+            {
+                pump (100);
+                EXPECT_EQ (closed, closedBefore);
+                other.reset();
+            }
+
+            ASSERT_TRUE (test::pumpMessagesUntil ([&closed, closedBefore] { return closed > closedBefore; }));
+            EXPECT_EQ (settingsOnDisk()->getValue ("presetId"), c.onDisk);
+        }
+    }
+   #endif
 
     TEST_F (MainComponentTest, AFinishedRenderStoresItsReportAndShowsTheReportPageACancelledOneDoesNot)
     {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace korvid
 {
@@ -424,28 +425,36 @@ void TemplateStore::load()
 
 bool TemplateStore::addOrReplace (StemTemplate stemTemplate, juce::String& error)
 {
-    return storeTemplate (std::move (stemTemplate), true, error);
+    return addOrReplace (std::move (stemTemplate), lockFolderOf (file), error);
+}
+
+bool TemplateStore::addOrReplace (StemTemplate stemTemplate, const FolderLock& lock, juce::String& error)
+{
+    return storeTemplate (std::move (stemTemplate), true, lock, error);
 }
 
 bool TemplateStore::addIfNew (StemTemplate stemTemplate, juce::String& error)
 {
-    return storeTemplate (std::move (stemTemplate), false, error);
+    return addIfNew (std::move (stemTemplate), lockFolderOf (file), error);
 }
 
-bool TemplateStore::storeTemplate (StemTemplate stemTemplate, bool replaceExisting, juce::String& error)
+bool TemplateStore::addIfNew (StemTemplate stemTemplate, const FolderLock& lock, juce::String& error)
+{
+    return storeTemplate (std::move (stemTemplate), false, lock, error);
+}
+
+bool TemplateStore::storeTemplate (StemTemplate stemTemplate, bool replaceExisting, const FolderLock& lock,
+                                   juce::String& error)
 {
     // What is wrong with the template itself needs no look at the file, unless one of its
     // name there would be kept instead.
     if (replaceExisting && ! isKeepable (stemTemplate, error))
         return false;
 
-    const auto lock = lockFolderOf (file);
-
     if (! mayChange (lock, error))
         return false;
 
-    // Another window may have saved since this one last read the file.
-    load();
+    reloadKeepingShownList();
 
     if (! replaceExisting && holdsName (templates, stemTemplate.displayName.trim()))
         return true;
@@ -459,6 +468,18 @@ bool TemplateStore::storeTemplate (StemTemplate stemTemplate, bool replaceExisti
 
     templates = std::move (changed);
     return writeDocument (document, error);
+}
+
+// Another window may have saved since this one last read the file, so the change is made to
+// the file as it stands. A file that holds no list now was cut or removed by something else
+// (another window always writes a whole one): the list this window shows stands in for it.
+void TemplateStore::reloadKeepingShownList()
+{
+    auto shown = templates;
+    load();
+
+    if (templates.empty() && (fileWasUnreadable || file.getSize() <= 0))
+        templates = std::move (shown);
 }
 
 bool TemplateStore::canTake (const StemTemplate& stemTemplate) const
@@ -506,12 +527,15 @@ bool TemplateStore::listWith (StemTemplate stemTemplate, std::vector<StemTemplat
 
 bool TemplateStore::remove (const juce::String& displayName, juce::String& error)
 {
-    const auto lock = lockFolderOf (file);
+    return remove (displayName, lockFolderOf (file), error);
+}
 
+bool TemplateStore::remove (const juce::String& displayName, const FolderLock& lock, juce::String& error)
+{
     if (! mayChange (lock, error))
         return false;
 
-    load();
+    reloadKeepingShownList();
     auto changed = templates;
 
     changed.erase (std::remove_if (changed.begin(), changed.end(), [&] (const StemTemplate& held)
@@ -541,11 +565,17 @@ juce::String TemplateStore::setAsideUnreadableFile()
     if (! fileWasUnreadable || ! file.existsAsFile())
         return {};
 
-    // Another window may have put a new file in its place meanwhile: that one is read, not moved.
-    const auto lock = lockFolderOf (file);
+    return setAsideUnreadableFile (lockFolderOf (file));
+}
 
-    if (! lock.timedOut())
-        load();
+juce::String TemplateStore::setAsideUnreadableFile (const FolderLock& lock)
+{
+    // Only a file read under the lock is called unreadable: another window may have put a
+    // new file in its place meanwhile, which is read, not moved.
+    if (! fileWasUnreadable || ! file.existsAsFile() || lock.timedOut())
+        return {};
+
+    load();
 
     if (! fileWasUnreadable || ! file.existsAsFile())
         return {};
@@ -559,6 +589,11 @@ juce::String TemplateStore::setAsideUnreadableFile()
 
     return opening + "The file could not be set aside, so it was left as it is, and no template can be saved "
                      "until it is moved or removed.";
+}
+
+juce::String TemplateStore::takeChangeNotice()
+{
+    return std::exchange (changeNotice, {});
 }
 
 juce::String TemplateStore::shortenedTemplatesNotice() const
@@ -600,6 +635,7 @@ bool TemplateStore::saveList (std::vector<StemTemplate> changed, juce::String& e
 bool TemplateStore::writeDocument (const juce::String& document, juce::String& error)
 {
     // The former content was never loaded: keep it beside the new file.
+    const auto reason = unreadableReason;
     juce::File aside;
 
     if (! moveUnreadableFileAside (aside))
@@ -608,6 +644,11 @@ bool TemplateStore::writeDocument (const juce::String& document, juce::String& e
                 "so it was not replaced.";
         return false;
     }
+
+    if (aside != juce::File())
+        changeNotice = "The stem templates file could not be read when your change was saved. " + reason
+                     + "\n\nThe file was kept as " + aside.getFullPathName() + ", and a new one holds the "
+                     + plural ((int) templates.size(), "template") + " this window shows, your change included.";
 
     if (! copyShortenedFileAside (error))
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/platform/FolderLock.h"
 #include "support/FileSizeCap.h"
+#include "support/OtherWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -862,3 +863,148 @@ TEST (TemplateStoreReader, ReadWordListTakesOnlyArraysOfAnObject)
     ASSERT_EQ (cut.size(), 1);
     EXPECT_EQ (cut[0].length(), 4096);
 }
+
+// Another program cut the file after the window read it: whatever a change does, the templates
+// the window shows stay, and a file that could not be read is kept aside and said.
+TEST_F (TemplateStoreTest, AChangeMadeAfterTheFileWasCutKeepsEveryTemplateTheWindowShows)
+{
+    const auto good = storeTextWith (12);
+    const auto cutShort = good.substring (0, good.length() / 2);
+
+    struct Cut { const char* what; std::function<void()> cut; bool keptAside; };
+    const Cut cuts[] {
+        { "cut short", [&] { writeStoreText (cutShort); }, true },
+        { "emptied", [&] { writeStoreText ({}); }, false },
+        { "removed", [&] { ASSERT_TRUE (storeFile.deleteFile()); }, false },
+    };
+
+    juce::StringArray twelve;
+
+    for (int i = 0; i < 12; ++i)
+        twelve.add ("T" + juce::String (i));
+
+    const auto with = [&twelve] (const juce::String& added) { auto names = twelve; names.add (added); return names; };
+    const auto without = [&twelve] (const juce::String& removed) { auto names = twelve; names.removeString (removed); return names; };
+
+    struct Change { const char* what; std::function<bool (TemplateStore&, juce::String&)> make; juce::StringArray held; };
+    const Change changes[] {
+        { "a new template", [] (TemplateStore& s, juce::String& e) { return s.addOrReplace (makeTemplate ("New"), e); }, with ("New") },
+        { "a template kept when new", [] (TemplateStore& s, juce::String& e) { return s.addIfNew (makeTemplate ("Pad"), e); }, with ("Pad") },
+        { "a removal", [] (TemplateStore& s, juce::String& e) { return s.remove ("t3", e); }, without ("T3") },
+    };
+
+    const auto aside = storeFile.getSiblingFile ("StemTemplates.unreadable.json");
+    const auto sorted = [] (juce::StringArray names) { names.sort (true); return names; };
+
+    for (const auto& cut : cuts)
+    {
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE (juce::String (cut.what) + ", " + change.what);
+            storeFile.getParentDirectory().deleteRecursively();
+            writeStoreText (good);
+
+            TemplateStore window (storeFile);
+            ASSERT_EQ (window.templates.size(), 12u);
+            cut.cut();
+
+            juce::String error;
+            ASSERT_TRUE (change.make (window, error)) << error;
+            EXPECT_EQ (sorted (namesOf (window.templates)), sorted (change.held));
+            EXPECT_EQ (sorted (namesOf (TemplateStore (storeFile).templates)), sorted (change.held));
+
+            if (cut.keptAside)
+            {
+                EXPECT_EQ (aside.loadFileAsString(), cutShort);
+                EXPECT_EQ (window.takeChangeNotice(),
+                           "The stem templates file could not be read when your change was saved. The file does not hold "
+                           "a list of stem templates.\n\nThe file was kept as " + aside.getFullPathName() + ", and a new "
+                           "one holds the " + juce::String (change.held.size()) + " templates this window shows, your "
+                           "change included.");
+            }
+            else
+            {
+                EXPECT_FALSE (aside.exists());
+            }
+
+            // Said once.
+            EXPECT_EQ (window.takeChangeNotice(), juce::String());
+        }
+    }
+}
+
+// Two windows that read the file before it was cut: the first change keeps the file aside,
+// and what it wrote is the file as it stands for the other one.
+TEST_F (TemplateStoreTest, AfterACutTheOtherWindowChangesWhatTheFirstChangeWrote)
+{
+    writeStoreText (storeTextWith (3));
+    TemplateStore a (storeFile), b (storeFile);
+    writeStoreText ("{\"templates\": [{\"displayName\": \"T0\", \"keyw");
+
+    juce::String error;
+    ASSERT_TRUE (b.remove ("T0", error)) << error;
+    EXPECT_TRUE (b.takeChangeNotice().isNotEmpty());
+    ASSERT_TRUE (a.addOrReplace (makeTemplate ("New"), error)) << error;
+    EXPECT_EQ (a.takeChangeNotice(), juce::String());
+
+    EXPECT_EQ (namesOf (TemplateStore (storeFile).templates), juce::StringArray ({ "New", "T1", "T2" }));
+    EXPECT_EQ (storeFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+// A change refused after the file was read again writes nothing and moves nothing, and the
+// window goes on showing what it showed.
+TEST_F (TemplateStoreTest, AChangeRefusedAfterTheFileWasCutLeavesTheFileAndTheList)
+{
+    writeStoreText (storeTextWith (TemplateStore::maxTemplates));
+    TemplateStore window (storeFile);
+    ASSERT_EQ ((int) window.templates.size(), TemplateStore::maxTemplates);
+
+    const juce::String cut ("{\"templates\": [");
+    writeStoreText (cut);
+
+    juce::String error;
+    EXPECT_FALSE (window.addOrReplace (makeTemplate ("One more"), error));
+    EXPECT_EQ (error, "That is as many templates as you can keep.");
+    EXPECT_EQ ((int) window.templates.size(), TemplateStore::maxTemplates);
+    EXPECT_EQ (storeFile.loadFileAsString(), cut);
+    EXPECT_EQ (storeFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (window.takeChangeNotice(), juce::String());
+}
+
+#if ! JUCE_WINDOWS
+// Another window, in a process of its own, holds the lock while the file is in the middle of
+// being replaced: nothing is called unreadable or moved until the file is read under the lock.
+TEST_F (TemplateStoreTest, AnUnreadableFileIsSetAsideOnlyOnceReadUnderTheLock)
+{
+    const juce::String halfWritten ("{\"templates\": [{\"displayName\": \"Lo");
+    writeStoreText (halfWritten);
+    TemplateStore store (storeFile);
+    ASSERT_TRUE (store.couldNotReadFile());
+
+    {
+        test::OtherWindow other;
+        ASSERT_TRUE (other.holdLockOf (storeFile.getParentDirectory()));
+        EXPECT_EQ (store.setAsideUnreadableFile(), juce::String());
+        EXPECT_EQ (storeFile.loadFileAsString(), halfWritten);
+        EXPECT_EQ (storeFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+        // Held by another window: a change is refused, and nothing is written or moved.
+        const FolderLock mine (storeFile.getParentDirectory(), 0);
+        ASSERT_TRUE (mine.timedOut());
+        EXPECT_EQ (store.setAsideUnreadableFile (mine), juce::String());
+        juce::String error;
+        EXPECT_FALSE (store.addOrReplace (makeTemplate ("New"), mine, error));
+        EXPECT_EQ (error, "Another open window is saving the stem templates right now, so this change was not saved; "
+                          "try again in a moment.");
+        EXPECT_EQ (storeFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+        // The other window finishes its file, then lets go.
+        writeStoreText (storeTextWith (2));
+    }
+
+    EXPECT_EQ (store.setAsideUnreadableFile(), juce::String());
+    EXPECT_EQ (namesOf (store.templates), juce::StringArray ({ "T0", "T1" }));
+    EXPECT_EQ (storeFile.loadFileAsString(), storeTextWith (2));
+    EXPECT_EQ (storeFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+#endif

@@ -402,22 +402,34 @@ namespace korvid::ui
         stemTemplate.excludeKeywords = readWordField (texts[3]);
         stemTemplate.colourARGB = autoStemColour ((int) templates.templates.size());
 
-        juce::String error;
+        juce::Component::SafePointer<PresetPage> safeThis (this);
 
-        if (! templates.addOrReplace (stemTemplate, error))
+        appState.templateChanges.make ([stemTemplate] (TemplateStore& store, const FolderLock& lock, juce::String& error)
         {
-            showWarning ("The template was not saved", error);
-            return;
-        }
+            return store.addOrReplace (stemTemplate, lock, error);
+        },
+        [safeThis, name = stemTemplate.displayName] (bool ok, const juce::String& error)
+        {
+            if (safeThis == nullptr)
+                return;
 
-        for (size_t i = 0; i < templates.templates.size(); ++i)
-        {
-            if (templates.templates[i].displayName == stemTemplate.displayName)
+            if (! ok)
             {
-                addFromUserTemplate ((int) i);
+                safeThis->showWarning ("The template was not saved", error);
                 return;
             }
-        }
+
+            const auto& held = safeThis->templates.templates;
+
+            for (size_t i = 0; i < held.size(); ++i)
+            {
+                if (held[i].displayName == name)
+                {
+                    safeThis->addFromUserTemplate ((int) i);
+                    return;
+                }
+            }
+        });
     }
 
     void PresetPage::confirmForgetTemplate (int index)
@@ -436,10 +448,15 @@ namespace korvid::ui
             if (! ok || safeThis == nullptr)
                 return;
 
-            juce::String error;
-
-            if (! safeThis->templates.remove (name, error))
-                safeThis->showWarning ("The template was not forgotten", error);
+            safeThis->appState.templateChanges.make ([name] (TemplateStore& store, const FolderLock& lock, juce::String& error)
+            {
+                return store.remove (name, lock, error);
+            },
+            [safeThis] (bool removed, const juce::String& error)
+            {
+                if (! removed && safeThis != nullptr)
+                    safeThis->showWarning ("The template was not forgotten", error);
+            });
         });
     }
 
