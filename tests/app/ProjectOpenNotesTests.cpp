@@ -25,19 +25,19 @@ namespace
             const char* title;
             juce::String text;
         } cases[] = {
-            { "only missing", { { "/a/Gone.wav" }, {}, {} }, info, "Some sources were not found",
+            { "only missing", { { "/a/Gone.wav" }, {}, {}, {} }, info, "Some sources were not found",
               "Everything else was restored. These are not where the project says they are:\n\n/a/Gone.wav" },
-            { "only left out", { {}, { "/a/B_splitted.wav: Why." }, {} }, warning, "Some takes were left out of the list",
+            { "only left out", { {}, { "/a/B_splitted.wav: Why." }, {}, {} }, warning, "Some takes were left out of the list",
               "These takes are where the project says, but the list lacks them; a save now leaves them and their "
               "assignments out of the project:\n\n/a/B_splitted.wav: Why." },
-            { "missing and left out", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, {} }, warning,
+            { "missing and left out", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, {}, {} }, warning,
               "Some sources were not found",
               "These are not where the project says they are:\n\n/a/Gone.wav\n\nThese takes are where the project "
               "says, but the list lacks them; a save now leaves them and their assignments out of the project:"
               "\n\n/a/Z.wav: Why." },
-            { "only the import's problems", { {}, {}, { "Bad.wav: Unreadable." } }, warning,
+            { "only the import's problems", { {}, {}, { "Bad.wav: Unreadable." }, {} }, warning,
               "Some files could not be imported", "Reading the project's folders also found:\n\nBad.wav: Unreadable." },
-            { "missing and the import's problems", { { "/a/Gone.wav" }, {}, { "Bad.wav: Unreadable." } }, warning,
+            { "missing and the import's problems", { { "/a/Gone.wav" }, {}, { "Bad.wav: Unreadable." }, {} }, warning,
               "Some sources were not found",
               "Everything else was restored. These are not where the project says they are:\n\n/a/Gone.wav\n\n"
               "Reading the project's folders also found:\n\nBad.wav: Unreadable." },
