@@ -10,7 +10,7 @@ namespace korvid::ui
     {
         // How long the window waits, at most, to learn the frame the window manager draws.
         constexpr int framePollMilliseconds = 50;
-        constexpr int maxFramePolls = 40;
+        constexpr int maxFramePolls = 100;
 
         void quitApplication()
         {

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/ScreenOfItsOwn.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ namespace
             if (! program.screen.isRunning())
                 GTEST_SKIP() << "no Xvfb to make a screen of its own";
 
-            const auto window = program.screen.waitForWindow ("Velvane", 20000);
+            const auto window = program.screen.waitForWindow ("Velvane", 20000 * test::sanitizerSlowdown);
             ASSERT_TRUE (window.has_value()) << "no window on " << program.screen.getName();
 
             const double scale = c.percent / 100.0;
@@ -91,7 +92,7 @@ namespace
             if (program.screen.hasWindowManager())
             {
                 program.screen.askToResize ("Velvane", 600, 400);
-                const auto dragged = program.screen.waitForWindow ("Velvane", 10000);
+                const auto dragged = program.screen.waitForWindow ("Velvane", 10000 * test::sanitizerSlowdown);
                 ASSERT_TRUE (dragged.has_value());
                 EXPECT_EQ (outerWidth (*dragged), minimumWidth);
                 EXPECT_EQ (outerHeight (*dragged), minimumHeight);
