@@ -2,9 +2,7 @@
 
 #include "app/RecentPaths.h"
 #include "core/model/BuiltInPresets.h"
-#include "core/model/OutputNaming.h"
 #include "core/platform/FileIdentity.h"
-#include "core/session/TrackFiles.h"
 #include "core/storage/DocumentReading.h"
 #include "core/storage/ProjectFile.h"
 #include "ui/JuceDialogs.h"
@@ -681,49 +679,41 @@ namespace korvid::ui
         sendChangeMessage();
     }
 
+    FileRenameCheck AppState::checkRename (const juce::File& file, const juce::String& newName, RenamedFile kind,
+                                           const juce::StringArray& readers) const
+    {
+        auto check = checkFileRename (file, newName, kind, &session, readers);
+        juce::String mustWait;
+
+        for (const auto& id : readers)
+            if (mustWait.isEmpty())
+                mustWait = whyTrackFileMustStay (id);
+
+        if (mustWait.isEmpty())
+            mustWait = whyNameIsInUse (check.target);
+
+        if (mustWait.isNotEmpty())
+        {
+            check.refusal = mustWait;
+            check.changesNothing = false;
+        }
+
+        return check;
+    }
+
     bool AppState::renameWrittenFile (const juce::File& file, const juce::String& newName, juce::String& error)
     {
-        const auto target = fileRenamedInPlace (file, newName);
-
         // A delivery inside the take folder may be listed as takes too, by its own path or
-        // through a linked folder: those tracks read the file itself, so its own change of
-        // letter case is no clash with them, and they follow it to its new name.
+        // through a linked folder: those tracks read the file itself, so renaming it renames
+        // them, and they follow it to its new name.
         const auto readers = session.tracksReadingFile (file);
+        const auto check = checkRename (file, newName, RenamedFile::delivered, readers);
+        const auto& target = check.target;
 
-        // Renaming such a file renames its takes: the track rename's rules hold.
-        for (const auto& id : readers)
+        if (check.refusal.isNotEmpty())
         {
-            if (const auto refusal = whyTrackFileMustStay (id); refusal.isNotEmpty())
-            {
-                error = refusal;
-                return false;
-            }
-        }
-
-        if (const auto refusal = whyNameIsInUse (target); refusal.isNotEmpty())
-        {
-            error = refusal;
+            error = check.refusal;
             return false;
-        }
-
-        if (! readers.isEmpty() && target.getFullPathName() != file.getFullPathName())
-        {
-            if (const auto refusal = whyTakeCannotTakeName (target); refusal.isNotEmpty())
-            {
-                error = refusal;
-                return false;
-            }
-        }
-
-        // A take gone from the disk still names its track: a delivered file renamed onto it
-        // would be read as that take.
-        if (target != juce::File())
-        {
-            if (const auto taken = session.whyNameIsTakenByAnotherTrack (target, readers); taken.isNotEmpty())
-            {
-                error = taken;
-                return false;
-            }
         }
 
         juce::StringArray pathsBefore;

@@ -5,6 +5,7 @@
 #include "app/SettingsFile.h"
 #include "app/TemplateChanges.h"
 #include "core/report/BatchReport.h"
+#include "core/session/FileRenameCheck.h"
 #include "core/session/Session.h"
 #include "core/storage/PresetStore.h"
 #include "core/storage/TemplateStore.h"
@@ -129,10 +130,9 @@ namespace korvid::ui
         void setOutputFolder (const juce::File& folder);
 
         /** Renames a delivered file of the last report; see BatchReport::renameWrittenFile.
-            A name a listed track holds (in any letter case, its file gone or not) is refused.
-            A file that is also a listed take keeps the rules of a track's rename, with the
-            same sentences: it stays while a run reads the takes, its split runs or a project
-            is opened, and takes no name imports skip. */
+            Refused as checkRename refuses it: a name a listed track holds (in any letter case,
+            its file gone or not), and for a file that is also a listed take everything a
+            track's rename refuses, with the same sentences. */
         bool renameWrittenFile (const juce::File& file, const juce::String& newName, juce::String& error);
 
         //==============================================================================
@@ -184,6 +184,13 @@ namespace korvid::ui
         /** The sentence why the track's file may not be moved now (its split runs, a run reads
             the takes, a project is being opened); empty when it may. */
         juce::String whyTrackFileMustStay (const juce::String& trackId) const;
+
+        /** Every refusal of renaming `file` to `newName`, for a track's rename and the Report
+            page's alike: first what is being done with the file or the name (whyTrackFileMustStay
+            for each of `readers`, whyNameIsInUse), then korvid::checkFileRename over the session.
+            `readers` are the tracks that read the file and follow it to its new name. */
+        FileRenameCheck checkRename (const juce::File& file, const juce::String& newName, RenamedFile kind,
+                                     const juce::StringArray& readers) const;
 
         /** Imports, projects being opened and splits; last, so it stops and waits for its worker
             before anything else goes. */

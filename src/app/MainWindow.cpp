@@ -2,11 +2,16 @@
 
 #include "app/AppState.h"
 #include "ui/Palette.h"
+#include "ui/WindowPlacement.h"
 
 namespace korvid::ui
 {
     namespace
     {
+        // How long the window waits, at most, to learn the frame the window manager draws.
+        constexpr int framePollMilliseconds = 50;
+        constexpr int maxFramePolls = 100;
+
         void quitApplication()
         {
             if (auto* application = juce::JUCEApplication::getInstance())
@@ -19,7 +24,7 @@ namespace korvid::ui
     {
         setUsingNativeTitleBar (true);
         setResizable (true, false);
-        setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+        setConstrainer (&sizeLimits);
 
         // The display's focus can reach the window well after a field inside took the
         // keyboard focus (the field's own grab asks for it). JUCE then gives the focus to the
@@ -31,6 +36,8 @@ namespace korvid::ui
 
     MainWindow::~MainWindow()
     {
+        stopTimer();
+        setConstrainer (nullptr);
         content = nullptr;
     }
 
@@ -38,8 +45,25 @@ namespace korvid::ui
     {
         content = component.get();
         setContentOwned (component.release(), true);
-        centreWithSize (getWidth(), getHeight());
+        sizeLimits.followInterfaceScale();
+        fitOnScreen (*this, true);
         setVisible (true);
+
+        // The window manager tells the frame it draws only once the window is shown.
+        framePolls = 0;
+        startTimer (framePollMilliseconds);
+    }
+
+    void MainWindow::timerCallback()
+    {
+        auto* peer = getPeer();
+        const bool framed = peer != nullptr && static_cast<bool> (peer->getFrameSizeIfPresent());
+
+        if (framed)
+            fitOnScreen (*this, true);
+
+        if (framed || ++framePolls >= maxFramePolls)
+            stopTimer();
     }
 
     void MainWindow::closeButtonPressed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "ui/WindowSizeLimits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,8 +10,10 @@
 namespace korvid::ui
 {
     /** The one top-level window: native title bar, resizable between 1100 x 720 and
-        8000 x 6000, owning the main component as its content. */
-    class MainWindow : public juce::DocumentWindow
+        8000 x 6000 (frame and title bar included, in the interface's pixels, so it grows on
+        the screen with the interface size), owning the main component as its content. */
+    class MainWindow : public juce::DocumentWindow,
+                       private juce::Timer
     {
     public:
         static constexpr int minimumWidth = 1100;
@@ -22,8 +25,10 @@ namespace korvid::ui
         MainWindow();
         ~MainWindow() override;
 
-        /** Takes the component as owned content at its own size, centres the window on
-            that size and shows it. */
+        /** Takes the component as owned content at its own size, fits the window to the
+            user area of its screen (shrunk to it, at least the minimum, centred; see
+            fitOnScreen) and shows it. Once the window manager has told the frame it draws,
+            the window is fitted again with the frame counted. */
         void showMainComponent (std::unique_ptr<MainComponent> component);
 
         MainComponent* getMainComponent() const noexcept { return content.getComponent(); }
@@ -32,7 +37,11 @@ namespace korvid::ui
         void closeButtonPressed() override;
 
     private:
+        void timerCallback() override;
+
         juce::Component::SafePointer<MainComponent> content;
+        WindowSizeLimits sizeLimits { { minimumWidth, minimumHeight }, { maximumWidth, maximumHeight } };
+        int framePolls = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

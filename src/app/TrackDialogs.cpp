@@ -1,7 +1,6 @@
 #include "app/TrackDialogs.h"
 
 #include "app/AppState.h"
-#include "core/model/OutputNaming.h"
 #include "ui/ScopedDialogOwner.h"
 
 namespace korvid::ui
@@ -52,10 +51,14 @@ namespace korvid::ui
 
             // A split or a run may have started while the prompt was open; a split also holds
             // the names it moves files to and from.
-            juce::String error = state.whyTrackFileMustStay (trackId);
+            juce::String error;
 
-            if (error.isEmpty() && current != nullptr)
-                error = state.whyNameIsInUse (fileRenamedInPlace (current->file, name));
+            if (current != nullptr)
+            {
+                auto readers = state.session.tracksReadingFile (current->file);
+                readers.addIfNotAlreadyThere (trackId);
+                error = state.checkRename (current->file, name, RenamedFile::take, readers).refusal;
+            }
 
             if (error.isNotEmpty() || ! state.session.renameTrackFile (trackId, name, error))
                 return showNotRenamed (state, safeParent.getComponent(), error);

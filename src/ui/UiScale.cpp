@@ -1,5 +1,8 @@
 #include "ui/UiScale.h"
 
+#include "ui/WindowPlacement.h"
+#include "ui/WindowSizeLimits.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace korvid::ui
@@ -18,17 +21,11 @@ namespace korvid::ui
             if (window == nullptr)
                 continue;
 
-            const auto* display = desktop.getDisplays().getDisplayForRect (window->getScreenBounds());
+            if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (window))
+                if (auto* limits = dynamic_cast<WindowSizeLimits*> (resizable->getConstrainer()))
+                    limits->followInterfaceScale();
 
-            if (display == nullptr)
-                continue;
-
-            const auto maxWidth = display->userArea.getWidth();
-            const auto maxHeight = display->userArea.getHeight();
-
-            if (window->getWidth() > maxWidth || window->getHeight() > maxHeight)
-                window->setSize (juce::jmin (window->getWidth(), maxWidth),
-                                 juce::jmin (window->getHeight(), maxHeight));
+            fitOnScreen (*window, false);
         }
     }
 }

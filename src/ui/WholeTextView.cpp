@@ -2,6 +2,7 @@
 
 #include "ui/AlertText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvid::ui
@@ -48,19 +49,6 @@ namespace korvid::ui
                 start = end + (carriageReturnThenLineFeed ? 2 : 1);
             }
         }
-
-        class ReadOnlyText final : public juce::AccessibilityTextValueInterface
-        {
-        public:
-            explicit ReadOnlyText (const WholeTextView& viewToRead) : view (viewToRead) {}
-
-            bool isReadOnly() const override                         { return true; }
-            juce::String getCurrentValueAsString() const override    { return view.getText(); }
-            void setValueAsString (const juce::String&) override     {}
-
-        private:
-            const WholeTextView& view;
-        };
     }
 
     /** The text's lines, as tall as all of them: it paints the lines inside its clip and
@@ -101,20 +89,58 @@ namespace korvid::ui
             view.selectFrom (view.anchor, view.characterAt (e.getEventRelativeTo (this).position));
         }
 
+        // Two clicks choose the word under the pointer, three (or more) the text's line.
         void mouseDoubleClick (const juce::MouseEvent& e) override
         {
-            // The word under the pointer: the characters around it up to a blank or a line break.
-            const auto& characters = view.characters;
-            const int at = juce::jlimit (0, (int) characters.size(), view.characterAt (e.position));
-            int start = at, end = at;
+            const int at = view.characterAt (e.position);
+            const auto chosen = e.getNumberOfClicks() > 2 ? view.textLineAround (at) : view.wordAround (at);
+            view.selectFrom (chosen.getStart(), chosen.getEnd());
+        }
 
-            while (start > 0 && ! juce::CharacterFunctions::isWhitespace (characters[(size_t) start - 1]))
-                --start;
+        // The view itself is what a screen reader reads.
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+        {
+            return createIgnoredAccessibilityHandler (*this);
+        }
 
-            while (end < (int) characters.size() && ! juce::CharacterFunctions::isWhitespace (characters[(size_t) end]))
-                ++end;
+    private:
+        WholeTextView& view;
+    };
 
-            view.selectFrom (start, end);
+    /** The text as a screen reader reads it: the whole text, the selection and the caret, in
+        characters of the text, and where they are on the screen. */
+    class WholeTextView::TextReading final : public juce::AccessibilityTextInterface
+    {
+    public:
+        explicit TextReading (WholeTextView& viewToRead) : view (viewToRead) {}
+
+        bool isDisplayingProtectedText() const override    { return false; }
+        bool isReadOnly() const override                   { return true; }
+        int getTotalNumCharacters() const override         { return (int) view.characters.size(); }
+        juce::Range<int> getSelection() const override     { return view.getSelection(); }
+        void setSelection (juce::Range<int> r) override    { view.setSelection (r); }
+        int getTextInsertionOffset() const override        { return view.caret; }
+        void setText (const juce::String&) override        {}
+
+        juce::String getText (juce::Range<int> r) const override
+        {
+            const auto whole = juce::Range<int> (0, getTotalNumCharacters());
+            return view.charactersOf (whole.clipValue (r.getStart()), whole.clipValue (r.getEnd()));
+        }
+
+        juce::RectangleList<int> getTextBounds (juce::Range<int> r) const override
+        {
+            juce::RectangleList<int> onScreen;
+
+            for (const auto& area : view.boundsOf (r))
+                onScreen.add (view.content->localAreaToGlobal (area));
+
+            return onScreen;
+        }
+
+        int getOffsetAtPoint (juce::Point<int> onScreen) const override
+        {
+            return view.characterAt (view.content->getLocalPoint (nullptr, onScreen).toFloat());
         }
 
     private:
@@ -242,9 +268,10 @@ namespace korvid::ui
 
     std::unique_ptr<juce::AccessibilityHandler> WholeTextView::createAccessibilityHandler()
     {
+        // The role a read-only text field has, with the same text interface.
         return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::staticText,
                                                              juce::AccessibilityActions(),
-                                                             juce::AccessibilityHandler::Interfaces { std::make_unique<ReadOnlyText> (*this) });
+                                                             juce::AccessibilityHandler::Interfaces { std::make_unique<TextReading> (*this) });
     }
 
     //==============================================================================
@@ -307,6 +334,63 @@ namespace korvid::ui
         return line.end;
     }
 
+    juce::RectangleList<int> WholeTextView::boundsOf (juce::Range<int> chosen) const
+    {
+        // One rectangle per line the characters are shown on.
+        juce::RectangleList<int> areas;
+        const float height = lineHeight();
+        const auto first = std::partition_point (lines.begin(), lines.end(), [&] (const Line& line)
+        {
+            return line.end < chosen.getStart();
+        });
+
+        for (auto line = first; line != lines.end() && line->start < chosen.getEnd(); ++line)
+        {
+            const auto onLine = juce::Range<int> (line->start, line->end).getIntersectionWith (chosen);
+
+            if (onLine.isEmpty())
+                continue;
+
+            const auto x = positionsIn (*line);
+            const auto xOf = [&] (int character) { return (float) margin + x[(size_t) (character - line->start)]; };
+            const float top = (float) margin + (float) (line - lines.begin()) * height;
+            areas.add (juce::Rectangle<float>::leftTopRightBottom (xOf (onLine.getStart()), top, xOf (onLine.getEnd()), top + height)
+                           .getSmallestIntegerContainer());
+        }
+
+        return areas;
+    }
+
+    juce::Range<int> WholeTextView::wordAround (int character) const
+    {
+        // The characters around it up to a blank or a line break.
+        const int length = (int) characters.size();
+        int start = juce::jlimit (0, length, character), end = start;
+
+        while (start > 0 && ! juce::CharacterFunctions::isWhitespace (characters[(size_t) start - 1]))
+            --start;
+
+        while (end < length && ! juce::CharacterFunctions::isWhitespace (characters[(size_t) end]))
+            ++end;
+
+        return { start, end };
+    }
+
+    juce::Range<int> WholeTextView::textLineAround (int character) const
+    {
+        // The text's own line, however many lines it is shown in, without its line break.
+        const int length = (int) characters.size();
+        int start = juce::jlimit (0, length, character), end = start;
+
+        while (start > 0 && ! isLineBreak (characters[(size_t) start - 1]))
+            --start;
+
+        while (end < length && ! isLineBreak (characters[(size_t) end]))
+            ++end;
+
+        return { start, end };
+    }
+
     juce::String WholeTextView::charactersOf (int start, int end) const
     {
         return stringOfCharacters (characters.data() + start, end - start);
@@ -363,9 +447,15 @@ namespace korvid::ui
 
     void WholeTextView::selectFrom (int anchorCharacter, int caretCharacter)
     {
+        const auto before = getSelection();
+        const int caretBefore = caret;
         anchor = anchorCharacter;
         caret = caretCharacter;
         content->repaint();
+
+        if (getSelection() != before || caret != caretBefore)
+            if (auto* handler = getAccessibilityHandler())
+                handler->notifyAccessibilityEvent (juce::AccessibilityEvent::textSelectionChanged);
     }
 
     void WholeTextView::copySelection() const

@@ -13,9 +13,15 @@ namespace korvid::ui
         view are painted, so a text of hundreds of thousands of characters, or one line of
         tens of thousands, opens and scrolls at once. The text itself is never changed.
 
+        A click places the caret, a drag selects, a double click selects a word and a triple
+        click the text's line under the pointer (from one line break to the next).
+
         Keys: Up, Down, Page Up, Page Down, Home and End scroll (with Control too); Control+A
         selects the whole text and Control+C copies the selection. Every other key, Return,
-        Escape and Tab among them, goes on to the parent. */
+        Escape and Tab among them, goes on to the parent.
+
+        A screen reader reads the text, its selection and the caret through the accessibility
+        text interface, as it reads a read-only text field, and can set the selection. */
     class WholeTextView : public juce::Viewport
     {
     public:
@@ -48,6 +54,10 @@ namespace korvid::ui
         void setSelection (juce::Range<int> characters);
         juce::String getSelectedText() const;
 
+        /** Where the caret is: the end the selection was last drawn to (where a drag ended, or
+            the end of a word or a line chosen by clicks). */
+        int getCaret() const noexcept                  { return caret; }
+
         //==============================================================================
         bool keyPressed (const juce::KeyPress& key) override;
         bool keyStateChanged (bool isKeyDown) override;
@@ -57,6 +67,7 @@ namespace korvid::ui
 
     private:
         class Lines;
+        class TextReading;
 
         struct Line
         {
@@ -68,6 +79,9 @@ namespace korvid::ui
         float lineHeight() const noexcept;
         int lineAt (float y) const noexcept;
         int characterAt (juce::Point<float> position) const;
+        juce::RectangleList<int> boundsOf (juce::Range<int> characters) const;
+        juce::Range<int> wordAround (int character) const;
+        juce::Range<int> textLineAround (int character) const;
         juce::String charactersOf (int start, int end) const;
         std::vector<float> positionsIn (const Line& line) const;
         int endOfLine (int lineIndex) const noexcept;

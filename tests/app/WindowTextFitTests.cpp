@@ -1,5 +1,8 @@
 #include "MainTestSupport.h"
 
+#include "app/MainWindow.h"
+#include "app/SettingsDialog.h"
+
 #include "app/pages/export/CueResultList.h"
 #include "app/pages/export/ExportContent.h"
 #include "app/pages/export/ExportPage.h"
@@ -14,6 +17,7 @@
 #include "ui/PointerGestures.h"
 #include "ui/PreviewTestAudio.h"
 #include "ui/TextFitChecks.h"
+#include "ui/UiScale.h"
 
 namespace korvid::ui::maintest
 {
@@ -59,6 +63,20 @@ namespace korvid::ui::maintest
                      { "Report", main->getReportPage() } };
         }
 
+        Page pageOf (juce::Component* page) const
+        {
+            const std::pair<juce::Component*, Page> all[] = {
+                { main->getImportPage(), Page::importPage }, { main->getPresetPage(), Page::presetPage },
+                { main->getReviewPage(), Page::reviewPage }, { main->getExportPage(), Page::exportPage },
+                { main->getReportPage(), Page::reportPage } };
+
+            for (const auto& [component, shown] : all)
+                if (component == page)
+                    return shown;
+
+            return Page::importPage;
+        }
+
         std::optional<testsupport::ScopedAppLookAndFeel> look;
     };
 
@@ -78,18 +96,73 @@ namespace korvid::ui::maintest
         }
     }
 
+    /** What the smallest window leaves its content, frame and title bar included in the
+        window's minimum: all of it where no window manager draws a frame, and what a frame of
+        up to 10 x 50 pixels (in the interface's pixels) leaves. */
+    const juce::Point<int> smallestContents[] = { { MainWindow::minimumWidth, MainWindow::minimumHeight },
+                                                  { MainWindow::minimumWidth - 10, MainWindow::minimumHeight - 50 } };
+
     TEST_F (WindowTextFitTest, TheLibraryButtonsKeepTheirRoomInTheSmallestWindow)
     {
-        main->setSize (1100, 720);
         auto& preset = *main->getPresetPage();
 
-        for (auto* button : { &preset.getNewButton(), &preset.getImportButton(), &preset.getRestoreButton() })
+        for (const auto& size : smallestContents)
         {
-            EXPECT_EQ (button->getHeight(), 30) << button->getName();
-            EXPECT_LE (button->getBottom(), preset.getHeight() - 12) << button->getName();
+            SCOPED_TRACE (size.toString());
+            main->setSize (size.x, size.y);
+
+            for (auto* button : { &preset.getNewButton(), &preset.getImportButton(), &preset.getRestoreButton() })
+            {
+                EXPECT_EQ (button->getHeight(), 30) << button->getName();
+                EXPECT_LE (button->getBottom(), preset.getHeight() - 12) << button->getName();
+            }
+
+            // Three rows where there is no frame; a frame takes rows, never the buttons.
+            EXPECT_GE (preset.getLibraryList().getHeight(),
+                       (size.y == MainWindow::minimumHeight ? 3 : 1) * PresetPage::listRowHeight);
+        }
+    }
+
+    // At every interface size the settings offer, the smallest window shows every control of
+    // every page whole: inside its parent, of some size, its text not cut. The pages hold
+    // takes, the stems of a preset and a report, so their lists, players and editors show.
+    TEST_F (WindowTextFitTest, EveryControlOfEveryPageIsWholeInTheSmallestWindowAtEveryInterfaceSize)
+    {
+        auto& state = main->getAppState();
+        state.session.setPreset (makeHybridOrchestraExamplePreset());
+        auto cue = reporttest::completedCue ("1M01 Opening Titles", 6.0);
+        const auto folder = home->folder.getChildFile ("out");
+
+        for (const auto* stem : { "01_Brass", "02_Strings", "Full Mix" })
+            cue.files.push_back (reporttest::writtenFile (folder.getChildFile (juce::String ("1M01_") + stem + ".wav"), stem,
+                                                          juce::String (stem) == "Full Mix" ? FileKind::fullMix : FileKind::stem,
+                                                          1700000, -13.8, 6.0));
+
+        BatchReport report;
+        report.allCompleted = true;
+        report.cues.push_back (cue);
+        state.setLastReport (std::move (report));
+        test::pumpMessagesUntil ([&] { return main->getReportPage()->getDeliveryTable().getNumRowsShown() == 3; }, 5000);
+
+        for (const int percent : SettingsDialog::offeredScales)
+        {
+            applyUiScale (percent);
+
+            for (const auto& size : smallestContents)
+            {
+                main->setSize (size.x, size.y);
+
+                for (const auto& [name, page] : pages())
+                {
+                    SCOPED_TRACE (juce::String (name) + " at " + size.toString() + ", " + juce::String (percent) + " %");
+                    main->showPage (pageOf (page));
+                    test::pumpMessages (20);
+                    EXPECT_EQ (testsupport::controlsCutBelow (*page).joinIntoString ("\n"), "");
+                }
+            }
         }
 
-        EXPECT_GE (preset.getLibraryList().getHeight(), 3 * PresetPage::listRowHeight);
+        applyUiScale (100);
     }
 
     TEST_F (WindowTextFitTest, DeliveredFilesShowTheirFiguresAndFormatWholeAndNoColumnIsCutOff)

@@ -41,6 +41,14 @@ namespace korvid::ui::testsupport
             }
         }
 
+        /** `count` left clicks in quick succession at one point of `target`: two make a double
+            click, three a triple click. */
+        static void clicksAt (juce::Component& target, juce::Point<int> local, int count)
+        {
+            for (int i = 0; i < count; ++i)
+                clickAt (target, local);
+        }
+
         /** The pointer moved, with no button held, to a point of `target`. */
         static void moveTo (juce::Component& target, juce::Point<int> local)
         {

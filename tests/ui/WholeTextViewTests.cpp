@@ -147,5 +147,119 @@ namespace
         EXPECT_FALSE (view.keyStateChanged (true)) << "a key going down reaches the parent's buttons";
         view.removeFromDesktop();
     }
+
+    /** A view on the desktop, where the framework gives it an accessibility handler. */
+    struct ShownView
+    {
+        ShownView (const juce::String& text, juce::Rectangle<int> bounds) : view (text, juce::Font (15.0f))
+        {
+            view.setBounds (bounds);
+            view.setVisible (true);
+            view.addToDesktop (0);
+        }
+
+        ~ShownView()   { view.removeFromDesktop(); }
+
+        juce::Point<int> pointOnLine (int shownLine, int x) const
+        {
+            return { x, WholeTextView::margin + juce::roundToInt (view.getFont().getHeight() * ((float) shownLine + 0.5f)) };
+        }
+
+        testsupport::ScopedAppLookAndFeel look;
+        WholeTextView view;
+    };
+
+    // Two clicks choose the word under the pointer; three choose the text's own line, from one
+    // line break to the next, however many lines of the view it is shown in.
+    TEST (WholeTextView, ADoubleClickSelectsAWordAndATripleClickTheTextsLine)
+    {
+        const juce::String longLine = juce::String::repeatedString ("brass and strings, ", 40).trimEnd();
+        ShownView shown ("First line here\r\n" + longLine + "\nThe last line", { 0, 0, 400, 300 });
+        auto& view = shown.view;
+        ASSERT_GT (view.getNumLines(), 4) << "the long line is shown in several lines";
+
+        struct Clicks
+        {
+            const char* label;
+            int shownLine, x, count;
+            juce::String expected;
+        };
+
+        const int xOfHere = WholeTextView::margin + juce::roundToInt (view.getFont().getStringWidthFloat ("First line h"));
+
+        for (const auto& c : { Clicks { "a double click on the first line", 0, xOfHere, 2, "here" },
+                               Clicks { "a triple click on the first line", 0, xOfHere, 3, "First line here" },
+                               Clicks { "a triple click on the long line's second shown line", 2, 20, 3, longLine },
+                               Clicks { "a triple click on the last line", view.getNumLines() - 1, 20, 3, "The last line" } })
+        {
+            SCOPED_TRACE (c.label);
+            view.setSelection ({});
+            testsupport::PointerGestures::clicksAt (view, shown.pointOnLine (c.shownLine, c.x), c.count);
+            EXPECT_EQ (view.getSelectedText(), c.expected);
+            juce::Thread::sleep (juce::MouseEvent::getDoubleClickTimeout() + 50);   // the next clicks count from one
+        }
+    }
+
+    // A screen reader gets the whole text, the selection and the caret, in characters of the
+    // text (a character beyond the Basic Multilingual Plane is one), can set the selection, and
+    // learns where characters are on the screen and which character lies at a point.
+    TEST (WholeTextView, AScreenReaderReadsTheTextTheSelectionAndTheCaret)
+    {
+        const auto star = juce::String::charToString (0x1F3BB);
+        const juce::String text = "Viola " + star + " part\r\n" + juce::String::repeatedString ("second take, ", 60) + "\nend";
+        ShownView shown (text, { 100, 100, 400, 200 });
+        auto& view = shown.view;
+
+        auto* handler = view.getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::staticText);
+        auto* reading = handler->getTextInterface();
+        ASSERT_NE (reading, nullptr) << "the text is given through the text interface";
+
+        EXPECT_TRUE (reading->isReadOnly());
+        EXPECT_FALSE (reading->isDisplayingProtectedText());
+        EXPECT_EQ (reading->getTotalNumCharacters(), text.length());
+        EXPECT_EQ (reading->getAllText(), text);
+        EXPECT_EQ (reading->getText ({ 6, 12 }), star + " part");
+        EXPECT_EQ (reading->getText ({ text.length() - 3, text.length() + 10 }), "end") << "a range past the end stops at it";
+        reading->setText ("changed");
+        EXPECT_EQ (view.getText(), text) << "the text cannot be changed";
+
+        // The mouse's selection and caret, as the reader sees them.
+        testsupport::PointerGestures::dragAt (view, shown.pointOnLine (0, WholeTextView::margin + 1), shown.pointOnLine (0, 390));
+        EXPECT_EQ (reading->getSelection(), juce::Range<int> (0, 12));
+        EXPECT_EQ (reading->getTextInsertionOffset(), 12);
+        testsupport::PointerGestures::clickAt (view, shown.pointOnLine (1, WholeTextView::margin + 1));
+        EXPECT_EQ (reading->getSelection(), juce::Range<int> (14, 14)) << "a click leaves an empty selection at the caret";
+        EXPECT_EQ (reading->getTextInsertionOffset(), 14);
+
+        // The reader's selection, as the view sees it.
+        reading->setSelection ({ 6, 12 });
+        EXPECT_EQ (view.getSelectedText(), star + " part");
+        reading->setSelection ({ text.length() - 3, text.length() + 100 });
+        EXPECT_EQ (view.getSelectedText(), "end");
+
+        // Where the characters are: each, scrolled to, on the screen inside the view, and the
+        // character at the left of its own bounds is itself (as a field answers, the nearest
+        // caret place).
+        const auto viewOnScreen = view.getScreenBounds();
+
+        for (const int character : { 0, 6, 14, 200, text.length() - 1 })
+        {
+            SCOPED_TRACE (character);
+            const auto before = reading->getTextBounds ({ character, character + 1 });
+            ASSERT_EQ (before.getNumRectangles(), 1);
+            view.setViewPosition (0, before.getRectangle (0).getY() - view.getViewedComponent()->getScreenY() - WholeTextView::margin);
+
+            const auto box = reading->getTextBounds ({ character, character + 1 }).getRectangle (0);
+            EXPECT_GT (box.getWidth(), 0);
+            EXPECT_GT (box.getHeight(), 0);
+            EXPECT_TRUE (viewOnScreen.contains (box)) << "scrolled to, the character is inside the view";
+            EXPECT_EQ (reading->getOffsetAtPoint ({ box.getX() + 1, box.getCentreY() }), character);
+        }
+
+        const auto wrapped = reading->getTextBounds ({ 10, 200 });
+        EXPECT_GT (wrapped.getNumRectangles(), 2) << "a range over several lines has a rectangle on each";
+    }
 }
 }

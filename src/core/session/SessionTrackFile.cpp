@@ -1,9 +1,8 @@
 #include "core/session/Session.h"
 
-#include "core/model/OutputNaming.h"
-#include "core/model/PathGuards.h"
 #include "core/platform/FileIdentity.h"
 #include "core/platform/FileMoves.h"
+#include "core/session/FileRenameCheck.h"
 #include "core/session/TrackFiles.h"
 
 namespace korvid
@@ -19,70 +18,25 @@ bool Session::renameTrackFile (const juce::String& trackId, const juce::String& 
         return false;
     }
 
-    const auto current = track->file;
-
-    if (! current.existsAsFile())
-    {
-        error = "That file is not where it was imported from. It may have been moved or renamed since it "
-                "was added to the list.";
-        return false;
-    }
-
-    const auto target = fileRenamedInPlace (current, newName);
-
-    if (target == juce::File())
-    {
-        error = "That name has nothing in it that can be used for a file name.";
-        return false;
-    }
-
-    const auto folder = current.getParentDirectory();
-
-    if (target.getFullPathName() == current.getFullPathName())
-    {
-        error.clear();
-        return true;
-    }
-
-    if (const auto refusal = whyTakeCannotTakeName (target); refusal.isNotEmpty())
-    {
-        error = refusal;
-        return false;
-    }
-
-    if (! isWithinFolder (folder, target))
-    {
-        error = "That name would put the file outside its own folder.";
-        return false;
-    }
-
-    if (! isPathLengthAllowed (target))
-    {
-        error = "That name makes the path too long for this system.";
-        return false;
-    }
-
-    if (const auto tooLong = whyFileNameIsTooLong (target); tooLong.isNotEmpty())
-    {
-        error = tooLong;
-        return false;
-    }
-
-    if (isFileNameTaken (target, current))
-    {
-        error = "There is already a file called '" + target.getFileName() + "' in that folder.";
-        return false;
-    }
-
     // Two tracks of one file would deliver the same audio twice. Those already reading this
     // file by other paths are no others: the file's own change of letter case is no clash.
+    const auto current = track->file;
     auto readers = tracksReadingFile (current);
     readers.addIfNotAlreadyThere (trackId);
 
-    if (const auto taken = whyNameIsTakenByAnotherTrack (target, readers); taken.isNotEmpty())
+    const auto check = checkFileRename (current, newName, RenamedFile::take, this, readers);
+    const auto& target = check.target;
+
+    if (check.refusal.isNotEmpty())
     {
-        error = taken;
+        error = check.refusal;
         return false;
+    }
+
+    if (check.changesNothing)
+    {
+        error.clear();
+        return true;
     }
 
     if (! moveFileWithoutReplacing (current, target))

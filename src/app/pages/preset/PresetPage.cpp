@@ -391,9 +391,15 @@ namespace korvid::ui
         auditionStrip.setBounds (x0 + W - E, y0, E, strip.getHeight());
         auto left = strip.withWidth (juce::jmax (0, W - E - 12));
 
-        addMixButton.setBounds (centredInSlot (left.removeFromRight (160), 160, 30));
+        // In a narrow window the "Stems" heading keeps its width: the mix button gives up
+        // what its text does not need, then the cue chooser (its tooltip names a cue it
+        // cuts). The hint shows only where it has room.
+        const int room = left.getWidth() - (5 + 6 + 34 + 12 + 58);
+        const int mixWidth = juce::jlimit (juce::jmin (160, textButtonWidth (addMixButton)), 160, room - 230);
+        const int cueWidth = juce::jlimit (0, 230, room - mixWidth);
+        addMixButton.setBounds (centredInSlot (left.removeFromRight (mixWidth), mixWidth, 30));
         left.removeFromRight (5);
-        cueSelector.setBounds (centredInSlot (left.removeFromRight (230), 230, 30));
+        cueSelector.setBounds (centredInSlot (left.removeFromRight (cueWidth), cueWidth, 30));
         updateCueTooltip();
         left.removeFromRight (6);
         cueLabel.setBounds (left.removeFromRight (34));
@@ -401,6 +407,8 @@ namespace korvid::ui
         stemsHeading.setBounds (left.removeFromLeft (58));
         left.removeFromLeft (6);
         stemsHint.setBounds (left);
+        const auto hintArea = stemsHint.getBorderSize().subtractedFrom (left);
+        stemsHint.setVisible (fitsWhole (stemsHint.getText(), stemsHint.getFont(), (float) hintArea.getWidth(), 2));
 
         // Body.
         area.removeFromTop (5);

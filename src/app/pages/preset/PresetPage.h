@@ -67,8 +67,8 @@ namespace korvid::ui
         static constexpr int leftColumnWidth = 340;
         static constexpr int listRowHeight = 28;
         static constexpr int numberingCaptionHeight = 20;
-        // Three rows: in the smallest window the library gives way before its buttons do.
-        static constexpr int minimumLibraryHeight = 3 * listRowHeight;
+        // In a small window the library gives up rows, down to one, before its buttons lose room.
+        static constexpr int minimumLibraryHeight = listRowHeight;
         static constexpr int debounceMs = 600;
         static constexpr int stemNamePartWidth = 230;
         static constexpr int defaultMixColumnWidth = 116;

@@ -1,6 +1,7 @@
 #include "app/pages/preset/PresetPageTestSupport.h"
 
 #include "ui/Fonts.h"
+#include "ui/TextFit.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ namespace korvid::ui::presettest
             EXPECT_EQ (page->getLibraryHeading().getBounds(), top (L, 26));
             top (L, 5);
             const int h = L.getHeight();
-            EXPECT_EQ (page->getLibraryList().getBounds(), top (L, juce::jmin (h, juce::jmax (h - 131, 84))));
+            EXPECT_EQ (page->getLibraryList().getBounds(), top (L, juce::jmin (h, juce::jmax (h - 131, PresetPage::listRowHeight))));
             top (L, 5);
             EXPECT_EQ (page->getStatusLabel().getBounds(), top (L, 20));
             top (L, 5);
@@ -94,19 +95,28 @@ namespace korvid::ui::presettest
             auto strip = top (area, 26);
             EXPECT_EQ (page->getAuditionStrip().getBounds(), R (x0 + W - E, y0, E, strip.getHeight()));
             auto stripLeft = strip.withWidth (juce::jmax (0, W - E - 12));
-            const auto mixSlot = right (stripLeft, 160);
+
+            // Short of width, the mix button gives up what its text does not need, then the
+            // cue chooser, so that the "Stems" heading keeps its 58.
+            const int room = stripLeft.getWidth() - (5 + 6 + 34 + 12 + 58);
+            const int mixWidth = juce::jlimit (juce::jmin (160, textWidth (page->getAddMixButton())), 160, room - 230);
+            const int cueWidth = juce::jlimit (0, 230, room - mixWidth);
+            const auto mixSlot = right (stripLeft, mixWidth);
             EXPECT_EQ (page->getAddMixButton().getBounds(),
-                       R (mixSlot.getX() + (mixSlot.getWidth() - juce::jmin (160, mixSlot.getWidth())) / 2, y0 - 2,
-                          juce::jmin (160, mixSlot.getWidth()), 30));
+                       R (mixSlot.getX() + (mixSlot.getWidth() - juce::jmin (mixWidth, mixSlot.getWidth())) / 2, y0 - 2,
+                          juce::jmin (mixWidth, mixSlot.getWidth()), 30));
             right (stripLeft, 5);
-            const auto cueSlot = right (stripLeft, 230);
-            EXPECT_EQ (page->getCueSelector().getBounds().getWidth(), juce::jmin (230, cueSlot.getWidth()));
+            const auto cueSlot = right (stripLeft, cueWidth);
+            EXPECT_EQ (page->getCueSelector().getBounds().getWidth(), juce::jmin (cueWidth, cueSlot.getWidth()));
             right (stripLeft, 6);
             EXPECT_EQ (page->getCueLabel().getBounds(), right (stripLeft, 34));
             right (stripLeft, 12);
             EXPECT_EQ (page->getStemsHeading().getBounds(), left (stripLeft, 58));
             left (stripLeft, 6);
             EXPECT_EQ (page->getStemsHint().getBounds(), stripLeft);
+            auto& hint = page->getStemsHint();
+            EXPECT_EQ (hint.isVisible(), fitsWhole (hint.getText(), hint.getFont(),
+                                                    (float) hint.getBorderSize().subtractedFrom (stripLeft).getWidth(), 2));
 
             top (area, 5);
             EXPECT_EQ (page->getDividerTop(), area.getY());
@@ -199,18 +209,27 @@ namespace korvid::ui::presettest
                                     (juce::Component*) &page->getAddStemButton(), (juce::Component*) &page->getUpButton() })
             EXPECT_EQ (c->getWidth(), 0) << c->getName();
 
-        // A short page: the list keeps three rows while it can, then takes everything left.
-        for (const int height : { 600, 440, 400 })
+        // A short page: the list gives up rows, down to one, before the buttons lose room;
+        // only then do they.
+        for (const int height : { 600, 540, 520, 440, 400 })
         {
             page->setSize (1336, height);
             const int h = height - 12 - page->getLibraryList().getY();
-            EXPECT_EQ (page->getLibraryList().getHeight(), juce::jmin (h, juce::jmax (h - 131, 84))) << height;
+            EXPECT_EQ (page->getLibraryList().getHeight(), juce::jmin (h, juce::jmax (h - 131, PresetPage::listRowHeight))) << height;
         }
 
         page->setSize (1336, 600);
         EXPECT_GT (page->getLibraryList().getHeight(), 84);
-        page->setSize (1336, 400);
-        EXPECT_LE (page->getLibraryList().getHeight(), 84);
+
+        for (const int height : { 540, 520 })
+        {
+            page->setSize (1336, height);
+            EXPECT_LT (page->getLibraryList().getHeight(), 84) << height;
+            EXPECT_GE (page->getLibraryList().getHeight(), PresetPage::listRowHeight) << height;
+            EXPECT_EQ (page->getRestoreButton().getHeight(), 30) << height;
+            EXPECT_LE (page->getRestoreButton().getBottom(), height - 12) << height;
+        }
+
         page->setSize (1336, 300);
         EXPECT_EQ (page->getNewButton().getHeight() + page->getImportButton().getHeight(), 0);
     }

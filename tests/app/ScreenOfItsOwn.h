@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace korvid::ui::testsupport
+{
+    /** A screen of its own for a test: an X server (Xvfb) of the size asked for, on a display
+        number it chose itself, with a window manager on it when one is installed (openbox,
+        which draws a frame and a title bar), and the programs the test starts there. Every
+        process it started is stopped when it goes. Nothing here uses JUCE, whose own
+        connection belongs to the display the runner was started on. */
+    class ScreenOfItsOwn
+    {
+    public:
+        ScreenOfItsOwn (int width, int height, bool withWindowManager);
+        ~ScreenOfItsOwn();
+
+        /** False when no server could be started (no Xvfb installed). */
+        bool isRunning() const noexcept            { return display != nullptr; }
+        bool hasWindowManager() const noexcept     { return windowManager > 0; }
+
+        /** Starts a program on this screen; `environment` entries ("NAME=value") are added to
+            (or replace those of) the runner's own. */
+        bool start (const std::string& program, const std::vector<std::string>& environment);
+
+        /** A top-level window as the screen shows it. */
+        struct Window
+        {
+            int x = 0, y = 0, width = 0, height = 0;              // the window's own area, on the screen
+            int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
+            bool framed = false;                                  // the window manager said what frame it drew
+
+            int outerLeft() const noexcept     { return x - frameLeft; }
+            int outerTop() const noexcept      { return y - frameTop; }
+            int outerRight() const noexcept    { return x + width + frameRight; }
+            int outerBottom() const noexcept   { return y + height + frameBottom; }
+        };
+
+        /** Waits until a window of that title is shown (framed, where a window manager runs)
+            and has kept its place and size for a while; nothing when none did in time. */
+        std::optional<Window> waitForWindow (const std::string& title, int timeoutMilliseconds);
+
+        /** Asks for the window of that title to take this size, as a user dragging its edge
+            would: a window manager running holds it to the limits the window gave it. */
+        void askToResize (const std::string& title, int width, int height);
+
+        const std::string& getName() const noexcept   { return name; }
+
+    private:
+        std::optional<Window> findWindow (const std::string& title);
+
+        std::string name;
+        void* display = nullptr;
+        pid_t server = -1, windowManager = -1;
+        std::vector<pid_t> programs;
+    };
+}
