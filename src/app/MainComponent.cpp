@@ -13,6 +13,7 @@
 #include "ui/PaletteText.h"
 #include "ui/PopupCoverRepaint.h"
 #include "ui/UiScale.h"
+#include "core/model/PathGuards.h"
 
 #include <utility>
 
@@ -457,7 +458,7 @@ namespace korvid::ui
                 fileName += extension;
 
             const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-            request.start = juce::File (juce::File::addTrailingSeparator (documents.getFullPathName()) + fileName);
+            request.start = fileInFolder (documents, fileName);
         }
 
         juce::Component::SafePointer<MainComponent> safeThis (this);

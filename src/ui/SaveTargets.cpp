@@ -1,5 +1,7 @@
 #include "ui/SaveTargets.h"
 
+#include "core/model/PathGuards.h"
+
 namespace korvid::ui
 {
     juce::File fileWithEnding (const juce::File& chosen, const juce::String& ending, const juce::String& suffix)
@@ -7,7 +9,7 @@ namespace korvid::ui
         if (chosen == juce::File() || chosen.getFileName().endsWithIgnoreCase (ending))
             return chosen;
 
-        return chosen.getSiblingFile (chosen.getFileName() + suffix);
+        return fileInFolder (chosen.getParentDirectory(), chosen.getFileName() + suffix);
     }
 
     void confirmUnseenTarget (Dialogs& dialogs, const juce::File& chosen, const juce::File& target,

@@ -453,7 +453,7 @@ juce::File fileRenamedInPlace (const juce::File& file, const juce::String& newNa
     if (cleanName.isEmpty())
         return {};
 
-    return file.getParentDirectory().getChildFile (cleanName + file.getFileExtension());
+    return fileInFolder (file.getParentDirectory(), cleanName + file.getFileExtension());
 }
 
 juce::String whyFileNameIsTooLong (const juce::File& file)
@@ -562,7 +562,7 @@ bool resolveSubFolder (const juce::File& base, const juce::String& relativePath,
     auto folder = base;
 
     for (const auto& part : parts)
-        folder = folder.getChildFile (part);
+        folder = fileInFolder (folder, part);
 
     if (! isWithinFolder (base, folder))
         return false;

@@ -1,6 +1,7 @@
 #include "core/session/Cue.h"
 
 #include "core/model/OutputNaming.h"
+#include "core/model/PathGuards.h"
 
 #include <cstdint>
 
@@ -71,7 +72,7 @@ juce::File cueOutputFolder (const Cue& cue, const juce::File& exportFolder,
             if (clean.isEmpty())
                 return exportFolder;
 
-            folder = folder.getChildFile (clean);
+            folder = fileInFolder (folder, clean);
         }
 
         return folder;
@@ -82,7 +83,7 @@ juce::File cueOutputFolder (const Cue& cue, const juce::File& exportFolder,
         const auto clean = safeFolderName (cueName);
 
         if (clean.isNotEmpty())
-            return exportFolder.getChildFile (clean);
+            return fileInFolder (exportFolder, clean);
     }
 
     return exportFolder;

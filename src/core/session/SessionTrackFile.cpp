@@ -1,5 +1,6 @@
 #include "core/session/Session.h"
 
+#include "core/model/PathGuards.h"
 #include "core/platform/FileIdentity.h"
 #include "core/platform/FileMoves.h"
 #include "core/session/FileRenameCheck.h"
@@ -133,7 +134,7 @@ void Session::followRenamedFile (const juce::StringArray& trackIds, const juce::
         if (track == nullptr)
             continue;
 
-        const auto renamedHere = track->file.getSiblingFile (renamed.getFileName());
+        const auto renamedHere = fileInFolder (track->file.getParentDirectory(), renamed.getFileName());
 
         if (renamedHere.getFullPathName() != track->file.getFullPathName() && resolver.resolve (renamedHere) == resolved)
         {

@@ -1,6 +1,7 @@
 #include "core/storage/DocumentReading.h"
 
 #include "core/storage/TextDecoding.h"
+#include "core/model/PathGuards.h"
 
 namespace korvid
 {
@@ -36,10 +37,10 @@ namespace korvid
         const auto stem = file.getFileNameWithoutExtension() + "." + tag;
         const auto extension = file.getFileExtension();
 
-        auto candidate = folder.getChildFile (stem + extension);
+        auto candidate = fileInFolder (folder, stem + extension);
 
         for (int counter = 2; candidate.exists() && counter < 10000; ++counter)
-            candidate = folder.getChildFile (stem + "-" + juce::String (counter) + extension);
+            candidate = fileInFolder (folder, stem + "-" + juce::String (counter) + extension);
 
         return candidate.exists() ? juce::File() : candidate;
     }

@@ -66,13 +66,16 @@ TEST (SessionCues, OutputFolderFollowsMirrorAndFolderPerCue)
         { "  ", "Album/Cue 01", true, false, "Album/Cue 01" },      // a blank name keeps the folder's
         { "A/B: C", "..//x", true, false, "untitled/A-B- C" },      // every part made safe
         { "Opening", "//", true, false, "" },                       // no parts at all
+        { "~root", "Album/Cue 01", false, true, "~root" },          // a name, never a home folder
+        { "~Opening", "~Album/Cue 01", true, false, "~Album/~Opening" },
     };
 
     for (const auto& c : cases)
     {
         cue.name = c.name;
         cue.relativeFolder = c.relativeFolder;
-        const auto expected = juce::String (c.expected).isEmpty() ? exportFolder : exportFolder.getChildFile (c.expected);
+        const auto expected = juce::String (c.expected).isEmpty() ? exportFolder
+                                                                    : juce::File (exportFolder.getFullPathName() + "/" + c.expected);
         EXPECT_EQ (cueOutputFolder (cue, exportFolder, c.mirror, c.perCue).getFullPathName(),
                    expected.getFullPathName())
             << c.name << " / " << c.relativeFolder;

@@ -155,6 +155,12 @@ TEST (SessionTrackFile, RenamesInPlaceKeepingTheExtension)
     EXPECT_TRUE (fixture.trackFile().existsAsFile());
     EXPECT_FALSE (fixture.cue().getChildFile ("OTHER.wav").exists());
     EXPECT_EQ (listener.take(), "T");
+
+    // A leading "~" is part of the name, not the way to a home folder.
+    EXPECT_TRUE (session.renameTrackFile (fixture.trackId, "~Cello", error)) << error;
+    EXPECT_EQ (fixture.trackFile().getFullPathName(), fixture.cue().getFullPathName() + "/~Cello.wav");
+    EXPECT_TRUE (fixture.trackFile().existsAsFile());
+    EXPECT_EQ (listener.take(), "T");
     EXPECT_EQ (session.getUndoDepth(), depth);
 }
 

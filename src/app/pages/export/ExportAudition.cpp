@@ -10,6 +10,7 @@
 #include "core/codec/JuceFileEncoder.h"
 #include "core/model/CodecCapabilities.h"
 #include "core/platform/PrivateFolders.h"
+#include "core/model/PathGuards.h"
 
 namespace korvid::ui
 {
@@ -172,7 +173,7 @@ namespace korvid::ui
     juce::File ExportPage::cleanedPreviewFile (const juce::File& source) const
     {
         const auto& settings = appState.session.getPreset().exportSettings;
-        return cleanedPreviewFolder().getChildFile (cleanedPreviewName (source, settings.silenceGate,
+        return fileInFolder (cleanedPreviewFolder(), cleanedPreviewName (source, settings.silenceGate,
                                                                         nearestSupportedSampleRate (Codec::wav, settings.masterSampleRate)));
     }
 

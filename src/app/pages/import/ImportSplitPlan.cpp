@@ -3,6 +3,7 @@
 #include "core/model/OutputNaming.h"
 #include "core/platform/FileNameLength.h"
 #include "core/session/TrackFiles.h"
+#include "core/model/PathGuards.h"
 
 namespace korvid::ui
 {
@@ -68,7 +69,7 @@ namespace korvid::ui
             if (! safeName.endsWith (juce::String (number)))
                 break;
 
-            if (! folder.getChildFile (safeName + extension).exists())
+            if (! fileInFolder (folder, safeName + extension).exists())
                 return name;
         }
 

@@ -7,6 +7,7 @@
 #include "ui/Palette.h"
 #include "ui/SaveTargets.h"
 #include "ui/ScopedDialogOwner.h"
+#include "core/model/PathGuards.h"
 
 namespace korvid::ui
 {
@@ -460,7 +461,7 @@ namespace korvid::ui
         FileRequest request;
         request.saving = true;
         request.title = "Export the preset";
-        request.start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (fileName);
+        request.start = fileInFolder (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), fileName);
         request.pattern = presetFilePattern;
 
         juce::Component::SafePointer<PresetPage> safeThis (this);

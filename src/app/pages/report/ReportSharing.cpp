@@ -7,6 +7,7 @@
 #include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
 #include "ui/ScopedDialogOwner.h"
+#include "core/model/PathGuards.h"
 
 // Saving and sharing the last report: text, web page, browser, clipboard, output folder.
 namespace korvid::ui
@@ -75,7 +76,7 @@ namespace korvid::ui
         FileRequest request;
         request.saving = true;
         request.title = "Save the report as a web page";
-        request.start = reportSaveFolder (appState.outputFolder).getChildFile (reportFileName (appState.lastReport));
+        request.start = fileInFolder (reportSaveFolder (appState.outputFolder), reportFileName (appState.lastReport));
         request.pattern = "*.html";
 
         const ScopedDialogOwner owner (*appState.dialogs, this);
