@@ -1,5 +1,6 @@
 #include "core/platform/TemporaryFiles.h"
 
+#include "core/platform/DiskNames.h"
 #include "core/platform/ThreadRandom.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -358,8 +359,9 @@ int removeLeftoverTemporaryFiles (const juce::File& folder, const TemporaryFileW
 {
     int removed = 0;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*", juce::File::FollowSymlinks::no))
-        if (isLeftoverTemporaryFile (file, self) && file.deleteFile())
+    // Only names that are text can be ours: a name that is not is left as it is.
+    for (const auto& file : listFolder (folder).files)
+        if (file.getFileName().startsWithChar ('.') && isLeftoverTemporaryFile (file, self) && file.deleteFile())
             ++removed;
 
     return removed;
