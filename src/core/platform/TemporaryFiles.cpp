@@ -3,6 +3,9 @@
 #include "core/platform/DiskNames.h"
 #include "core/platform/ThreadRandom.h"
 
+#include <filesystem>
+#include <system_error>
+
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <cerrno>
  #include <csignal>
@@ -97,7 +100,13 @@ namespace
 
         // Processes of another process namespace (a container, which may share the host's
         // machine id) cannot be looked up from here, so the namespace is part of the machine.
-        const auto processSpace = juce::File ("/proc/self/ns/pid").getNativeLinkedTarget();
+        // Read as bytes and made text only when it is text, as every link target is.
+        std::error_code error;
+        const auto link = std::filesystem::read_symlink ("/proc/self/ns/pid", error);
+        juce::String processSpace;
+
+        if (! error)
+            textFromDiskBytes (link.native(), processSpace);
 
         return machine.isEmpty() || processSpace.isEmpty() ? juce::String() : machine + "|" + processSpace;
     }
