@@ -95,7 +95,6 @@ namespace
 
         return true;
     }
-
 } // namespace
 
 juce::File LinkResolver::resolve (const juce::File& file)
