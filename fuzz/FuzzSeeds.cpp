@@ -12,11 +12,13 @@
 #include "core/storage/PresetDocument.h"
 #include "core/storage/ProjectFile.h"
 #include "core/storage/TemplateStore.h"
+#include "support/NamesThatAreNotText.h"
 
 #include <cmath>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -202,6 +204,30 @@ namespace
         return ok;
     }
 
+    // Names as the disk may hold them: text at the edges of UTF-8, and the bytes the tests'
+    // table holds, which are not text.
+    bool writeNameSeeds (const juce::File& folder)
+    {
+        std::vector<std::string> names { "Horn 01.wav", "Horn \xC3\xA9 01.wav", "\xF0\x9F\x94\xA5",
+                                         "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "a\\xE9b" };
+
+        for (const auto& name : korvid::test::bytesThatAreNotText())
+            names.push_back ("Horn " + name.bytes + " 01.wav");
+
+        bool ok = true;
+
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            const auto file = folder.getChildFile ("name" + juce::String ((int) i));
+            ok &= file.replaceWithData (names[i].data(), names[i].size());
+        }
+
+        if (! ok)
+            std::cerr << "Could not write the name seeds in " << folder.getFullPathName() << std::endl;
+
+        return ok;
+    }
+
     bool writeAudio (const juce::File& file, char kind, const juce::MemoryBlock& bytes)
     {
         juce::MemoryBlock seed (&kind, 1);
@@ -287,6 +313,8 @@ int main (int argc, char** argv)
             ok &= writeTemplateStoreSeeds (seeds);
         else if (name == "AudioFileFuzzer")
             ok &= writeAudioSeeds (seeds);
+        else if (name == "DiskNameFuzzer")
+            ok &= writeNameSeeds (seeds);
     }
 
     return ok ? 0 : 1;

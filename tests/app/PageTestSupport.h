@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "support/MessageLoop.h"
+#include "support/NamesThatAreNotText.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "ui/PreviewEngineDriving.h"
 #include "ui/PreviewTestAudio.h"
@@ -54,7 +55,7 @@ namespace korvid::ui::pagetest
             state.reset();
             configVariable.reset();
             homeVariable.reset();
-            root.deleteRecursively();
+            test::removeFolderTree (root);   // a test may leave names in it that are not text
         }
 
         /** Builds the state and the page anew, with the engine's output as given. */

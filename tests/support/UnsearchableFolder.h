@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 #include <sys/stat.h>
 
 #if JUCE_LINUX
@@ -24,7 +26,13 @@ namespace korvid::test
     {
     public:
         explicit UnsearchableFolder (const juce::File& folderToLock)
-            : folder (folderToLock)
+            : UnsearchableFolder (folderToLock.getFullPathName().toStdString())
+        {
+        }
+
+        /** The folder by the disk's bytes of its path, which need not be text. */
+        explicit UnsearchableFolder (std::string folderPath)
+            : folder (std::move (folderPath))
         {
            #if JUCE_LINUX
             if (::syscall (SYS_capget, &header, saved) == 0)
@@ -35,12 +43,12 @@ namespace korvid::test
             }
            #endif
 
-            ::chmod (folder.getFullPathName().toRawUTF8(), 0);
+            ::chmod (folder.c_str(), 0);
         }
 
         ~UnsearchableFolder()
         {
-            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+            ::chmod (folder.c_str(), 0755);
 
            #if JUCE_LINUX
             if (capabilitiesLowered)
@@ -51,15 +59,15 @@ namespace korvid::test
         bool isInForce() const
         {
             struct stat info;
-            const auto probe = folder.getChildFile ("probe").getFullPathName();
-            return ::lstat (probe.toRawUTF8(), &info) != 0 && errno == EACCES;
+            const auto probe = folder + "/probe";
+            return ::lstat (probe.c_str(), &info) != 0 && errno == EACCES;
         }
 
         UnsearchableFolder (const UnsearchableFolder&) = delete;
         UnsearchableFolder& operator= (const UnsearchableFolder&) = delete;
 
     private:
-        juce::File folder;
+        std::string folder;
 
        #if JUCE_LINUX
         __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };

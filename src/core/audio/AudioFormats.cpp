@@ -92,8 +92,11 @@ juce::String audioFileWildcard()
 
 bool matchesAudioFileWildcard (const juce::File& file)
 {
-    const auto name = file.getFileName();
+    return isAudioFileName (file.getFileName());
+}
 
+bool isAudioFileName (const juce::String& name)
+{
     for (const auto& pattern : juce::StringArray::fromTokens (audioFileWildcard(), ";", {}))
         if (name.matchesWildcard (pattern, true))
             return true;

@@ -27,4 +27,7 @@ juce::String audioFileWildcard();
     platform ("TAKE.WAV" matches). */
 bool matchesAudioFileWildcard (const juce::File& file);
 
+/** The same for a name alone (a name shown escaped keeps its extension as it is). */
+bool isAudioFileName (const juce::String& name);
+
 } // namespace korvid

@@ -1,6 +1,7 @@
 #include "core/platform/DiskNames.h"
 
 #include <system_error>
+#include <type_traits>
 
 namespace korvid
 {
@@ -177,6 +178,13 @@ juce::String escapedDiskBytes (std::string_view bytes)
     return juce::String::fromUTF8 (shown.data(), (int) shown.size());
 }
 
+std::string_view rawBytesOf (const juce::String& text) noexcept
+{
+    static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>,
+                   "texts must keep their bytes as UTF-8");
+    return std::string_view (text.toRawUTF8());
+}
+
 fs::path diskPathOf (const juce::File& file)
 {
     return fs::path (std::u8string (reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8())));
@@ -215,22 +223,8 @@ FolderListing listFolder (const juce::File& folder, LinksInListing links)
             break;
 
         const auto& entry = *entries;
-        const auto name = entry.path().filename();
-        juce::String nameText;
-
-        if (! textFromDiskBytes (diskBytesOf (name), nameText))
-        {
-            listing.namesThatAreNotText.add (escapedDiskPath (name));
-            continue;
-        }
-
-        // The folder's own path is already text, and so is the name: the child is made of both.
-        // Joined as they stand, since a name such as "~take.wav" must not be read as a path.
-        const auto child = juce::File::createFileWithoutCheckingPath (
-            juce::File::addTrailingSeparator (folder.getFullPathName()) + nameText);
         std::error_code statusError;
-        const auto own = entry.symlink_status (statusError);
-        auto type = own.type();
+        auto type = entry.symlink_status (statusError).type();
 
         if (links == LinksInListing::follow && type == fs::file_type::symlink)
         {
@@ -241,9 +235,30 @@ FolderListing listFolder (const juce::File& folder, LinksInListing links)
                 type = target.type();
         }
 
+        const auto name = entry.path().filename();
+        juce::String nameText;
+
+        if (! textFromDiskBytes (diskBytesOf (name), nameText))
+        {
+            const auto shown = escapedDiskPath (name);
+            listing.namesThatAreNotText.add (shown);
+
+            if (type == fs::file_type::directory)
+                listing.folderNamesThatAreNotText.add (shown);
+
+            continue;
+        }
+
+        // The folder's own path is already text, and so is the name: the child is made of both.
+        // Joined as they stand, since a name such as "~take.wav" must not be read as a path.
+        const auto child = juce::File::createFileWithoutCheckingPath (
+            juce::File::addTrailingSeparator (folder.getFullPathName()) + nameText);
+
         if (type == fs::file_type::directory)
             listing.folders.push_back (child);
-        else if (! isSpecialFile (type))
+        else if (isSpecialFile (type))
+            listing.specialFiles.push_back (child);
+        else
             listing.files.push_back (child);
     }
 

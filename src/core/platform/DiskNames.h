@@ -26,6 +26,11 @@ bool textFromDiskBytes (std::string_view bytes, juce::String& text);
     as "\xE9"; a backslash stays a backslash. Makes no text of unchecked bytes. */
 juce::String escapedDiskBytes (std::string_view bytes);
 
+/** The bytes a text holds, read as they stand, without decoding them. The framework keeps
+    whatever bytes it was handed (a dropped file's path it made of the drop's bytes), so a text
+    it made without a check may hold bytes that are not UTF-8: check them before any use. */
+std::string_view rawBytesOf (const juce::String& text) noexcept;
+
 /** The disk's own path of a file (its text as UTF-8 on this system). */
 std::filesystem::path diskPathOf (const juce::File& file);
 
@@ -46,9 +51,16 @@ struct FolderListing
     /** Entries that are folders (links to folders included when links are followed). */
     std::vector<juce::File> folders;
 
+    /** Pipes, sockets and devices: apart, so that only whoever asks for every name in use
+        meets them. */
+    std::vector<juce::File> specialFiles;
+
     /** Names that are not text, shown escaped ("Horn \xE9 01.wav"): nothing of them is listed
         above, and no file is made of them. */
     juce::StringArray namesThatAreNotText;
+
+    /** Those of the names above that are folders (links to folders too when links are followed). */
+    juce::StringArray folderNamesThatAreNotText;
 
     /** False when the folder itself could not be listed (gone, not a folder, no permission). */
     bool listed = false;

@@ -1,5 +1,7 @@
 #include "core/platform/FileIdentity.h"
 
+#include "core/platform/DiskNames.h"
+
 #include <system_error>
 
 namespace korvid
@@ -93,13 +95,6 @@ namespace
 
         return true;
     }
-
-    juce::File toFile (const fs::path& path)
-    {
-        const auto text = path.u8string();
-        return juce::File::createFileWithoutCheckingPath (
-            juce::String::fromUTF8 (reinterpret_cast<const char*> (text.c_str()), (int) text.size()));
-    }
 } // namespace
 
 juce::File LinkResolver::resolve (const juce::File& file)
@@ -113,14 +108,19 @@ juce::File LinkResolver::resolve (const juce::File& file)
     fs::path resolved, unreadableFolder;
     const bool resolvable = resolvePath (path, resolved, unreadableFolder);
 
-    if (! unreadableFolder.empty())
-        unreadable = toFile (unreadableFolder);
+    // A link may lead through names that are not text. Such a folder is named by the nearest
+    // folder above it that is text, and such a path is not taken: the file stays as it was
+    // given, as in a loop.
+    for (auto folder = unreadableFolder; ! folder.empty() && ! fileFromDiskPath (folder, unreadable);)
+        folder = folder.has_relative_path() ? folder.parent_path() : fs::path();
 
-    if (! resolvable)
-        return file;
+    juce::File result (file);
 
     // The result is absolute and has no "." or ".." left, so it needs no more cleaning.
-    return toFile (resolved);
+    if (resolvable)
+        fileFromDiskPath (resolved, result);
+
+    return result;
 }
 
 bool LinkResolver::resolvePath (const juce::String& path, fs::path& resolved, fs::path& unreadableFolder)

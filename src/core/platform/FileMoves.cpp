@@ -1,5 +1,7 @@
 #include "core/platform/FileMoves.h"
 
+#include "core/platform/DiskNames.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -111,11 +113,13 @@ bool isFileNameTaken (const juce::File& target, const juce::File& current)
         return true;
 
     const auto targetName = target.getFileName();
+    const auto listing = listFolder (target.getParentDirectory(), LinksInListing::keepAsIs);
 
-    for (const auto& entry : target.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                                          juce::File::FollowSymlinks::no))
-        if (entry.getFileName().equalsIgnoreCase (targetName) && ! isSameFile (entry, current))
-            return true;
+    // A name that is not text is never the target's in other letter case.
+    for (const auto* entries : { &listing.files, &listing.folders, &listing.specialFiles })
+        for (const auto& entry : *entries)
+            if (entry.getFileName().equalsIgnoreCase (targetName) && ! isSameFile (entry, current))
+                return true;
 
     return false;
 }

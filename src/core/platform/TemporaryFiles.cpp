@@ -1,6 +1,10 @@
 #include "core/platform/TemporaryFiles.h"
 
+#include "core/platform/DiskNames.h"
 #include "core/platform/ThreadRandom.h"
+
+#include <filesystem>
+#include <system_error>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <cerrno>
@@ -96,7 +100,13 @@ namespace
 
         // Processes of another process namespace (a container, which may share the host's
         // machine id) cannot be looked up from here, so the namespace is part of the machine.
-        const auto processSpace = juce::File ("/proc/self/ns/pid").getNativeLinkedTarget();
+        // Read as bytes and made text only when it is text, as every link target is.
+        std::error_code error;
+        const auto link = std::filesystem::read_symlink ("/proc/self/ns/pid", error);
+        juce::String processSpace;
+
+        if (! error)
+            textFromDiskBytes (link.native(), processSpace);
 
         return machine.isEmpty() || processSpace.isEmpty() ? juce::String() : machine + "|" + processSpace;
     }
@@ -358,8 +368,9 @@ int removeLeftoverTemporaryFiles (const juce::File& folder, const TemporaryFileW
 {
     int removed = 0;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*", juce::File::FollowSymlinks::no))
-        if (isLeftoverTemporaryFile (file, self) && file.deleteFile())
+    // Only names that are text can be ours: a name that is not is left as it is.
+    for (const auto& file : listFolder (folder).files)
+        if (file.getFileName().startsWithChar ('.') && isLeftoverTemporaryFile (file, self) && file.deleteFile())
             ++removed;
 
     return removed;

@@ -4,11 +4,15 @@
 #include "core/audio/AudioProbe.h"
 #include "core/model/Uuid.h"
 #include "core/model/OutputNaming.h"
+#include "core/platform/DiskNames.h"
 #include "core/platform/FileIdentity.h"
 #include "core/session/TrackFiles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 #include <unordered_map>
 
 namespace korvid
@@ -27,22 +31,80 @@ namespace
     }
 
     // Extensions are matched in any letter case ("TAKE.WAV"), so list everything and filter.
-    juce::Array<juce::File> audioFilesIn (const juce::File& folder)
+    juce::Array<juce::File> audioFilesIn (const FolderListing& listing)
     {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes);
-        files.removeIf ([] (const juce::File& f) { return ! matchesAudioFileWildcard (f); });
+        juce::Array<juce::File> files;
+
+        for (const auto& file : listing.files)
+            if (matchesAudioFileWildcard (file))
+                files.add (file);
+
         sortByName (files);
         return files;
     }
 
+    // A take whose name is not text is still a take there: it only cannot be listed.
+    juce::StringArray audioNamesThatAreNotText (const FolderListing& listing)
+    {
+        juce::StringArray names;
+
+        for (const auto& name : listing.namesThatAreNotText)
+            if (! listing.folderNamesThatAreNotText.contains (name) && isAudioFileName (name))
+                names.add (name);
+
+        return names;
+    }
+
     bool holdsAudioFiles (const juce::File& folder)
     {
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*",
-                                                       juce::File::FollowSymlinks::yes))
-            if (matchesAudioFileWildcard (file))
-                return true;
+        const auto listing = listFolder (folder);
 
-        return false;
+        return ! audioFilesIn (listing).isEmpty() || ! audioNamesThatAreNotText (listing).isEmpty();
+    }
+
+    // The last name of a path whose bytes are not text, shown escaped; nothing of it becomes text.
+    juce::String lastNameShown (std::string_view path)
+    {
+        const auto isSeparator = [] (char c) { return c == '/' || (c == '\\' && juce::File::getSeparatorChar() == '\\'); };
+
+        while (path.size() > 1 && isSeparator (path.back()))
+            path.remove_suffix (1);
+
+        size_t start = path.size();
+
+        while (start > 0 && ! isSeparator (path[start - 1]))
+            --start;
+
+        return escapedDiskBytes (path.substr (start));
+    }
+
+    struct NameThatIsNotText
+    {
+        juce::String shown;   // its bytes that are not text escaped
+        bool isFolder = false;
+    };
+
+    // One sentence for all of them, so that an archive of such names does not fill the box.
+    juce::String sentenceForNamesThatAreNotText (const std::vector<NameThatIsNotText>& names)
+    {
+        const auto folders = std::count_if (names.begin(), names.end(), [] (const auto& n) { return n.isFolder; });
+        const auto files = (std::ptrdiff_t) names.size() - folders;
+        const juce::String what = folders == 0 ? (files == 1 ? "the file" : "the files")
+                                : files == 0 ? (folders == 1 ? "the folder" : "the folders")
+                                             : "the files and folders";
+
+        if (names.size() == 1)
+            return names.front().shown + ": The name is not valid text; rename " + what
+                 + " (for example with convmv) and import it again.";
+
+        juce::StringArray lines;
+
+        // A folder is told from a file by the separator after its name.
+        for (const auto& name : names)
+            lines.add (name.isFolder ? name.shown + "/" : name.shown);
+
+        return "These names are not valid text; rename " + what
+             + " (for example with convmv) and import them again:\n" + lines.joinIntoString ("\n");
     }
 
     // Files by a hash of the lower-cased path with links resolved. Files the framework
@@ -96,6 +158,16 @@ namespace
 
         void addPath (const juce::String& path)
         {
+            // A path the framework made of a drop's bytes (or a chooser's) is only used once
+            // it is known to be text.
+            if (const auto bytes = rawBytesOf (path); ! isWellFormedUtf8 (bytes))
+            {
+                std::error_code ignored;
+                noteNameThatIsNotText (lastNameShown (bytes),
+                                       std::filesystem::is_directory (std::filesystem::path (std::string (bytes)), ignored));
+                return;
+            }
+
             if (! juce::File::isAbsolutePath (path))
             {
                 // A relative path would be resolved against whatever the working folder is.
@@ -161,7 +233,26 @@ namespace
 
         void scanFolder (const juce::File& item, const juce::File& root, int depth)
         {
-            for (const auto& file : audioFilesIn (item))
+            const auto listing = listFolder (item);
+
+            // Said in the order the walk takes the rest: this folder's takes, then its folders,
+            // each by name.
+            auto takeNames = audioNamesThatAreNotText (listing);
+            takeNames.sort (true);
+
+            for (const auto& name : takeNames)
+                noteNameThatIsNotText (name, false);
+
+            if (recurse)
+            {
+                auto folderNames = listing.folderNamesThatAreNotText;
+                folderNames.sort (true);
+
+                for (const auto& name : folderNames)
+                    noteNameThatIsNotText (name, true);
+            }
+
+            for (const auto& file : audioFilesIn (listing))
             {
                 if (isFull())
                     return;
@@ -172,8 +263,11 @@ namespace
             if (! recurse)
                 return;
 
-            auto folders = item.findChildFiles (juce::File::findDirectories, false, "*",
-                                                juce::File::FollowSymlinks::yes);
+            juce::Array<juce::File> folders;
+
+            for (const auto& folder : listing.folders)
+                folders.add (folder);
+
             sortByName (folders);
 
             for (const auto& folder : folders)
@@ -192,6 +286,19 @@ namespace
             candidate.file = file;
             candidate.root = root;
             prepared.candidates.push_back (std::move (candidate));
+        }
+
+        // Named, never guessed: the name as the disk holds it, its bytes that are not text escaped.
+        void noteNameThatIsNotText (const juce::String& shownName, bool isFolder)
+        {
+            namesThatAreNotText.push_back ({ shownName, isFolder });
+        }
+
+        /** Adds the one sentence that names them all to the problems, once the walk is done. */
+        void sayNamesThatAreNotText()
+        {
+            if (! namesThatAreNotText.empty())
+                prepared.scanned.problems.add (sentenceForNamesThatAreNotText (namesThatAreNotText));
         }
 
         // Another way to the same link (a linked folder beside its target) says nothing more.
@@ -222,6 +329,7 @@ namespace
         LinkResolver resolver;
         std::vector<WalkedFolder> walked;   // the folders the walk is in, outermost first
         juce::StringArray loopsSaid;
+        std::vector<NameThatIsNotText> namesThatAreNotText;   // in the order met
     };
 
     void probe (ImportCandidate& candidate)
@@ -248,6 +356,8 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
 
         scan.addPath (path);
     }
+
+    scan.sayNamesThatAreNotText();
 
     HeldFiles held;
     LinkResolver resolver;

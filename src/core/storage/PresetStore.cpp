@@ -4,6 +4,7 @@
 #include "core/model/PathGuards.h"
 #include "core/model/Uuid.h"
 #include "core/model/OutputNaming.h"
+#include "core/platform/DiskNames.h"
 #include "core/platform/TemporaryFiles.h"
 
 #include <algorithm>
@@ -131,8 +132,9 @@ void PresetStore::rescan()
         // written by another window stays.
         removeLeftoverTemporaryFiles (folder);
 
-        // Listed with "*" and filtered, so "X.KORVID.JSON" is found on every platform.
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        // Listed whole and filtered, so "X.KORVID.JSON" is found on every platform; a name that
+        // is not text is no preset this program wrote, and is passed over.
+        for (const auto& file : listFolder (folder).files)
         {
             if ((int) entries.size() >= maxListedPresets)
                 break;
@@ -448,8 +450,12 @@ juce::File PresetStore::fileForPreset (const Preset& preset) const
     // newer, beyond the listing limit) as well as listed presets of other ids.
     juce::StringArray taken;
 
-    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        taken.add (child.getFullPathName());
+    // A name that is not text never equals one made from the preset's name, whatever the case.
+    const auto listing = listFolder (folder, LinksInListing::keepAsIs);
+
+    for (const auto* children : { &listing.files, &listing.folders, &listing.specialFiles })
+        for (const auto& child : *children)
+            taken.add (child.getFullPathName());
 
     for (const auto& entry : entries)
         if (entry.id != preset.id)

@@ -1,5 +1,7 @@
 #include "AudioTestFiles.h"
 
+#include "core/platform/DiskNames.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -14,9 +16,11 @@ TempFolder::TempFolder()
     folder.createDirectory();
 }
 
+// Removed by the system's own calls: a test may leave names in it that are not text.
 TempFolder::~TempFolder()
 {
-    folder.deleteRecursively();
+    std::error_code ignored;
+    std::filesystem::remove_all (diskPathOf (folder), ignored);
 }
 
 bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,

@@ -6,6 +6,10 @@
 
 #include <fstream>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 using namespace korvid;
 
 namespace
@@ -87,6 +91,7 @@ TEST (DiskNames, AListingGivesEveryNameThatIsTextAndNamesTheRest)
     std::ofstream ((folder / "~take.wav").native()) << "x";
     ASSERT_TRUE (temp.file ("Sub").createDirectory());
     ASSERT_TRUE (temp.file ("Sub").createSymbolicLink (temp.file ("Link to Sub"), false));
+    ASSERT_EQ (::mkfifo (temp.file ("Pipe").getFullPathName().toRawUTF8(), 0600), 0);
 
     const auto listing = listFolder (temp.folder);
     ASSERT_TRUE (listing.listed);
@@ -110,6 +115,10 @@ TEST (DiskNames, AListingGivesEveryNameThatIsTextAndNamesTheRest)
     EXPECT_EQ (notText.joinIntoString ("|"), "Cue \\xFF|Horn \\xE9 01.wav|"
                                              "Strings \\xC0\\x80 01 with some more words after it.wav|"
                                              "a\\xC0\\xAFb.wav|take \\xED\\xA0\\xBC.wav");
+
+    EXPECT_EQ (listing.folderNamesThatAreNotText.joinIntoString ("|"), "Cue \\xFF");
+    ASSERT_EQ (listing.specialFiles.size(), 1u) << "a pipe is listed apart";
+    EXPECT_EQ (listing.specialFiles[0].getFileName(), "Pipe");
 
     const auto kept = listFolder (temp.folder, LinksInListing::keepAsIs);
     EXPECT_EQ (kept.folders.size(), 1u) << "a link is not followed when kept as it is";

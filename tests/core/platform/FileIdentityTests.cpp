@@ -1,5 +1,6 @@
 #include "core/platform/FileIdentity.h"
 #include "core/audio/AudioTestFiles.h"
+#include "support/NamesThatAreNotText.h"
 #include "support/UnsearchableFolder.h"
 
 #include <gtest/gtest.h>
@@ -152,3 +153,48 @@ TEST (FileIdentity, AFolderThatCannotBeSearchedIsNamedAndAMissingOneIsNot)
     EXPECT_EQ (LinkResolver().resolve (locked.getChildFile ("Current.wav")),
                fileWithLinksResolved (open).getChildFile ("Take 3.wav"));
 }
+
+#if ! JUCE_WINDOWS
+// A link may lead to a name that is not text: no text is made of where it leads, so the path
+// stays as it was given, as in a loop; a folder that cannot be searched on such a way is named
+// by the nearest folder above it that is text.
+TEST (FileIdentity, APathThroughANameThatIsNotTextIsGivenBackAsItWas)
+{
+    namespace fs = std::filesystem;
+
+    for (const auto& name : bytesThatAreNotText())
+    {
+        SCOPED_TRACE (name.label);
+        TempFolder temp;
+        const auto folder = temp.file ("Takes");
+        ASSERT_TRUE (folder.createDirectory());
+        const auto disk = diskPathOf (folder);
+        ASSERT_TRUE (writeToDiskName (folder, "Take " + name.bytes + ".wav", "x"));
+        fs::create_directories (disk / ("Dir " + name.bytes) / "Sub");
+        fs::create_directories (disk / ("Locked " + name.bytes) / "Sub");
+        fs::create_symlink ("Take " + name.bytes + ".wav", disk / "Link.wav");
+        fs::create_symlink ("Dir " + name.bytes, disk / "Via");
+        fs::create_symlink ("Locked " + name.bytes + "/Sub", disk / "Into");
+        ASSERT_TRUE (folder.getChildFile ("Good.wav").create());
+        fs::create_symlink ("Good.wav", disk / "Plain link.wav");
+
+        const auto realFolder = fileWithLinksResolved (folder);
+        LinkResolver resolver;
+
+        for (const auto& given : { folder.getChildFile ("Link.wav"), folder.getChildFile ("Via").getChildFile ("Sub"),
+                                   folder.getChildFile ("Via").getChildFile ("New.wav") })
+        {
+            EXPECT_EQ (resolver.resolve (given).getFullPathName(), given.getFullPathName());
+            EXPECT_EQ (resolver.unreadableFolder(), juce::File());
+        }
+
+        EXPECT_EQ (resolver.resolve (folder.getChildFile ("Plain link.wav")), realFolder.getChildFile ("Good.wav"));
+
+        UnsearchableFolder noSearch ((disk / ("Locked " + name.bytes)).native());
+        ASSERT_TRUE (noSearch.isInForce());
+        const auto into = folder.getChildFile ("Into").getChildFile ("x.wav");
+        EXPECT_EQ (resolver.resolve (into).getFullPathName(), into.getFullPathName());
+        EXPECT_EQ (resolver.unreadableFolder(), realFolder);
+    }
+}
+#endif

@@ -6,6 +6,7 @@
 #include "core/platform/SafeFileWriter.h"
 #include "core/storage/ScratchFolder.h"
 #include "support/EndedWriter.h"
+#include "support/NamesThatAreNotText.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,38 @@ TEST (TemporaryFiles, ALeftoverGoesOnlyWhenItsWriterIsSurelyGone)
     kept.sort (false);
     EXPECT_EQ (temp.entryNames(), kept);
 }
+
+#if ! JUCE_WINDOWS
+// A name that is not text can be no leftover of this program's: it stays, and so does
+// everything else but the leftover beside it.
+TEST (TemporaryFiles, LeftoversGoFromAFolderHoldingNamesThatAreNotText)
+{
+    test::ScratchFolder temp;
+    auto self = thisTemporaryFileWriter();
+    self.machine = "1111111111111111";
+    self.boot = "2222222222222222";
+    auto ended = test::endedTemporaryFileWriter();
+    ended.machine = self.machine;
+    ended.boot = self.boot;
+    const auto leftover = temporaryFileFor (temp.file ("Take.wav"), ended);
+    ASSERT_TRUE (leftover.replaceWithText ("x"));
+    juce::StringArray kept;
+
+    for (const auto& name : test::bytesThatAreNotText())
+    {
+        // A leftover's very name with the bytes in it, and a take of such a name.
+        const auto like = "." + name.bytes + leftover.getFileName().substring (1).toStdString();
+        ASSERT_TRUE (test::writeToDiskName (temp.folder, like, "x"));
+        ASSERT_TRUE (test::writeToDiskName (temp.folder, "Take " + name.bytes + ".wav", "x"));
+        kept.add ("." + juce::String (name.shown) + leftover.getFileName().substring (1));
+        kept.add ("Take " + juce::String (name.shown) + ".wav");
+    }
+
+    EXPECT_EQ (removeLeftoverTemporaryFiles (temp.folder, self), 1);
+    kept.sort (false);
+    EXPECT_EQ (temp.entryNames(), kept);
+}
+#endif
 
 TEST (TemporaryFiles, WritersOfThisMachineAreLookedUpAndOthersCountAsRunning)
 {

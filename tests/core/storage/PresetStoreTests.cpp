@@ -1,5 +1,6 @@
 #include "support/EndedWriter.h"
 #include "support/FileSizeCap.h"
+#include "support/NamesThatAreNotText.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "core/storage/PresetStore.h"
 
@@ -45,7 +46,7 @@ namespace
         {
             configHome.reset();
             home.reset();
-            folder.deleteRecursively();
+            test::removeFolderTree (folder);   // a test may leave names in it that are not text
         }
 
         juce::File publisherFolder() const { return root.getChildFile ("Publisher Presets"); }
@@ -681,5 +682,34 @@ TEST_F (PresetStoreTest, TemporaryFilesAreNotListedAndOnlyLeftoversOfEndedWriter
     EXPECT_FALSE (leftover.exists());
     EXPECT_TRUE (beingWritten.existsAsFile()) << "a running writer's file stays";
     EXPECT_TRUE (hidden.existsAsFile()) << "only temporary files are removed";
+}
+#endif
+
+#if ! JUCE_WINDOWS
+// A preset document under a name that is not text is no file this program wrote: it is
+// neither listed nor touched, and the names it leaves free stay free.
+TEST_F (PresetStoreTest, NamesThatAreNotTextAreNeitherListedNorTouched)
+{
+    PresetStore store (root);
+    juce::String error, id;
+    ASSERT_TRUE (store.createPreset (userPreset ("x"), "Strings", PresetKind::publisher, id, error)) << error;
+    const auto document = store.findEntry (id)->file;
+    const auto text = document.loadFileAsString().toStdString();
+
+    for (const auto& name : test::bytesThatAreNotText())
+    {
+        ASSERT_TRUE (test::writeToDiskName (publisherFolder(), "Brass " + name.bytes + ".korvid.json", text));
+        std::filesystem::create_directory (test::diskPathBelow (publisherFolder(), "Brass " + name.bytes));
+    }
+
+    store.rescan();
+    ASSERT_EQ (store.entries.size(), 1u);
+    EXPECT_EQ (store.entries[0].file, document);
+
+    ASSERT_TRUE (store.createPreset (userPreset ("x"), "Brass", PresetKind::publisher, id, error)) << error;
+    EXPECT_EQ (fileNameOf (store, id), "Brass.korvid.json");
+
+    for (const auto& name : test::bytesThatAreNotText())
+        EXPECT_EQ (test::contentOfDiskName (publisherFolder(), "Brass " + name.bytes + ".korvid.json"), text) << name.label;
 }
 #endif

@@ -42,6 +42,9 @@ struct ScratchFolder
         for (const auto& child : listing.folders)
             names.add (child.getFileName());
 
+        for (const auto& child : listing.specialFiles)
+            names.add (child.getFileName());
+
         names.sort (false);
         return names;
     }

@@ -9,6 +9,7 @@
 #include "core/audio/SilenceGate.h"
 #include "core/codec/JuceFileEncoder.h"
 #include "core/model/CodecCapabilities.h"
+#include "core/platform/DiskNames.h"
 #include "core/platform/PrivateFolders.h"
 #include "core/model/PathGuards.h"
 
@@ -279,10 +280,8 @@ namespace korvid::ui
         const auto& preview = appState.preview;
         const bool somethingPlays = preview.playing.load() || preview.loading.load();
 
-        for (const auto& entry : juce::RangedDirectoryIterator (newest.getParentDirectory(), false, "*", juce::File::findFiles))
+        for (const auto& file : listFolder (newest.getParentDirectory()).files)
         {
-            const auto file = entry.getFile();
-
             // The one playing stays until something newer plays.
             if (file == newest || ! file.getFileName().startsWith (prefix) || (somethingPlays && file == playingAudition))
                 continue;

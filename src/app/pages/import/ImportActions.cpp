@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "core/audio/AudioFormats.h"
+#include "core/platform/DiskNames.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/ScopedDialogOwner.h"
 
@@ -77,9 +78,9 @@ namespace korvid::ui
         }
     }
 
-    void ImportPage::importPaths (const juce::Array<juce::File>& paths)
+    void ImportPage::importPaths (const juce::Array<juce::File>& paths, const juce::StringArray& uncheckedPaths)
     {
-        if (paths.isEmpty())
+        if (paths.isEmpty() && uncheckedPaths.isEmpty())
             return;
 
         // The import would be made for the list the project is replacing.
@@ -90,6 +91,9 @@ namespace korvid::ui
 
         for (const auto& path : paths)
             pathTexts.add (path.getFullPathName());
+
+        // Copied as they stand: the import checks their bytes before any other use.
+        pathTexts.addArray (uncheckedPaths);
 
         ++importsInFlight;
         importJobs.removeIf ([this] (int job) { return ! appState.sessionJobs.isRunning (job); });
@@ -271,11 +275,19 @@ namespace korvid::ui
         dragHighlight = false;
         repaint();
 
+        // The framework made these texts of the drop's bytes as they came, so a name that is
+        // not UTF-8 is still in them undecoded: no file is made of such a path.
         juce::Array<juce::File> paths;
+        juce::StringArray notText;
 
-        for (const auto& file : files)
-            paths.add (juce::File (file));
+        for (const auto& dropped : files)
+        {
+            if (isWellFormedUtf8 (rawBytesOf (dropped)))
+                paths.add (juce::File (dropped));
+            else
+                notText.add (dropped);
+        }
 
-        importPaths (paths);
+        importPaths (paths, notText);
     }
 }

@@ -99,8 +99,10 @@ namespace korvid::ui
 
         /** The one entry of every import: drop, "Add files", "Add folder", a recent folder.
             The folders are scanned and the files probed on the session's worker; the tracks
-            come in when that is done (finishImport), one import after the other. */
-        void importPaths (const juce::Array<juce::File>& paths);
+            come in when that is done (finishImport), one import after the other. Paths given
+            as the framework made them of bytes no one checked (a drop's) are not made files
+            here: the import names those that are not text. */
+        void importPaths (const juce::Array<juce::File>& paths, const juce::StringArray& uncheckedPaths = {});
         /** A finished scan, on the message thread: the tracks join the session, and the
             user hears what went wrong. Nothing when the list it was meant for was emptied
             meanwhile, or the import was stopped. */
