@@ -4,6 +4,7 @@
 #include "core/audio/AudioProbe.h"
 #include "core/model/Uuid.h"
 #include "core/model/OutputNaming.h"
+#include "core/model/PathGuards.h"
 #include "core/platform/DiskNames.h"
 #include "core/platform/FileIdentity.h"
 #include "core/session/TrackFiles.h"
@@ -304,7 +305,7 @@ namespace
         // Another way to the same link (a linked folder beside its target) says nothing more.
         void sayLoopOnce (const juce::File& link, const juce::File& outerFolder)
         {
-            const auto where = resolver.resolve (link.getParentDirectory()).getChildFile (link.getFileName());
+            const auto where = fileInFolder (resolver.resolve (link.getParentDirectory()), link.getFileName());
 
             if (loopsSaid.contains (where.getFullPathName()))
                 return;

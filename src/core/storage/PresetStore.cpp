@@ -469,17 +469,17 @@ juce::File PresetStore::fileForPreset (const Preset& preset) const
         return taken.contains (candidate.getFullPathName(), true);
     };
 
-    auto candidate = folder.getChildFile (base + presetFileSuffix);
+    auto candidate = fileInFolder (folder, base + presetFileSuffix);
 
     if (! isTaken (candidate))
         return candidate;
 
     const auto suffixed = base + "-" + hexDigitsOf (preset.id, 8);
-    candidate = folder.getChildFile (suffixed + presetFileSuffix);
+    candidate = fileInFolder (folder, suffixed + presetFileSuffix);
 
     // Ends: only finitely many names are taken.
     for (int counter = 2; isTaken (candidate); ++counter)
-        candidate = folder.getChildFile (suffixed + "-" + juce::String (counter) + presetFileSuffix);
+        candidate = fileInFolder (folder, suffixed + "-" + juce::String (counter) + presetFileSuffix);
 
     return candidate;
 }

@@ -333,6 +333,7 @@ TEST_F (PresetStoreTest, FileNamesComeFromTheSanitisedName)
     const Case cases[] {
         { "???", "preset.korvid.json" },
         { "Drums: Main", "Drums- Main.korvid.json" },
+        { "~root", "~root.korvid.json" },   // a name in the library, not a home folder
         { juce::String::repeatedString ("n", 90), juce::String::repeatedString ("n", 80) + ".korvid.json" },
         // Four bytes a character: the name is cut to what one file name holds, with room left
         // for the ending that frees a taken name.
