@@ -53,6 +53,31 @@ namespace korvid::bench
         return preset;
     }
 
+    /** A short mono take of 64 samples at one level, or nothing when the file cannot be written. */
+    inline void writeBenchTake (const juce::File& file, float level)
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+
+        if (! stream->openedOk())
+            return;
+
+        stream->setPosition (0);
+        stream->truncate();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 8000.0, 1, 16, {}, 0));
+
+        if (writer == nullptr)
+            return;
+
+        stream.release();
+        juce::AudioBuffer<float> samples (1, 64);
+
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            samples.setSample (0, i, level);
+
+        writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+    }
+
     /** The cue folders of an album of 2048 tiny takes in `cueCount` folders, written once and
         kept between runs. */
     inline juce::Array<juce::File> pageBenchAlbum (int cueCount)
@@ -68,32 +93,11 @@ namespace korvid::bench
         if (done.existsAsFile())
             return folders;
 
-        juce::WavAudioFormat wav;
-        juce::AudioBuffer<float> samples (1, 64);
-
-        for (int i = 0; i < samples.getNumSamples(); ++i)
-            samples.setSample (0, i, 0.25f);
-
         for (const auto& folder : folders)
             folder.createDirectory();
 
         for (int t = 0; t < pageTrackCount; ++t)
-        {
-            auto stream = std::make_unique<juce::FileOutputStream> (folders[t % cueCount].getChildFile (pageTakeName (t)));
-
-            if (! stream->openedOk())
-                continue;
-
-            stream->setPosition (0);
-            stream->truncate();
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 8000.0, 1, 16, {}, 0));
-
-            if (writer == nullptr)
-                continue;
-
-            stream.release();
-            writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
-        }
+            writeBenchTake (folders[t % cueCount].getChildFile (pageTakeName (t)), 0.25f);
 
         done.create();
         return folders;

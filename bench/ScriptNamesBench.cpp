@@ -55,31 +55,11 @@ juce::StringArray albumFolders (Script script)
     if (done.existsAsFile())
         return folders;
 
-    juce::WavAudioFormat wav;
-    juce::AudioBuffer<float> samples (1, 64);
-    samples.clear();
-
     for (const auto& folder : folders)
         juce::File (folder).createDirectory();
 
     for (int t = 0; t < korvid::bench::pageTrackCount; ++t)
-    {
-        const juce::File file (folders[t % cueCount] + "/" + takeName (script, t));
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-        if (! stream->openedOk())
-            continue;
-
-        stream->setPosition (0);
-        stream->truncate();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 8000.0, 1, 16, {}, 0));
-
-        if (writer == nullptr)
-            continue;
-
-        stream.release();
-        writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
-    }
+        korvid::bench::writeBenchTake (juce::File (folders[t % cueCount] + "/" + takeName (script, t)), 0.0f);
 
     done.create();
     return folders;

@@ -83,28 +83,7 @@ namespace
                 }
             }
 
-            if (code < 0x80)
-            {
-                bytes += (char) code;
-            }
-            else if (code < 0x800)
-            {
-                bytes += (char) (0xc0 | (code >> 6));
-                bytes += (char) (0x80 | (code & 0x3f));
-            }
-            else if (code < 0x10000)
-            {
-                bytes += (char) (0xe0 | (code >> 12));
-                bytes += (char) (0x80 | ((code >> 6) & 0x3f));
-                bytes += (char) (0x80 | (code & 0x3f));
-            }
-            else
-            {
-                bytes += (char) (0xf0 | (code >> 18));
-                bytes += (char) (0x80 | ((code >> 12) & 0x3f));
-                bytes += (char) (0x80 | ((code >> 6) & 0x3f));
-                bytes += (char) (0x80 | (code & 0x3f));
-            }
+            appendUtf8 (bytes, code);
         }
 
         return bytes;
@@ -119,6 +98,32 @@ namespace
             || type == fs::file_type::block || type == fs::file_type::character;
     }
 } // namespace
+
+void appendUtf8 (std::string& bytes, juce::uint32 code)
+{
+    if (code < 0x80)
+    {
+        bytes += (char) code;
+    }
+    else if (code < 0x800)
+    {
+        bytes += (char) (0xc0 | (code >> 6));
+        bytes += (char) (0x80 | (code & 0x3f));
+    }
+    else if (code < 0x10000)
+    {
+        bytes += (char) (0xe0 | (code >> 12));
+        bytes += (char) (0x80 | ((code >> 6) & 0x3f));
+        bytes += (char) (0x80 | (code & 0x3f));
+    }
+    else
+    {
+        bytes += (char) (0xf0 | (code >> 18));
+        bytes += (char) (0x80 | ((code >> 12) & 0x3f));
+        bytes += (char) (0x80 | ((code >> 6) & 0x3f));
+        bytes += (char) (0x80 | (code & 0x3f));
+    }
+}
 
 bool isWellFormedUtf8 (std::string_view bytes) noexcept
 {

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace korvid
     surrogate pair, nothing above U+10FFFF, no cut sequences, and none of the bytes that never
     occur (C0, C1, F5 to FF). A zero byte is refused too: no name holds one. */
 bool isWellFormedUtf8 (std::string_view bytes) noexcept;
+
+/** Appends one code point as UTF-8 (no check: a surrogate gives the bytes the check refuses). */
+void appendUtf8 (std::string& bytes, juce::uint32 code);
 
 /** Text of bytes from the disk, made only when they are well-formed UTF-8. */
 bool textFromDiskBytes (std::string_view bytes, juce::String& text);

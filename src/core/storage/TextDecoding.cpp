@@ -1,5 +1,7 @@
 #include "core/storage/TextDecoding.h"
 
+#include "core/platform/DiskNames.h"
+
 #include <cstring>
 #include <string>
 
@@ -98,32 +100,6 @@ namespace korvid
         juce::String textOfWellFormed (std::string_view bytes)
         {
             return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
-        }
-
-        void appendUtf8 (std::string& out, juce::uint32 c)
-        {
-            if (c < 0x80)
-            {
-                out += (char) c;
-            }
-            else if (c < 0x800)
-            {
-                out += (char) (0xc0 | (c >> 6));
-                out += (char) (0x80 | (c & 0x3f));
-            }
-            else if (c < 0x10000)
-            {
-                out += (char) (0xe0 | (c >> 12));
-                out += (char) (0x80 | ((c >> 6) & 0x3f));
-                out += (char) (0x80 | (c & 0x3f));
-            }
-            else
-            {
-                out += (char) (0xf0 | (c >> 18));
-                out += (char) (0x80 | ((c >> 12) & 0x3f));
-                out += (char) (0x80 | ((c >> 6) & 0x3f));
-                out += (char) (0x80 | (c & 0x3f));
-            }
         }
 
         bool isHighSurrogate (juce::uint32 unit) { return unit >= 0xd800 && unit <= 0xdbff; }
