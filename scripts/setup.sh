@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core imagemagick sox
     chromium
+    zenity
     clang libclang-rt-14-dev
 )
 
