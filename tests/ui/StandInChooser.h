@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -22,7 +23,7 @@ namespace korvid::ui::testsupport
         id) and answers as the test set: it browses the folder it was opened in and prints the
         full paths of the entries picked, as their bytes; or prints "(null)" as the real zenity
         does for a name that is not text; or the folder itself; or cancels; or waits until it is
-        ended. */
+        ended or the process that started it has gone. */
     class StandInChooser
     {
     public:
@@ -34,6 +35,8 @@ namespace korvid::ui::testsupport
             const auto script = folder.getChildFile (program);
             const auto here = folder.getFullPathName();
 
+            // It waits only while the process that started it is its parent: one that stayed
+            // would hold open whatever it inherited, a death test's pipe among them.
             script.replaceWithText ("#!/bin/sh\n"
                                     "here='" + here + "'\n"
                                     "echo $$ > \"$here/pid.part\"; mv \"$here/pid.part\" \"$here/pid\"\n"
@@ -42,7 +45,7 @@ namespace korvid::ui::testsupport
                                     "start=\n"
                                     "for a in \"$@\"; do case \"$a\" in --filename=*) start=\"${a#--filename=}\";; esac; done\n"
                                     "case \"$(cat \"$here/answer\")\" in\n"
-                                    "  wait) while :; do sleep 0.05; done ;;\n"
+                                    "  wait) while [ \"$(cut -d ' ' -f 4 /proc/$$/stat)\" = \"$PPID\" ]; do sleep 0.05; done ;;\n"
                                     "  cancel) exit 1 ;;\n"
                                     "  null) printf '(null)\\n' ;;\n"
                                     "  folder) printf '%s\\n' \"${start%/}\" ;;\n"
@@ -128,17 +131,16 @@ namespace korvid::ui::testsupport
         std::optional<test::ScopedEnvironmentVariable> path { std::in_place, "PATH", folder.getFullPathName() };
     };
 
-    /** Whether the process still has a child of that name: running, or ended and not yet
-        reaped. */
-    inline bool hasChildProcessNamed (const std::string& name)
+    /** The process ids of this process's children of that name: running, or ended and not
+        yet reaped. */
+    inline std::vector<pid_t> childProcessesNamed (const std::string& name)
     {
         const auto self = std::to_string (::getpid());
+        std::vector<pid_t> children;
         DIR* processes = ::opendir ("/proc");
 
         if (processes == nullptr)
-            return false;
-
-        bool found = false;
+            return children;
 
         while (auto* entry = ::readdir (processes))
         {
@@ -155,14 +157,20 @@ namespace korvid::ui::testsupport
             if (open == std::string::npos || close == std::string::npos)
                 continue;
 
-            const auto comm = line.substr (open + 1, close - open - 1);
             std::istringstream rest (line.substr (close + 2));
             std::string state, parent;
             rest >> state >> parent;
-            found = found || (comm == name && parent == self);
+
+            if (line.substr (open + 1, close - open - 1) == name && parent == self)
+                children.push_back ((pid_t) std::atoi (entry->d_name));
         }
 
         ::closedir (processes);
-        return found;
+        return children;
+    }
+
+    inline bool hasChildProcessNamed (const std::string& name)
+    {
+        return ! childProcessesNamed (name).empty();
     }
 }
