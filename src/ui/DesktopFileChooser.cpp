@@ -225,12 +225,14 @@ namespace korvid::ui
 
             if (! patterns.isEmpty())
             {
-                juce::StringArray caseless;
+                // "*.json;*.JSON" is one pattern here, named once.
+                juce::StringArray names, caseless;
 
                 for (const auto& pattern : patterns)
-                    caseless.add (caselessPattern (pattern));
+                    if (caseless.addIfNotAlreadyThere (caselessPattern (pattern)))
+                        names.add (pattern);
 
-                arguments.push_back (("--file-filter=" + patterns.joinIntoString (" ") + " | "
+                arguments.push_back (("--file-filter=" + names.joinIntoString (" ") + " | "
                                       + caseless.joinIntoString (" ")).toStdString());
             }
 

@@ -335,6 +335,16 @@ namespace korvid::ui
             if (onResult)
                 onResult ({ file });
         }, labels);
+
+        // The path is proposed to be added to: the caret goes after it, nothing is selected.
+        if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        {
+            if (auto* field = window->getTextEditor ("name"))
+            {
+                field->setSelectAllWhenFocused (false);
+                field->moveCaretToEnd();
+            }
+        }
     }
 
     bool typedPathIsUsable (const FileRequest& request, const juce::String& typed, juce::File& file, juce::String& problem)

@@ -100,6 +100,7 @@ namespace
         FileRequest addFiles { false, false, "Add audio files", takes.folder, "*.wav;*.aif" };
         FileRequest addFolder { false, true, "Add a folder of audio files", takes.folder, {} };
         FileRequest saveProject { true, false, "Save the project", proposal, "*.vlpr" };
+        FileRequest importPreset { false, false, "Import a preset", takes.folder, "*.json;*.JSON;*.Json" };
 
         const struct
         {
@@ -117,6 +118,9 @@ namespace
             { "zenity, saving", DesktopChooser::zenity, saveProject, false,
               { "zenity", "--file-selection", "--title=Save the project", "--save", "--confirm-overwrite",
                 "--file-filter=*.vlpr | *.[vV][lL][pP][rR]", "--filename=" + folder + "/Untitled.vlpr" } },
+            { "zenity, one pattern in three cases", DesktopChooser::zenity, importPreset, false,
+              { "zenity", "--file-selection", "--title=Import a preset", "--file-filter=*.json | *.[jJ][sS][oO][nN]",
+                "--filename=" + folder + "/" } },
             { "kdialog, files", DesktopChooser::kdialog, addFiles, true,
               { "kdialog", "--title=Add audio files", "--multiple", "--separate-output", "--getopenfilename",
                 folder + "/", "*.wav *.aif|*.wav *.aif" } },

@@ -136,6 +136,11 @@ namespace
         EXPECT_EQ (prompt->getName(), "Open a project");
         ASSERT_NE (prompt->getTextEditor ("name"), nullptr);
         EXPECT_EQ (prompt->getTextEditor ("name")->getText(), path() + "/");
+
+        // The name is typed after the folder: nothing is selected, also once the focus arrives.
+        test::pumpMessages (200);
+        EXPECT_EQ (prompt->getTextEditor ("name")->getHighlightedText(), "");
+        EXPECT_EQ (prompt->getTextEditor ("name")->getCaretPosition(), (path() + "/").length());
         EXPECT_EQ (testsupport::readableMessage (*prompt),
                    "Type the full path of the file.\n\nNo file chooser of the desktop (zenity or kdialog) was found, so the "
                    "path is typed here.");
