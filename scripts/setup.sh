@@ -13,6 +13,8 @@ packages=(
     chromium
     # Typefaces for what DejaVu Sans lacks: Chinese, Japanese and Korean, Devanagari, emoji
     fonts-wqy-microhei fonts-lohit-deva fonts-symbola
+    # The desktop's file chooser, whose answer the program reads as bytes
+    zenity
     clang libclang-rt-14-dev
 )
 

@@ -1,6 +1,7 @@
 #include "app/VelvaneApplication.h"
 
 #include "app/AppState.h"
+#include "ui/CancelOpenDialogs.h"
 
 namespace korvid::ui
 {
@@ -24,6 +25,9 @@ namespace korvid::ui
 
     void KorvidApplication::shutdown()
     {
+        // Whatever is still open now gets no answer; a desktop chooser must not outlive us.
+        cancelOpenDialogs();
+
         // Every component goes while its look and feel is still alive and the default.
         mainWindow.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -32,6 +36,20 @@ namespace korvid::ui
 
     void KorvidApplication::systemRequestedQuit()
     {
+        quitOnceDialogsAreClosed (maximumDialogRounds);
+    }
+
+    void KorvidApplication::quitOnceDialogsAreClosed (int roundsLeft)
+    {
+        // Boxes still open are answered as cancels, through the message loop, while everything
+        // they may reach is there; an answer may open another box, which the next round ends.
+        // An answer that keeps opening boxes is given up on rather than holding up the quit.
+        if (cancelOpenDialogs() && roundsLeft > 0)
+        {
+            juce::MessageManager::callAsync ([roundsLeft] { quitOnceDialogsAreClosed (roundsLeft - 1); });
+            return;
+        }
+
         quit();
     }
 

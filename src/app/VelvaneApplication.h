@@ -28,12 +28,17 @@ namespace korvid::ui
             still the default, then the look and feel. */
         void shutdown() override;
 
-        /** Quits at once: a request from the system is not questioned. */
+        /** Quits without a question: a request from the system is not questioned. Every box
+            still open is first ended as if cancelled, its answer given, so the quit follows a
+            moment later, through the message loop. */
         void systemRequestedQuit() override;
 
         MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
     private:
+        static constexpr int maximumDialogRounds = 16;
+        static void quitOnceDialogsAreClosed (int roundsLeft);
+
         std::unique_ptr<AppLookAndFeel> lookAndFeel;
         std::unique_ptr<MainWindow> mainWindow;
     };

@@ -7,27 +7,6 @@
 
 namespace korvid::ui
 {
-    juce::File chooserStartFolder (const FileRequest& request)
-    {
-        auto start = request.start;
-
-        if (start == juce::File() || start.exists() || (request.saving && start.getParentDirectory().isDirectory()))
-            return start;
-
-        // A save chooser keeps the name it proposes, in the nearest folder there is.
-        const bool proposesName = request.saving && ! request.chooseFolder;
-        const auto name = start.getFileName();
-
-        if (proposesName)
-            start = start.getParentDirectory();
-
-        while (! start.isDirectory() && start.getParentDirectory() != start)
-            start = start.getParentDirectory();
-
-        const auto folder = start.isDirectory() ? start : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-        return proposesName ? folder.getChildFile (name) : folder;
-    }
-
     namespace
     {
         /** A prompt is opened to be typed in: Tab goes through its fields from the top, then
@@ -185,41 +164,5 @@ namespace korvid::ui
 
         if (! names.isEmpty())
             takeTheKeys (*window, names);
-    }
-
-    void JuceDialogs::chooseFile (const FileRequest& request, std::function<void (juce::File)> onResult)
-    {
-        auto chooser = std::make_shared<juce::FileChooser> (request.title, chooserStartFolder (request), request.pattern);
-
-        int flags = request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                   : juce::FileBrowserComponent::openMode;
-        flags |= request.chooseFolder ? juce::FileBrowserComponent::canSelectDirectories
-                                      : juce::FileBrowserComponent::canSelectFiles;
-
-        // The callback keeps the chooser alive until its result has been handled.
-        openRepaintingWhatItCovers ([&]
-        {
-            chooser->launchAsync (flags, [chooser, onResult = std::move (onResult)] (const juce::FileChooser& finished)
-            {
-                if (onResult)
-                    onResult (finished.getResult());
-            });
-        });
-    }
-
-    void JuceDialogs::chooseFiles (const FileRequest& request, std::function<void (juce::Array<juce::File>)> onResult)
-    {
-        auto chooser = std::make_shared<juce::FileChooser> (request.title, chooserStartFolder (request), request.pattern);
-        const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                        | juce::FileBrowserComponent::canSelectMultipleItems;
-
-        openRepaintingWhatItCovers ([&]
-        {
-            chooser->launchAsync (flags, [chooser, onResult = std::move (onResult)] (const juce::FileChooser& finished)
-            {
-                if (onResult)
-                    onResult (finished.getResults());
-            });
-        });
     }
 }

@@ -2,6 +2,8 @@
 
 #include "ui/Dialogs.h"
 
+#include <memory>
+
 namespace korvid::ui
 {
     /** Where a chooser opens: the request's start, or for a folder that is not there the
@@ -12,7 +14,13 @@ namespace korvid::ui
     juce::File chooserStartFolder (const FileRequest& request);
 
     /** The application's dialogs: the platform's message boxes, a JUCE alert window with one or
-        more text fields for prompts and the native file choosers, all shown asynchronously. */
+        more text fields for prompts and the native file choosers, all shown asynchronously.
+
+        On Linux the file choosers are the desktop's own (zenity, or kdialog in a KDE session),
+        run as programs of their own, whose answers are checked as bytes before any text is made
+        of them; a chosen name that is not text is refused with a sentence. Without either, the
+        path is typed into a prompt: the framework's own browser makes text of every name it
+        lists, unchecked. */
     class JuceDialogs final : public Dialogs
     {
     public:
@@ -36,5 +44,20 @@ namespace korvid::ui
         void chooseFile (const FileRequest& request, std::function<void (juce::File)> onResult) override;
 
         void chooseFiles (const FileRequest& request, std::function<void (juce::Array<juce::File>)> onResult) override;
+
+    private:
+        void chooseOnDesktop (const FileRequest& request, bool several, std::function<void (juce::Array<juce::File>)> onResult);
+
+        /** The prompt that stands in for a chooser; asks again, saying why, until the path
+            typed can be used or the prompt is cancelled. */
+        void askForTypedPath (const FileRequest& request, const juce::String& problem, const juce::String& typed,
+                              std::function<void (juce::Array<juce::File>)> onResult);
+
+        // Answers that arrive after these dialogs have gone still reach their callers, as cancels.
+        std::shared_ptr<bool> lifetime = std::make_shared<bool> (true);
     };
+
+    /** Whether the path typed into the prompt that stands in for a chooser can be used for the
+        request; if not, `problem` says why in a sentence. "~" stands for the home folder. */
+    bool typedPathIsUsable (const FileRequest& request, const juce::String& typed, juce::File& file, juce::String& problem);
 }

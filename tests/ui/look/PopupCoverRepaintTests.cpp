@@ -1,6 +1,7 @@
 #include "support/MessageLoop.h"
 #include "ui/JuceDialogs.h"
 #include "ui/LookAndFeel.h"
+#include "ui/StandInChooser.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,12 @@ namespace
         JuceDialogs dialogs;
 
         const std::vector<std::pair<const char*, std::function<void()>>> opens {
-            { "file chooser", [&] { dialogs.chooseFile ({ false, true, "Choose the export folder", {}, {} }, [] (juce::File) {}); } },
+            // Without a desktop chooser, the prompt that stands in for it is a window of the program's.
+            { "file chooser", [&]
+              {
+                  const testsupport::NoDesktopChooser noChooser;
+                  dialogs.chooseFile ({ false, true, "Choose the export folder", {}, {} }, [] (juce::File) {});
+              } },
             { "text prompt", [&] { dialogs.askForText ("Rename", "A new name", "Strings", [] (std::optional<juce::String>) {}); } },
             { "message", [&] { dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "The stem was not split", "The disk is full.", {}); } },
         };

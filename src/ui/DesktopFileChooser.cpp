@@ -1,0 +1,309 @@
+#include "ui/DesktopFileChooser.h"
+
+#include "core/platform/ChildProgram.h"
+#include "ui/JuceDialogs.h"
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+namespace korvid::ui
+{
+    namespace
+    {
+        // PATH is bytes like any name on the disk: it is searched without making text of it.
+        bool isOnPath (const std::string& program)
+        {
+           #if JUCE_LINUX || JUCE_BSD
+            const char* path = std::getenv ("PATH");
+
+            if (path == nullptr)
+                return false;
+
+            const std::string folders (path);
+
+            for (size_t start = 0; start <= folders.size();)
+            {
+                const auto end = std::min (folders.find (':', start), folders.size());
+                const auto folder = end > start ? folders.substr (start, end - start) : std::string (".");
+                const auto candidate = folder + "/" + program;
+                struct stat status {};
+
+                if (::stat (candidate.c_str(), &status) == 0 && S_ISREG (status.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
+                    return true;
+
+                start = end + 1;
+            }
+           #else
+            juce::ignoreUnused (program);
+           #endif
+
+            return false;
+        }
+
+        bool isKdeSession()
+        {
+            const char* value = std::getenv ("KDE_FULL_SESSION");
+            std::string text (value != nullptr ? value : "");
+
+            for (auto& c : text)
+                c = (char) std::tolower ((unsigned char) c);
+
+            return text == "true";
+        }
+
+        juce::StringArray patternsOf (const FileRequest& request)
+        {
+            juce::StringArray patterns;
+            patterns.addTokens (request.pattern, ";,| ", {});
+            patterns.removeEmptyStrings();
+
+            if (patterns.contains ("*") || patterns.contains ("*.*"))
+                patterns.clear();
+
+            return patterns;
+        }
+
+        // The desktop's choosers match letter case as given; ours never does, so "TAKE.WAV"
+        // is offered beside "take.wav".
+        juce::String caselessPattern (const juce::String& pattern)
+        {
+            juce::String caseless;
+
+            for (auto c : pattern)
+            {
+                if (c < 128 && juce::CharacterFunctions::isLetter (c))
+                    caseless << "[" << juce::String::charToString (juce::CharacterFunctions::toLowerCase (c))
+                             << juce::String::charToString (juce::CharacterFunctions::toUpperCase (c)) << "]";
+                else
+                    caseless << juce::String::charToString (c);
+            }
+
+            return caseless;
+        }
+
+        // A folder to open is given with a trailing separator, so the chooser opens inside it.
+        std::string startArgument (const juce::File& start)
+        {
+            const auto folder = start == juce::File() ? juce::File::getSpecialLocation (juce::File::userHomeDirectory) : start;
+            const auto path = folder.isDirectory() ? juce::File::addTrailingSeparator (folder.getFullPathName())
+                                                   : folder.getFullPathName();
+            return path.toStdString();
+        }
+
+        juce::uint64 windowIdOf (juce::Component* owner)
+        {
+            juce::Component* top = owner != nullptr ? owner->getTopLevelComponent()
+                                                    : juce::TopLevelWindow::getActiveTopLevelWindow();
+
+            if (top == nullptr || ! top->isOnDesktop())
+                return 0;
+
+            return (juce::uint64) (juce::pointer_sized_uint) top->getWindowHandle();
+        }
+
+        /** One open chooser: its program, polled on the message thread until it ends. */
+        class OpenChooser final : private juce::Timer
+        {
+        public:
+            explicit OpenChooser (std::function<void (ChooserAnswer)> answer)
+                : onAnswer (std::move (answer))
+            {
+            }
+
+            ~OpenChooser() override   { stopTimer(); }
+
+            bool start (const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+            {
+                if (! program.start (arguments, environment))
+                    return false;
+
+                startTimer (50);
+                return true;
+            }
+
+            /** Ends the program; the answer is left for the caller to give. */
+            std::function<void (ChooserAnswer)> end()
+            {
+                stopTimer();
+                program.end();
+                return std::exchange (onAnswer, {});
+            }
+
+        private:
+            void timerCallback() override;
+
+            ChildProgram program;
+            std::function<void (ChooserAnswer)> onAnswer;
+        };
+
+        // Never destroyed: a chooser still open when the process ends stays with it, rather
+        // than stopping a timer after the framework has gone.
+        std::vector<std::unique_ptr<OpenChooser>>& openChoosers()
+        {
+            static auto* open = new std::vector<std::unique_ptr<OpenChooser>>();
+            return *open;
+        }
+
+        std::unique_ptr<OpenChooser> takeOpenChooser (OpenChooser* chooser)
+        {
+            auto& open = openChoosers();
+
+            for (auto it = open.begin(); it != open.end(); ++it)
+            {
+                if (it->get() == chooser)
+                {
+                    auto taken = std::move (*it);
+                    open.erase (it);
+                    return taken;
+                }
+            }
+
+            return {};
+        }
+
+        void OpenChooser::timerCallback()
+        {
+            if (! program.poll())
+                return;
+
+            stopTimer();
+
+            // Deleted once the answer has run: the framework lets a timer go in its own callback.
+            const auto self = takeOpenChooser (this);
+            ChooserAnswer answer;
+
+            // Any other status is a cancel, or a chooser that could not open.
+            if (program.exitStatus() == 0)
+                answer = readChooserAnswer (program.output());
+
+            if (auto answerNow = std::exchange (onAnswer, {}))
+                answerNow (std::move (answer));
+        }
+    }
+
+    DesktopChooser findDesktopChooser()
+    {
+        const bool hasKdialog = isOnPath ("kdialog");
+        const bool hasZenity = isOnPath ("zenity");
+
+        if (hasKdialog && (isKdeSession() || ! hasZenity))
+            return DesktopChooser::kdialog;
+
+        return hasZenity ? DesktopChooser::zenity : DesktopChooser::none;
+    }
+
+    std::vector<std::string> desktopChooserArguments (DesktopChooser chooser, const FileRequest& request,
+                                                      const juce::File& start, bool several)
+    {
+        const auto patterns = request.chooseFolder ? juce::StringArray() : patternsOf (request);
+        std::vector<std::string> arguments;
+
+        if (chooser == DesktopChooser::zenity)
+        {
+            arguments = { "zenity", "--file-selection" };
+
+            if (request.title.isNotEmpty())
+                arguments.push_back (("--title=" + request.title).toStdString());
+
+            // A line break parts the chosen paths: a name may hold ":" or blanks.
+            if (several)
+                arguments.insert (arguments.end(), { "--multiple", "--separator=\n" });
+
+            if (request.saving)
+                arguments.insert (arguments.end(), { "--save", "--confirm-overwrite" });
+
+            if (request.chooseFolder)
+                arguments.push_back ("--directory");
+
+            if (! patterns.isEmpty())
+            {
+                // "*.json;*.JSON" is one pattern here, named once.
+                juce::StringArray names, caseless;
+
+                for (const auto& pattern : patterns)
+                    if (caseless.addIfNotAlreadyThere (caselessPattern (pattern)))
+                        names.add (pattern);
+
+                arguments.push_back (("--file-filter=" + names.joinIntoString (" ") + " | "
+                                      + caseless.joinIntoString (" ")).toStdString());
+            }
+
+            arguments.push_back ("--filename=" + startArgument (start));
+        }
+        else if (chooser == DesktopChooser::kdialog)
+        {
+            arguments = { "kdialog" };
+
+            if (request.title.isNotEmpty())
+                arguments.push_back (("--title=" + request.title).toStdString());
+
+            if (several)
+                arguments.insert (arguments.end(), { "--multiple", "--separate-output", "--getopenfilename" });
+            else if (request.chooseFolder)
+                arguments.push_back ("--getexistingdirectory");
+            else
+                arguments.push_back (request.saving ? "--getsavefilename" : "--getopenfilename");
+
+            arguments.push_back (startArgument (start));
+
+            if (! patterns.isEmpty())
+                arguments.push_back ((patterns.joinIntoString (" ") + "|" + patterns.joinIntoString (" ")).toStdString());
+        }
+
+        return arguments;
+    }
+
+    bool openDesktopChooser (DesktopChooser chooser, const FileRequest& request, bool several,
+                             juce::Component* owner, std::function<void (ChooserAnswer)> onAnswer)
+    {
+        auto arguments = desktopChooserArguments (chooser, request, chooserStartFolder (request), several);
+
+        if (arguments.empty())
+            return false;
+
+        // The chooser belongs over the window that asked: the window manager keeps it in front.
+        std::vector<std::string> environment;
+
+        if (const auto windowId = windowIdOf (owner); windowId != 0)
+        {
+            if (chooser == DesktopChooser::zenity)
+                environment.push_back ("WINDOWID=" + std::to_string (windowId));
+            else
+                arguments.insert (arguments.begin() + 1, "--attach=" + std::to_string (windowId));
+        }
+
+        auto open = std::make_unique<OpenChooser> (std::move (onAnswer));
+
+        if (! open->start (arguments, environment))
+            return false;
+
+        openChoosers().push_back (std::move (open));
+        return true;
+    }
+
+    bool cancelOpenDesktopChoosers()
+    {
+        auto open = std::move (openChoosers());
+        openChoosers().clear();
+
+        std::vector<std::function<void (ChooserAnswer)>> answers;
+
+        for (auto& chooser : open)
+            answers.push_back (chooser->end());
+
+        // Every program has gone before any answer runs: an answer may open another chooser.
+        for (auto& answer : answers)
+            if (answer)
+                answer ({});
+
+        return ! open.empty();
+    }
+}

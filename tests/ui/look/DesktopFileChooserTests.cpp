@@ -1,0 +1,302 @@
+#include "ui/DesktopFileChooser.h"
+
+#include "core/platform/DiskNames.h"
+#include "support/MessageLoop.h"
+#include "ui/AlertReading.h"
+#include "ui/JuceDialogs.h"
+#include "ui/StandInChooser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace korvid::ui
+{
+namespace
+{
+    using testsupport::StandInChooser;
+    using Answer = StandInChooser::Answer;
+
+    constexpr int answerTimeoutMs = 10000 * test::sanitizerSlowdown;
+
+    juce::AlertWindow* openAlertWindow (int timeoutMs = 2000)
+    {
+        juce::AlertWindow* window = nullptr;
+        test::pumpMessagesUntil ([&]
+        {
+            auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+            window = dynamic_cast<juce::AlertWindow*> (modal);
+            return window != nullptr;
+        }, timeoutMs);
+        return window;
+    }
+
+    /** The warning a chooser's answer brought, read and dismissed; empty when none came. */
+    juce::String dismissWarning (int timeoutMs = 2000)
+    {
+        auto* window = openAlertWindow (timeoutMs);
+
+        if (window == nullptr)
+            return {};
+
+        const auto text = window->getName() + ": " + testsupport::readableMessage (*window);
+        window->exitModalState (0);
+        test::pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+        return text;
+    }
+
+    void makeFileNamed (const juce::File& folder, const std::string& name)
+    {
+        std::ofstream out (diskPathOf (folder) / std::filesystem::path (name), std::ios::binary);
+        out << "RIFF";
+    }
+
+    /** A folder of takes, some named with bytes that are not text, beside good ones and a
+        folder whose own name is not text. */
+    class TakesFolder
+    {
+    public:
+        TakesFolder()
+        {
+            folder.createDirectory();
+
+            for (const auto& name : goodNames)
+                makeFileNamed (folder, name);
+
+            for (const auto& [name, shown] : badNamesShown)
+                makeFileNamed (folder, name);
+
+            std::filesystem::create_directory (diskPathOf (folder) / std::filesystem::path (badFolderName));
+        }
+
+        ~TakesFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all (diskPathOf (folder), ignored);
+        }
+
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("velvane-chooser-takes-" + juce::Uuid().toString());
+
+        const std::vector<std::string> goodNames { "Horn 02.wav", "Strings 01.wav" };
+        const std::vector<std::pair<std::string, const char*>> badNamesShown {
+            { "Horn \xE9 01.wav", "Horn \\xE9 01.wav" },
+            { "Horn \xFF.wav", "Horn \\xFF.wav" },
+            { "take \xE3\x81 01.wav", "take \\xE3\\x81 01.wav" },
+            { "Strings \xC0\x80 01 with some more words after it.wav", "Strings \\xC0\\x80 01 with some more words after it.wav" },
+            { "Strings\xC0\xAF" "01.wav", "Strings\\xC0\\xAF01.wav" },
+            { "take \xED\xA0\xBC.wav", "take \\xED\\xA0\\xBC.wav" },
+        };
+        const std::string badFolderName { "Cue \xE9 folder" };
+    };
+
+    TEST (DesktopFileChooserTests, ArgumentsOpenTheChooserInTheFolderAskedWithAbsolutePaths)
+    {
+        const TakesFolder takes;
+        const auto folder = takes.folder.getFullPathName().toStdString();
+        const auto proposal = takes.folder.getChildFile ("Untitled.vlpr");
+
+        FileRequest addFiles { false, false, "Add audio files", takes.folder, "*.wav;*.aif" };
+        FileRequest addFolder { false, true, "Add a folder of audio files", takes.folder, {} };
+        FileRequest saveProject { true, false, "Save the project", proposal, "*.vlpr" };
+        FileRequest importPreset { false, false, "Import a preset", takes.folder, "*.json;*.JSON;*.Json" };
+
+        const struct
+        {
+            const char* label;
+            DesktopChooser chooser;
+            FileRequest request;
+            bool several;
+            std::vector<std::string> arguments;
+        } cases[] = {
+            { "zenity, files", DesktopChooser::zenity, addFiles, true,
+              { "zenity", "--file-selection", "--title=Add audio files", "--multiple", "--separator=\n",
+                "--file-filter=*.wav *.aif | *.[wW][aA][vV] *.[aA][iI][fF]", "--filename=" + folder + "/" } },
+            { "zenity, a folder", DesktopChooser::zenity, addFolder, false,
+              { "zenity", "--file-selection", "--title=Add a folder of audio files", "--directory", "--filename=" + folder + "/" } },
+            { "zenity, saving", DesktopChooser::zenity, saveProject, false,
+              { "zenity", "--file-selection", "--title=Save the project", "--save", "--confirm-overwrite",
+                "--file-filter=*.vlpr | *.[vV][lL][pP][rR]", "--filename=" + folder + "/Untitled.vlpr" } },
+            { "zenity, one pattern in three cases", DesktopChooser::zenity, importPreset, false,
+              { "zenity", "--file-selection", "--title=Import a preset", "--file-filter=*.json | *.[jJ][sS][oO][nN]",
+                "--filename=" + folder + "/" } },
+            { "kdialog, files", DesktopChooser::kdialog, addFiles, true,
+              { "kdialog", "--title=Add audio files", "--multiple", "--separate-output", "--getopenfilename",
+                folder + "/", "*.wav *.aif|*.wav *.aif" } },
+            { "kdialog, a folder", DesktopChooser::kdialog, addFolder, false,
+              { "kdialog", "--title=Add a folder of audio files", "--getexistingdirectory", folder + "/" } },
+            { "kdialog, saving", DesktopChooser::kdialog, saveProject, false,
+              { "kdialog", "--title=Save the project", "--getsavefilename", folder + "/Untitled.vlpr", "*.vlpr|*.vlpr" } },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (desktopChooserArguments (c.chooser, c.request, chooserStartFolder (c.request), c.several), c.arguments)
+                << c.label;
+    }
+
+    TEST (DesktopFileChooserTests, FindsTheDesktopsChooserOnPath)
+    {
+        const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("velvane-chooser-path-" + juce::Uuid().toString());
+        const auto both = root.getChildFile ("both");
+        const auto onlyKdialog = root.getChildFile ("kde");
+        const auto notRunnable = root.getChildFile ("plain");
+        const auto folderNamedZenity = root.getChildFile ("folder");
+
+        for (const auto& folder : { both, onlyKdialog, notRunnable, folderNamedZenity })
+            ASSERT_TRUE (folder.createDirectory());
+
+        for (const auto& [folder, program] : { std::pair (both, "zenity"), std::pair (both, "kdialog"),
+                                               std::pair (onlyKdialog, "kdialog") })
+        {
+            ASSERT_TRUE (folder.getChildFile (program).replaceWithText ("#!/bin/sh\n"));
+            ASSERT_TRUE (folder.getChildFile (program).setExecutePermission (true));
+        }
+
+        ASSERT_TRUE (notRunnable.getChildFile ("zenity").replaceWithText ("#!/bin/sh\n"));
+        ASSERT_TRUE (folderNamedZenity.getChildFile ("zenity").createDirectory());
+
+        const struct
+        {
+            const char* label;
+            juce::String path;
+            const char* kdeSession;
+            DesktopChooser expected;
+        } cases[] = {
+            { "zenity and kdialog", both.getFullPathName(), "", DesktopChooser::zenity },
+            { "zenity and kdialog in a KDE session", both.getFullPathName(), "TRUE", DesktopChooser::kdialog },
+            { "kdialog alone", notRunnable.getFullPathName() + ":" + onlyKdialog.getFullPathName(), "", DesktopChooser::kdialog },
+            { "neither", notRunnable.getFullPathName() + ":" + folderNamedZenity.getFullPathName(), "true", DesktopChooser::none },
+            { "later on the path", "/nowhere:" + folderNamedZenity.getFullPathName() + ":" + both.getFullPathName(), "",
+              DesktopChooser::zenity },
+        };
+
+        for (const auto& c : cases)
+        {
+            const test::ScopedEnvironmentVariable path ("PATH", c.path);
+            const test::ScopedEnvironmentVariable kde ("KDE_FULL_SESSION", c.kdeSession);
+            EXPECT_EQ (findDesktopChooser(), c.expected) << c.label;
+        }
+
+        root.deleteRecursively();
+    }
+
+    /** The real dialogs with the stand-in chooser first on PATH. */
+    class ChooserOnTheDesktopTest : public ::testing::Test
+    {
+    protected:
+        void TearDown() override
+        {
+            cancelOpenDesktopChoosers();
+        }
+
+        std::optional<juce::Array<juce::File>> chooseFiles (const FileRequest& request)
+        {
+            std::optional<juce::Array<juce::File>> answer;
+            dialogs.chooseFiles (request, [&] (juce::Array<juce::File> files) { answer = files; });
+            test::pumpMessagesUntil ([&] { return answer.has_value(); }, answerTimeoutMs);
+            return answer;
+        }
+
+        std::optional<juce::File> chooseFile (const FileRequest& request)
+        {
+            std::optional<juce::File> answer;
+            dialogs.chooseFile (request, [&] (juce::File file) { answer = file; });
+            test::pumpMessagesUntil ([&] { return answer.has_value(); }, answerTimeoutMs);
+            return answer;
+        }
+
+        juce::String warningFor (const std::string& bytesShown) const
+        {
+            return "That name cannot be used: '" + juce::File::addTrailingSeparator (takes.folder.getFullPathName())
+                 + juce::String::fromUTF8 (bytesShown.c_str())
+                 + "' is not valid text: rename the file or folder (for example with convmv) and choose it again.";
+        }
+
+        TakesFolder takes;
+        StandInChooser standIn;
+        JuceDialogs dialogs;
+        const FileRequest addFiles { false, false, "Add audio files", takes.folder, "*.wav" };
+        const FileRequest addFolder { false, true, "Add a folder of audio files", takes.folder, {} };
+    };
+
+    // The chooser browses a folder holding names that are not text: the good takes beside them
+    // are chosen as they are, a name that is not text is refused with a sentence that shows
+    // it escaped, and the folder itself can be chosen.
+    TEST_F (ChooserOnTheDesktopTest, BrowsingAFolderOfNamesThatAreNotText)
+    {
+        const auto before = juce::File::getCurrentWorkingDirectory();
+
+        standIn.answerWith (Answer::pick, takes.goodNames);
+        auto files = chooseFiles (addFiles);
+        ASSERT_TRUE (files.has_value());
+        EXPECT_EQ (*files, juce::Array<juce::File> ({ takes.folder.getChildFile ("Horn 02.wav"),
+                                                      takes.folder.getChildFile ("Strings 01.wav") }));
+        EXPECT_EQ (dismissWarning (200), "");
+
+        // The chooser opens in the folder by its absolute path, in the working directory it was given.
+        const auto arguments = standIn.arguments();
+        EXPECT_NE (std::find (arguments.begin(), arguments.end(), "--filename=" + takes.folder.getFullPathName().toStdString() + "/"),
+                   arguments.end());
+
+        EXPECT_EQ (standIn.workingDirectory(), before.getFullPathName());
+
+        for (const auto& [bytes, shown] : takes.badNamesShown)
+        {
+            SCOPED_TRACE (shown);
+            standIn.answerWith (Answer::pick, { bytes, "Horn 02.wav" });
+            files = chooseFiles (addFiles);
+            ASSERT_TRUE (files.has_value());
+            EXPECT_EQ (*files, juce::Array<juce::File> ({ takes.folder.getChildFile ("Horn 02.wav") }));
+            EXPECT_EQ (dismissWarning(), warningFor (shown));
+        }
+
+        // What zenity itself prints for a name it cannot show.
+        standIn.answerWith (Answer::null);
+        auto file = chooseFile (addFiles);
+        ASSERT_TRUE (file.has_value());
+        EXPECT_EQ (*file, juce::File());
+        EXPECT_EQ (dismissWarning(), "That name cannot be used: The chosen name is not valid text: rename the file or "
+                                     "folder (for example with convmv) and choose it again.");
+
+        standIn.answerWith (Answer::openedFolder);
+        file = chooseFile (addFolder);
+        ASSERT_TRUE (file.has_value());
+        EXPECT_EQ (*file, takes.folder);
+        EXPECT_EQ (dismissWarning (200), "");
+
+        standIn.answerWith (Answer::pick, { takes.badFolderName });
+        file = chooseFile (addFolder);
+        ASSERT_TRUE (file.has_value());
+        EXPECT_EQ (*file, juce::File());
+        EXPECT_EQ (dismissWarning(), warningFor ("Cue \\xE9 folder"));
+
+        standIn.answerWith (Answer::cancel);
+        file = chooseFile (addFolder);
+        ASSERT_TRUE (file.has_value());
+        EXPECT_EQ (*file, juce::File());
+        EXPECT_EQ (dismissWarning (200), "");
+
+        EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), before);
+    }
+
+    // A chooser still open when the program quits is ended, and its caller hears a cancel.
+    TEST_F (ChooserOnTheDesktopTest, EndingTheChoosersStillOpenAnswersThemAsCancelled)
+    {
+        standIn.answerWith (Answer::wait);
+        std::optional<juce::File> answer;
+        dialogs.chooseFile (addFolder, [&] (juce::File file) { answer = file; });
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        const auto pid = standIn.pid();
+        test::pumpMessages (100);
+        EXPECT_FALSE (answer.has_value());
+
+        EXPECT_TRUE (cancelOpenDesktopChoosers());
+        EXPECT_EQ (answer, std::optional<juce::File> (juce::File()));
+        EXPECT_EQ (::kill (pid, 0), -1);
+        EXPECT_FALSE (testsupport::hasChildProcessNamed ("zenity"));
+        EXPECT_FALSE (cancelOpenDesktopChoosers());
+    }
+}
+}
