@@ -1,9 +1,10 @@
 #include "core/platform/ChildProgram.h"
 
+#include "core/platform/ProgramSpawn.h"
+
 #if JUCE_LINUX || JUCE_BSD
  #include <fcntl.h>
  #include <signal.h>
- #include <spawn.h>
  #include <sys/wait.h>
  #include <unistd.h>
 
@@ -11,17 +12,6 @@
  #include <chrono>
  #include <cstring>
  #include <thread>
-
- // glibc 2.34 and later close every inherited descriptor as one spawn action; elsewhere the
- // child is forked and closes them itself before the exec.
- #if defined (__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  #define VELVANE_CHILD_SPAWN_CLOSES_FROM 1
- #else
-  #define VELVANE_CHILD_SPAWN_CLOSES_FROM 0
-  #include <sys/resource.h>
-  #include <algorithm>
-  #include <cstdlib>
- #endif
 
 extern char** environ;
 #endif
@@ -66,83 +56,6 @@ namespace korvid
             return pointers;
         }
 
-       #if VELVANE_CHILD_SPAWN_CLOSES_FROM
-        bool spawn (const std::string& program, char* const argv[], char* const envp[], int outputFd, int& pid)
-        {
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-            posix_spawn_file_actions_adddup2 (&actions, outputFd, STDOUT_FILENO);
-            posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-            // Without this action the program would inherit every open file: no start then.
-            const bool closes = posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1) == 0;
-            pid_t child = -1;
-            const auto result = closes ? posix_spawnp (&child, program.c_str(), &actions, nullptr, argv, envp) : -1;
-            posix_spawn_file_actions_destroy (&actions);
-
-            pid = (int) child;
-            return result == 0;
-        }
-       #else
-        std::string findOnPath (const std::string& program)
-        {
-            if (program.find ('/') != std::string::npos)
-                return program;
-
-            const char* path = std::getenv ("PATH");
-            juce::StringArray folders;
-            folders.addTokens (path != nullptr ? path : "/usr/bin:/bin", ":", {});
-
-            for (const auto& folder : folders)
-            {
-                const auto candidate = ((folder.isEmpty() ? juce::String (".") : folder) + "/" + juce::String (program)).toStdString();
-
-                if (::access (candidate.c_str(), X_OK) == 0)
-                    return candidate;
-            }
-
-            return {};
-        }
-
-        /** The same as the spawn action elsewhere; everything the child needs is made before
-            the fork, so it calls only what is safe between fork and exec. */
-        bool spawn (const std::string& program, char* const argv[], char* const envp[], int outputFd, int& pid)
-        {
-            const auto executable = findOnPath (program);
-
-            if (executable.empty())
-                return false;
-
-            constexpr rlim_t mostDescriptors = 1 << 20;
-            rlimit limit {};
-            const int highest = (int) (getrlimit (RLIMIT_NOFILE, &limit) == 0
-                                           ? std::min (limit.rlim_cur, mostDescriptors) : mostDescriptors) - 1;
-            const int devNull = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
-
-            if (devNull < 0)
-                return false;
-
-            const auto child = ::fork();
-
-            if (child == 0)
-            {
-                ::dup2 (devNull, STDIN_FILENO);
-                ::dup2 (outputFd, STDOUT_FILENO);
-                ::dup2 (devNull, STDERR_FILENO);
-
-                for (int fd = STDERR_FILENO + 1; fd <= highest; ++fd)
-                    ::close (fd);
-
-                ::execve (executable.c_str(), argv, envp);
-                ::_exit (127);
-            }
-
-            ::close (devNull);
-            pid = (int) child;
-            return child > 0;
-        }
-       #endif
     }
 
     ChildProgram::~ChildProgram()
@@ -165,8 +78,8 @@ namespace korvid
         const auto argv = pointersTo (argumentTexts);
         const auto envp = pointersTo (environment);
 
-        int child = -1;
-        const bool started = spawn (arguments.front(), argv.data(), envp.data(), fds[1], child);
+        pid_t child = -1;
+        const bool started = spawnProgram (arguments.front(), argv.data(), envp.data(), fds[1], child);
         ::close (fds[1]);
 
         if (! started)
