@@ -63,22 +63,6 @@ namespace
         return ! audioFilesIn (listing).isEmpty() || ! audioNamesThatAreNotText (listing).isEmpty();
     }
 
-    // The last name of a path whose bytes are not text, shown escaped; nothing of it becomes text.
-    juce::String lastNameShown (std::string_view path)
-    {
-        const auto isSeparator = [] (char c) { return c == '/' || (c == '\\' && juce::File::getSeparatorChar() == '\\'); };
-
-        while (path.size() > 1 && isSeparator (path.back()))
-            path.remove_suffix (1);
-
-        size_t start = path.size();
-
-        while (start > 0 && ! isSeparator (path[start - 1]))
-            --start;
-
-        return escapedDiskBytes (path.substr (start));
-    }
-
     struct NameThatIsNotText
     {
         juce::String shown;   // its bytes that are not text escaped
@@ -164,8 +148,8 @@ namespace
             if (const auto bytes = rawBytesOf (path); ! isWellFormedUtf8 (bytes))
             {
                 std::error_code ignored;
-                noteNameThatIsNotText (lastNameShown (bytes),
-                                       std::filesystem::is_directory (std::filesystem::path (std::string (bytes)), ignored));
+                noteShownName (escapedDiskBytes (bytes),
+                               std::filesystem::is_directory (std::filesystem::path (std::string (bytes)), ignored));
                 return;
             }
 
@@ -242,7 +226,7 @@ namespace
             takeNames.sort (true);
 
             for (const auto& name : takeNames)
-                noteNameThatIsNotText (name, false);
+                noteNameThatIsNotText (item, root, name, false);
 
             if (recurse)
             {
@@ -250,7 +234,7 @@ namespace
                 folderNames.sort (true);
 
                 for (const auto& name : folderNames)
-                    noteNameThatIsNotText (name, true);
+                    noteNameThatIsNotText (item, root, name, true);
             }
 
             for (const auto& file : audioFilesIn (listing))
@@ -289,10 +273,20 @@ namespace
             prepared.candidates.push_back (std::move (candidate));
         }
 
-        // Named, never guessed: the name as the disk holds it, its bytes that are not text escaped.
-        void noteNameThatIsNotText (const juce::String& shownName, bool isFolder)
+        // Named, never guessed: the name as the disk holds it, its bytes that are not text escaped,
+        // below the folders that tell one cue's take from another's of the same name.
+        void noteNameThatIsNotText (const juce::File& folder, const juce::File& root, const juce::String& shownName,
+                                    bool isFolder)
         {
-            namesThatAreNotText.push_back ({ shownName, isFolder });
+            const auto where = folder == root ? juce::String()
+                             : folder.isAChildOf (root) ? folder.getRelativePathFrom (root)
+                                                        : folder.getFullPathName();
+            noteShownName (where.isEmpty() ? shownName : where + "/" + shownName, isFolder);
+        }
+
+        void noteShownName (const juce::String& shown, bool isFolder)
+        {
+            namesThatAreNotText.push_back ({ shown, isFolder });
         }
 
         /** Adds the one sentence that names them all to the problems, once the walk is done. */

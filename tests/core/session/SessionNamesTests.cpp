@@ -40,7 +40,7 @@ namespace
         static std::string cueName (const BytesThatAreNotText& name)    { return "Cue " + name.bytes; }
 
         // What an import of the album says of them: the cue folders (met first, as the album's
-        // own), then the takes of Cue A, each group in name order. A project holds the cue
+        // own), then the takes of Cue A below their cue's folder, each group in name order. A project holds the cue
         // folders themselves, so its rescan meets the takes alone.
         static juce::String sentenceFor (bool album)
         {
@@ -49,7 +49,7 @@ namespace
             for (const auto& name : bytesThatAreNotText())
             {
                 folders.add ("Cue " + juce::String (name.shown) + "/");
-                takes.add ("Horn " + juce::String (name.shown) + " 01.wav");
+                takes.add ("Cue A/Horn " + juce::String (name.shown) + " 01.wav");
             }
 
             folders.sort (true);
@@ -122,7 +122,7 @@ TEST_F (SessionNames, AnImportListsEveryTakeWhoseNameIsTextAndNamesTheRestInOneS
         auto one = alone.importFiles ({ folder.getFullPathName() }, true);
         EXPECT_EQ (listed (alone), "Alone/Good.wav");
         EXPECT_EQ (one.problems.joinIntoString ("\n"),
-                   "Horn " + shown + " 01.wav: The name is not valid text; rename the file (for example with convmv) "
+                   "Alone/Horn " + shown + " 01.wav: The name is not valid text; rename the file (for example with convmv) "
                    "and import it again.");
 
         const auto cueFolder = diskPathOf (album()).native() + "/" + cueName (name);
@@ -130,7 +130,7 @@ TEST_F (SessionNames, AnImportListsEveryTakeWhoseNameIsTextAndNamesTheRestInOneS
         one = alone.importFiles ({ given }, true);
         EXPECT_EQ (listed (alone), "Alone/Good.wav");
         EXPECT_EQ (one.problems.joinIntoString ("\n"),
-                   "Cue " + shown + ": The name is not valid text; rename the folder (for example with convmv) "
+                   album().getFullPathName() + "/Cue " + shown + ": The name is not valid text; rename the folder (for example with convmv) "
                    "and import it again.");
     }
 

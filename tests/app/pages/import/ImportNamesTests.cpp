@@ -35,6 +35,7 @@ namespace korvid::ui::importtest
             waitForImports();
 
             const juce::String shown (name.shown);
+            const auto cue = dir.getFileName() + "/";
             EXPECT_EQ (listedNames(), juce::StringArray ({ "Good.wav" }));
             EXPECT_EQ (state->getRecentImportFolders().getFirst(), dir);
             ASSERT_NE (lastQuestion(), nullptr);
@@ -42,8 +43,8 @@ namespace korvid::ui::importtest
             EXPECT_EQ (lastQuestion()->title, "Some files could not be imported");
             EXPECT_EQ (lastQuestion()->message,
                        "1 imported\n\nThese names are not valid text; rename the files and folders (for example with "
-                       "convmv) and import them again:\nHorn " + shown + " 01.wav\nSub " + shown + "/\nLoose "
-                       + shown + ".wav");
+                       "convmv) and import them again:\n" + cue + "Horn " + shown + " 01.wav\n" + cue + "Sub "
+                       + shown + "/\n" + dir.getParentDirectory().getFullPathName() + "/Loose " + shown + ".wav");
         }
     }
 
@@ -73,7 +74,7 @@ namespace korvid::ui::importtest
         for (const auto& name : test::bytesThatAreNotText())
         {
             EXPECT_TRUE (test::contentOfDiskName (dir, "Strings " + name.bytes + ".wav") == takeBytes) << name.label;
-            shown.add ("Strings " + juce::String (name.shown) + ".wav");
+            shown.add (dir.getFileName() + "/Strings " + juce::String (name.shown) + ".wav");
         }
 
         shown.sort (true);
