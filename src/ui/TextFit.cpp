@@ -37,8 +37,8 @@ namespace korvid::ui
         // Laid out as a label lays it out, with squeezing switched off: what does not fit
         // is cut and ends in an ellipsis, which the comparison below notices.
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText (font, text, 0.0f, 0.0f, width, font.getHeight() * (float) lines,
-                              juce::Justification::centredLeft, lines, 1.0f);
+        const auto height = font.getHeight() * (float) lines;
+        glyphs.addFittedText (font, text, 0.0f, 0.0f, width, height, juce::Justification::centredLeft, lines, 1.0f);
 
         juce::String drawn;
 
@@ -46,7 +46,11 @@ namespace korvid::ui
         {
             const auto& glyph = glyphs.getGlyph (i);
 
-            if (glyph.getRight() > width + 0.5f)
+            // Text with line breaks of its own is wrapped, not cut: lines beyond the height
+            // stand above and below it, where a label's drawing cuts them off. A line's break
+            // and blanks may stand beyond the edge: nothing of them is seen.
+            if ((glyph.getRight() > width + 0.5f && ! glyph.isWhitespace())
+                || glyph.getTop() < -0.5f || glyph.getBottom() > height + 0.5f)
                 return false;
 
             if (! glyph.isWhitespace())

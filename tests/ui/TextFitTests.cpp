@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace korvid::ui
 {
 namespace
@@ -64,6 +66,20 @@ namespace
 
         // Too little room even for a letter a side: the ellipsis alone says something is there.
         EXPECT_EQ (elideMiddle (name, font, font.getStringWidthFloat (ellipsis) + 2.0f), ellipsis);
+    }
+
+    // A text with line breaks of its own wraps within the width instead of being cut, so it
+    // fits only when its wrapped lines stay within the lines given.
+    TEST (TextFitTests, ATextOfSeveralLinesFitsOnlyWhenItsWrappedLinesDo)
+    {
+        const auto font = captionFont();
+        const juce::String hint ("Double-click to rename,\ndrag to reorder");
+        const auto widest = std::ceil (font.getStringWidthFloat ("Double-click to rename,"));
+
+        EXPECT_TRUE (fitsWhole (hint, font, widest + 2.0f, 2));
+        EXPECT_FALSE (fitsWhole (hint, font, widest - 2.0f, 2)) << "a wrapped line would stand outside";
+        EXPECT_FALSE (fitsWhole (hint, font, widest + 2.0f, 1));
+        EXPECT_TRUE (fitsWhole (hint, font, widest * 0.6f, 4));
     }
 
     TEST (TextFitTests, AFigureOrWordTooLongForItsRoomKeepsItsStartBeforeAnEllipsis)
