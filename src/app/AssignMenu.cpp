@@ -9,12 +9,13 @@
 
 namespace korvid::ui
 {
-    AssignMenuContext makeAssignMenuContext (const Session& session, const juce::StringArray& trackIds)
+    AssignMenuContext makeAssignMenuContext (const AppState& state, const juce::StringArray& trackIds)
     {
         AssignMenuContext context;
         context.trackIds = trackIds;
+        context.templateNames = templateNames (state.templates.templates);
 
-        for (const auto& stem : session.getPreset().schema.stems)
+        for (const auto& stem : state.session.getPreset().schema.stems)
             context.stemIds.add (stem.id);
 
         return context;
@@ -53,7 +54,7 @@ namespace korvid::ui
         if (stems.empty() && sayWhenNoStems)
             menu.addItem (assignMenuIds::noStems, "This preset has no stems", false);
 
-        addNewStemMenuItems (menu, state);
+        addNewStemMenuItems (menu, state, context.templateNames);
         menu.addSeparator();
         menu.addItem (assignMenuIds::renameFile, "Rename file", context.trackIds.size() == 1);
         menu.addItem (assignMenuIds::sortAlphabetically, "Sort stems alphabetically", true, alphabetical);
@@ -66,7 +67,7 @@ namespace korvid::ui
         if (result < 1)
             return AssignMenuOutcome::nothing;
 
-        if (handleNewStemMenuResult (result, state, parent, context.trackIds))
+        if (handleNewStemMenuResult (result, state, parent, context.trackIds, context.templateNames))
             return AssignMenuOutcome::done;
 
         if (result == assignMenuIds::sortAlphabetically)

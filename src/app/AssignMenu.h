@@ -2,22 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace korvid
-{
-    class Session;
-}
-
 namespace korvid::ui
 {
     class AppState;
 
-    /** What an open assign menu acts on: the selected tracks and the schema's stems in
-        schema order, both taken when the menu opened, so that an answer after the stems
-        moved still means the stem the item showed. */
+    /** What an open assign menu acts on: the selected tracks, the schema's stems in schema
+        order and the names of the user's stem templates, all taken when the menu opened, so
+        that an answer after the stems or templates changed still means what the item showed. */
     struct AssignMenuContext
     {
         juce::StringArray trackIds;
         juce::StringArray stemIds;
+        juce::StringArray templateNames;
     };
 
     /** Result ids of the assign menu; a stem is firstStem + its schema position when the
@@ -31,7 +27,7 @@ namespace korvid::ui
         constexpr int renameFile = 100001;
     }
 
-    AssignMenuContext makeAssignMenuContext (const Session& session, const juce::StringArray& trackIds);
+    AssignMenuContext makeAssignMenuContext (const AppState& state, const juce::StringArray& trackIds);
 
     /** The header with the track count, "Unassigned", one item per stem ("03  Strings", in
         schema order or alphabetically), the new-stem items, "Rename file" (one track only)

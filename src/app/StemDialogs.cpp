@@ -125,20 +125,18 @@ namespace korvid::ui
         }
     }
 
-    void addNewStemMenuItems (juce::PopupMenu& menu, AppState& state)
+    void addNewStemMenuItems (juce::PopupMenu& menu, AppState& state, const juce::StringArray& templateNames)
     {
         const bool enabled = canAddStem (state);
 
         menu.addSeparator();
 
-        const auto& userTemplates = state.templates.templates;
-
-        if (! userTemplates.empty())
+        if (! templateNames.isEmpty())
         {
             juce::PopupMenu userMenu;
 
-            for (size_t i = 0; i < userTemplates.size(); ++i)
-                userMenu.addItem (newStemMenuIds::firstUserTemplate + (int) i, userTemplates[i].displayName, enabled);
+            for (int i = 0; i < templateNames.size(); ++i)
+                userMenu.addItem (newStemMenuIds::firstUserTemplate + i, templateNames[i], enabled);
 
             menu.addSubMenu ("New stem from user template", userMenu, enabled);
         }
@@ -165,7 +163,8 @@ namespace korvid::ui
         menu.addItem (newStemMenuIds::newStem, "New stem", enabled);
     }
 
-    bool handleNewStemMenuResult (int id, AppState& state, juce::Component* parent, const juce::StringArray& trackIds)
+    bool handleNewStemMenuResult (int id, AppState& state, juce::Component* parent, const juce::StringArray& trackIds,
+                                  const juce::StringArray& shownTemplateNames)
     {
         if (id < newStemMenuIds::first || id >= newStemMenuIds::first + newStemMenuIds::count)
             return false;
@@ -181,11 +180,12 @@ namespace korvid::ui
 
         if (id >= newStemMenuIds::firstUserTemplate && id < newStemMenuIds::firstBuiltInTemplate)
         {
-            const auto position = (size_t) (id - newStemMenuIds::firstUserTemplate);
+            const auto position = id - newStemMenuIds::firstUserTemplate;
 
             // Copied: adding the stem may change the store's list.
-            if (position < state.templates.templates.size())
-                addStemFromTemplate (state, StemTemplate (state.templates.templates[position]), trackIds);
+            if (juce::isPositiveAndBelow (position, shownTemplateNames.size()))
+                if (const auto* shown = templateNamed (state.templates.templates, shownTemplateNames[position]))
+                    addStemFromTemplate (state, StemTemplate (*shown), trackIds);
         }
         else if (id >= newStemMenuIds::firstBuiltInTemplate)
         {

@@ -259,10 +259,7 @@ namespace
 
     bool holdsName (const std::vector<StemTemplate>& templates, const juce::String& name)
     {
-        return std::any_of (templates.begin(), templates.end(), [&] (const StemTemplate& held)
-        {
-            return held.displayName.equalsIgnoreCase (name);
-        });
+        return templateNamed (templates, name) != nullptr;
     }
 
     const juce::String uncutTag ("uncut");
@@ -298,6 +295,26 @@ namespace
         return list;
     }
 } // namespace
+
+const StemTemplate* templateNamed (const std::vector<StemTemplate>& templates, const juce::String& name)
+{
+    const auto found = std::find_if (templates.begin(), templates.end(), [&] (const StemTemplate& held)
+    {
+        return held.displayName.equalsIgnoreCase (name);
+    });
+
+    return found != templates.end() ? &*found : nullptr;
+}
+
+juce::StringArray templateNames (const std::vector<StemTemplate>& templates)
+{
+    juce::StringArray names;
+
+    for (const auto& held : templates)
+        names.add (held.displayName);
+
+    return names;
+}
 
 juce::StringArray readWordList (const juce::var& element, const juce::String& key)
 {

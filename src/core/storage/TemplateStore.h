@@ -136,6 +136,14 @@ juce::StringArray readWordList (const juce::var& element, const juce::String& ke
 bool parseTemplateStoreJson (const juce::String& text, std::vector<StemTemplate>& result,
                              juce::StringArray* shortened = nullptr);
 
+/** The template of that name, ignoring case, as the store keys its templates; nullptr when
+    none is so named. A menu keeps the names it showed and finds its template by this when
+    it answers, since the list may have changed in the meantime. */
+const StemTemplate* templateNamed (const std::vector<StemTemplate>& templates, const juce::String& name);
+
+/** The templates' names, in their order. */
+juce::StringArray templateNames (const std::vector<StemTemplate>& templates);
+
 /** The store's document for these templates, in their order (multi-line JSON). */
 juce::String templateStoreToJson (const std::vector<StemTemplate>& templates);
 

@@ -73,6 +73,12 @@ namespace
                                                         error)) << error;
         }
 
+        /** The names a menu opened now shows. */
+        juce::StringArray shownTemplates() const
+        {
+            return templateNames (state->templates.templates);
+        }
+
         /** Nothing about stems, assignments or templates changed, and no question was asked. */
         void expectUnchanged (size_t stemsBefore, size_t templatesBefore)
         {
@@ -124,7 +130,7 @@ namespace
 
             juce::PopupMenu menu;
             menu.addItem (1, "Host item");
-            addNewStemMenuItems (menu, *state);
+            addNewStemMenuItems (menu, *state, shownTemplates());
             const auto entries = describe (menu);
 
             ASSERT_EQ (entries.size(), c.userTemplates ? 5u : 4u);
@@ -188,7 +194,7 @@ namespace
 
         // An empty host menu gets no separator in front.
         juce::PopupMenu empty;
-        addNewStemMenuItems (empty, *state);
+        addNewStemMenuItems (empty, *state, shownTemplates());
         EXPECT_FALSE (describe (empty).front().separator);
     }
 
@@ -224,7 +230,7 @@ namespace
             dialogs->asked.clear();
             const auto stemsBefore = schema().stems.size();
 
-            EXPECT_EQ (handleNewStemMenuResult (c.id, *state, nullptr, c.ids), c.handled);
+            EXPECT_EQ (handleNewStemMenuResult (c.id, *state, nullptr, c.ids, shownTemplates()), c.handled);
             expectUnchanged (stemsBefore, 1);
         }
     }
@@ -272,7 +278,7 @@ namespace
             const auto stemsBefore = schema().stems.size();
             dialogs->asked.clear();
 
-            EXPECT_TRUE (handleNewStemMenuResult (c.id, *state, nullptr, selected));
+            EXPECT_TRUE (handleNewStemMenuResult (c.id, *state, nullptr, selected, shownTemplates()));
             EXPECT_TRUE (dialogs->asked.empty());
             EXPECT_EQ (state->templates.templates.size(), 1u);   // no template is made from a template
 
@@ -298,6 +304,30 @@ namespace
 
             expectManuallyIn (added.id);
         }
+    }
+
+    TEST_F (StemDialogsTest, AUserTemplateChosenAfterTheListChangedIsTheOneTheMenuShowed)
+    {
+        addUserTemplate ("Mandolin", { "mandolin" });
+        addUserTemplate ("Zither", { "zither" });
+        const auto shown = shownTemplates();    // the menu opens: Mandolin, Zither
+        const int zitherItem = newStemMenuIds::firstUserTemplate + shown.indexOf ("Zither");
+
+        // Another window's change lands before the answer: a template sorted in front.
+        addUserTemplate ("Accordion", { "accordion" });
+        useStems ({ { "Alpha", {} } });
+
+        EXPECT_TRUE (handleNewStemMenuResult (zitherItem, *state, nullptr, selected, shown));
+        ASSERT_EQ (schema().stems.size(), 2u);
+        EXPECT_EQ (schema().stems.back().displayName, "Zither");
+        expectManuallyIn (schema().stems.back().id);
+
+        // One forgotten since does nothing.
+        juce::String error;
+        ASSERT_TRUE (state->templates.remove ("Mandolin", error)) << error;
+        const int mandolinItem = newStemMenuIds::firstUserTemplate + shown.indexOf ("Mandolin");
+        EXPECT_TRUE (handleNewStemMenuResult (mandolinItem, *state, nullptr, selected, shown));
+        EXPECT_EQ (schema().stems.size(), 2u);
     }
 
     TEST_F (StemDialogsTest, NewStemByNameAssignsTheTracksAndIsKeptAsAUserTemplateOnce)
@@ -330,7 +360,7 @@ namespace
             dialogs->asked.clear();
             dialogs->texts.push_back (c.typed);
 
-            EXPECT_TRUE (handleNewStemMenuResult (200000, *state, nullptr, selected));
+            EXPECT_TRUE (handleNewStemMenuResult (200000, *state, nullptr, selected, shownTemplates()));
 
             ASSERT_EQ (dialogs->asked.size(), 1u);
             EXPECT_EQ (dialogs->asked[0].kind, Kind::text);
@@ -440,7 +470,7 @@ namespace
 
             dialogs->asked.clear();
             dialogs->texts.push_back (juce::String ("Taiko"));
-            EXPECT_TRUE (handleNewStemMenuResult (newStemMenuIds::newStem, *state, nullptr, selected));
+            EXPECT_TRUE (handleNewStemMenuResult (newStemMenuIds::newStem, *state, nullptr, selected, shownTemplates()));
 
             ASSERT_EQ (dialogs->asked.size(), 2u);
             EXPECT_EQ (dialogs->asked[0].title, "New stem");
@@ -470,7 +500,7 @@ namespace
         ASSERT_TRUE (state->templates.save (error)) << error;   // the store is the file: emptied there too
         dialogs->asked.clear();
         dialogs->texts.push_back (juce::String ("Taiko"));
-        EXPECT_TRUE (handleNewStemMenuResult (newStemMenuIds::newStem, *state, nullptr, selected));
+        EXPECT_TRUE (handleNewStemMenuResult (newStemMenuIds::newStem, *state, nullptr, selected, shownTemplates()));
         ASSERT_EQ (dialogs->asked.size(), 1u);
         EXPECT_EQ (dialogs->asked[0].message,
                    "2 track(s) will be put in it, and it will be kept as a template for next time.");
@@ -512,7 +542,7 @@ namespace
             dialogs->asked.clear();
             dialogs->texts.push_back (juce::String (c.typed));
 
-            EXPECT_TRUE (handleNewStemMenuResult (newStemMenuIds::newStem, *state, nullptr, selected));
+            EXPECT_TRUE (handleNewStemMenuResult (newStemMenuIds::newStem, *state, nullptr, selected, shownTemplates()));
 
             ASSERT_GE (dialogs->asked.size(), 1u);
             EXPECT_EQ (dialogs->asked[0].message,
@@ -544,7 +574,7 @@ namespace
             dialogs->asked.clear();
             dialogs->texts.push_back (juce::String (c.typed));
 
-            EXPECT_TRUE (handleNewStemMenuResult (200000, *state, nullptr, selected));
+            EXPECT_TRUE (handleNewStemMenuResult (200000, *state, nullptr, selected, shownTemplates()));
 
             ASSERT_EQ (dialogs->asked.size(), 2u);
             const auto& warning = dialogs->asked[1];
@@ -571,7 +601,7 @@ namespace
             dialogs->answerAtOnce = false;
             dialogs->texts.push_back (c.answer);
 
-            EXPECT_TRUE (handleNewStemMenuResult (200000, *state, nullptr, selected));
+            EXPECT_TRUE (handleNewStemMenuResult (200000, *state, nullptr, selected, shownTemplates()));
             ASSERT_EQ (dialogs->pendingCount(), 1);
 
             if (c.fillWhileAsking)

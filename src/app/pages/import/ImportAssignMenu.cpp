@@ -8,7 +8,7 @@ namespace korvid::ui
 {
     ImportPage::AssignMenuContext ImportPage::takeAssignMenuContext() const
     {
-        return makeAssignMenuContext (appState.session, getSelectedTrackIds());
+        return makeAssignMenuContext (appState, getSelectedTrackIds());
     }
 
     juce::PopupMenu ImportPage::createAssignMenu (const AssignMenuContext& context) const

@@ -165,16 +165,18 @@ namespace korvid::ui
         // Adding and removing stems, templates
         void addStem();
         juce::PopupMenu createAddStemMenu() const;
-        void addStemMenuChosen (int result);
+        /** `shownTemplates`: the user templates' names when the menu opened, which its
+            items stand for by position. */
+        void addStemMenuChosen (int result, const juce::StringArray& shownTemplates);
         void addSeveralStems();
         void addSeveralMenuChosen (int result);
         void askForStemCount();
         void appendStems (juce::int64 count);
         void addStemFromTemplate (int builtInIndex);
-        void addFromUserTemplate (int index);
+        void addFromUserTemplate (const juce::String& name);
         void showTemplateEditor();
         void saveTemplate (int result, const juce::StringArray& texts);
-        void confirmForgetTemplate (int index);
+        void confirmForgetTemplate (const juce::String& name);
         void duplicateStem();
         void deleteStem();
         void deleteAllStems();

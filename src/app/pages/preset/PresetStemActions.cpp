@@ -92,7 +92,7 @@ namespace korvid::ui
     juce::PopupMenu PresetPage::createAddStemMenu() const
     {
         juce::PopupMenu menu;
-        const auto& userTemplates = templates.templates;
+        const auto& userTemplates = templates.templates;   // addStem keeps their names with the menu
 
         if (! userTemplates.empty())
         {
@@ -133,14 +133,14 @@ namespace korvid::ui
     {
         juce::Component::SafePointer<PresetPage> safeThis (this);
         createAddStemMenu().showMenuAsync (popupMenuOptions (*this).withTargetComponent (&addStemButton),
-                                           [safeThis] (int result)
+                                           [safeThis, shownTemplates = templateNames (templates.templates)] (int result)
         {
             if (safeThis != nullptr)
-                safeThis->addStemMenuChosen (result);
+                safeThis->addStemMenuChosen (result, shownTemplates);
         });
     }
 
-    void PresetPage::addStemMenuChosen (int result)
+    void PresetPage::addStemMenuChosen (int result, const juce::StringArray& shownTemplates)
     {
         if (result <= 0)
             return;
@@ -151,11 +151,17 @@ namespace korvid::ui
         }
         else if (result >= firstForgetTemplateId)
         {
-            confirmForgetTemplate (result - firstForgetTemplateId);
+            const int position = result - firstForgetTemplateId;
+
+            if (juce::isPositiveAndBelow (position, shownTemplates.size()))
+                confirmForgetTemplate (shownTemplates[position]);
         }
         else if (result >= firstUserTemplateId)
         {
-            addFromUserTemplate (result - firstUserTemplateId);
+            const int position = result - firstUserTemplateId;
+
+            if (juce::isPositiveAndBelow (position, shownTemplates.size()))
+                addFromUserTemplate (shownTemplates[position]);
         }
         else
         {
@@ -212,12 +218,14 @@ namespace korvid::ui
         markDirty();
     }
 
-    void PresetPage::addFromUserTemplate (int index)
+    void PresetPage::addFromUserTemplate (const juce::String& name)
     {
-        if (index < 0 || index >= (int) templates.templates.size())
+        const auto* held = templateNamed (templates.templates, name);
+
+        if (held == nullptr)
             return;
 
-        const auto stemTemplate = templates.templates[(size_t) index];
+        const auto stemTemplate = *held;
         juce::Component::SafePointer<PresetPage> safeThis (this);
 
         confirmNameClash (stemTemplate.displayName, {}, [safeThis, stemTemplate]
@@ -419,25 +427,15 @@ namespace korvid::ui
                 return;
             }
 
-            const auto& held = safeThis->templates.templates;
-
-            for (size_t i = 0; i < held.size(); ++i)
-            {
-                if (held[i].displayName == name)
-                {
-                    safeThis->addFromUserTemplate ((int) i);
-                    return;
-                }
-            }
+            safeThis->addFromUserTemplate (name);
         });
     }
 
-    void PresetPage::confirmForgetTemplate (int index)
+    void PresetPage::confirmForgetTemplate (const juce::String& name)
     {
-        if (index < 0 || index >= (int) templates.templates.size())
+        if (templateNamed (templates.templates, name) == nullptr)
             return;
 
-        const auto name = templates.templates[(size_t) index].displayName;
         juce::Component::SafePointer<PresetPage> safeThis (this);
         const ScopedDialogOwner owner (*appState.dialogs, this);
         appState.dialogs->confirm (juce::MessageBoxIconType::QuestionIcon, "Forget this template?",

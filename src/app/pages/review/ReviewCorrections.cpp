@@ -8,7 +8,7 @@ namespace korvid::ui
 {
     ReviewPage::AssignMenuContext ReviewPage::takeAssignMenuContext() const
     {
-        return makeAssignMenuContext (appState.session, selectedTrackIds());
+        return makeAssignMenuContext (appState, selectedTrackIds());
     }
 
     juce::PopupMenu ReviewPage::createAssignMenu (const AssignMenuContext& context) const

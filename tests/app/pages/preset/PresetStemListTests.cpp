@@ -160,13 +160,13 @@ namespace korvid::ui::presettest
         const int brass = menuIdOfBuiltInTemplate ("Brass");
         ASSERT_GT (brass, 0);
 
-        page->addStemMenuChosen (brass);
+        page->addStemMenuChosen (brass, {});
         ASSERT_EQ (schema().stems.size(), 1u);
         EXPECT_EQ (schema().stems[0].shortCode, "BRS");
         EXPECT_TRUE (dialogs->asked.empty());
 
         // Cancel on the question adds nothing; OK adds BRS2.
-        page->addStemMenuChosen (brass);
+        page->addStemMenuChosen (brass, {});
         EXPECT_EQ (lastQuestion()->title, "That name is already taken");
         EXPECT_EQ (lastQuestion()->message,
                    "Stem 01 is already called 'Brass'.\n\nBoth would be written as 'Brass', so they would produce the same "
@@ -174,7 +174,7 @@ namespace korvid::ui::presettest
         EXPECT_EQ (schema().stems.size(), 1u);
 
         dialogs->confirmations = { true };
-        page->addStemMenuChosen (brass);
+        page->addStemMenuChosen (brass, {});
         ASSERT_EQ (schema().stems.size(), 2u);
         EXPECT_EQ (schema().stems[1].shortCode, "BRS2");
         EXPECT_EQ (page->getSelectedStemId(), schema().stems[1].id);
@@ -252,7 +252,7 @@ namespace korvid::ui::presettest
     {
         useStoredStems ({ "Bass" });
         dialogs->fieldTexts = { juce::StringArray { " Horn Section ", "HRN", "brass, , Brass, horns", "" } };
-        page->addStemMenuChosen (PresetPage::newTemplateId);
+        page->addStemMenuChosen (PresetPage::newTemplateId, templateNames (state->templates.templates));
 
         EXPECT_EQ (dialogs->asked[0].kind, Kind::fields);
         EXPECT_EQ (dialogs->asked[0].title, "New stem template");
@@ -273,11 +273,11 @@ namespace korvid::ui::presettest
         EXPECT_EQ (lastQuestion()->message, "A template needs at least one keyword, or it would match nothing.");
 
         // The user sub-menu lists it; forgetting asks first.
-        page->confirmForgetTemplate (0);
+        page->confirmForgetTemplate ("Horn Section");
         EXPECT_EQ (lastQuestion()->title, "Forget this template?");
         EXPECT_EQ (state->templates.templates.size(), 1u);
         dialogs->confirmations = { true };
-        page->addStemMenuChosen (PresetPage::firstForgetTemplateId);
+        page->addStemMenuChosen (PresetPage::firstForgetTemplateId, templateNames (state->templates.templates));
         EXPECT_TRUE (state->templates.templates.empty());
         EXPECT_EQ (schema().stems.size(), 2u);
     }
@@ -312,17 +312,33 @@ namespace korvid::ui::presettest
         };
 
         dialogs->fieldTexts = { juce::StringArray { "Low Brass", "LB", "trombone, tuba", "" } };
-        page->addStemMenuChosen (PresetPage::newTemplateId);
+        page->addStemMenuChosen (PresetPage::newTemplateId, templateNames (state->templates.templates));
         EXPECT_EQ (namesOnDisk(), juce::StringArray ({ "Choir FX", "Low Brass" }));
         EXPECT_EQ (userTemplatesShown(), juce::StringArray ({ "Choir FX", "Low Brass" }));
         EXPECT_EQ (schema().stems.back().displayName, "Low Brass");
 
-        // Forgetting this window's template leaves the other window's.
+        // The menu opens on "Choir FX", "Low Brass"; before the answer comes, a change of this
+        // window brings in what the other saved meanwhile, sorted in front.
+        const auto shownWhenOpened = templateNames (state->templates.templates);
+        ASSERT_TRUE (otherWindow.addOrReplace (StemTemplate ({}, "Alto Flute", "AF", 0xff112233, { "alto" }, {}), error))
+            << error;
+        dialogs->fieldTexts = { juce::StringArray { "Zither", "ZT", "zither", "" } };
+        page->addStemMenuChosen (PresetPage::newTemplateId, templateNames (state->templates.templates));
+        EXPECT_EQ (userTemplatesShown(), juce::StringArray ({ "Alto Flute", "Choir FX", "Low Brass", "Zither" }));
+
+        // Forgetting the second item shown forgets this window's template, and only it.
         dialogs->confirmations = { true };
-        page->addStemMenuChosen (PresetPage::firstForgetTemplateId + 1);
+        page->addStemMenuChosen (PresetPage::firstForgetTemplateId + 1, shownWhenOpened);
         EXPECT_EQ (lastQuestion()->title, "Forget this template?");
-        EXPECT_EQ (namesOnDisk(), juce::StringArray ({ "Choir FX" }));
-        EXPECT_EQ (userTemplatesShown(), juce::StringArray ({ "Choir FX" }));
+        EXPECT_TRUE (lastQuestion()->message.startsWith ("'Low Brass' is removed")) << lastQuestion()->message;
+        EXPECT_EQ (namesOnDisk(), juce::StringArray ({ "Alto Flute", "Choir FX", "Zither" }));
+        EXPECT_EQ (userTemplatesShown(), juce::StringArray ({ "Alto Flute", "Choir FX", "Zither" }));
+
+        // An item for a template forgotten since, by any window, does nothing.
+        dialogs->asked.clear();
+        page->addStemMenuChosen (PresetPage::firstUserTemplateId + 1, shownWhenOpened);
+        EXPECT_TRUE (dialogs->asked.empty());
+        EXPECT_EQ (schema().stems.back().displayName, "Zither");
     }
 
     TEST_F (PresetStemListTest, DeletingSeveralNamesThemAndTakesThemOutOfEveryMix)
