@@ -246,6 +246,11 @@ namespace korvid::ui::testsupport
             || ! XTranslateCoordinates (x, window, DefaultRootWindow (x), 0, 0, &found.x, &found.y, &child))
             return std::nullopt;
 
+        // The program puts its window on the desktop before sizing and showing it; a slow
+        // start (a sanitizer, a loaded machine) can leave it unmapped at its first size a while.
+        if (attributes.map_state != IsViewable)
+            return std::nullopt;
+
         found.width = attributes.width;
         found.height = attributes.height;
 
