@@ -20,11 +20,15 @@ namespace korvid::ui
     }
 
     MainWindow::MainWindow()
-        : juce::DocumentWindow (AppState::applicationName, colours::windowBackground, juce::DocumentWindow::allButtons, true)
+        : juce::DocumentWindow (AppState::applicationName, colours::windowBackground, juce::DocumentWindow::allButtons, false)
     {
+        // Put on the desktop only once its title bar and limits are set: JUCE brings a window
+        // on the desktop to the front, shown at its first tiny size, whenever one of them
+        // changes, and the empty window would stay on the screen while the pages are built.
         setUsingNativeTitleBar (true);
         setResizable (true, false);
         setConstrainer (&sizeLimits);
+        addToDesktop();
 
         // The display's focus can reach the window well after a field inside took the
         // keyboard focus (the field's own grab asks for it). JUCE then gives the focus to the
