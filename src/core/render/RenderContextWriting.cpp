@@ -92,7 +92,9 @@ bool RenderContext::writeOutputs()
     for (size_t m = 0; m < alternativeMixes.size(); ++m)
         addPiece (WritingPiece::Source::alternativeMix, m);
 
-    if (settings.naming.collisionPolicy == CollisionPolicy::abort && ! checkNamesBeforeWriting (pieces))
+    // A clash refused, or a numbered name too long for the disk, must leave no file of the
+    // cue behind; overwriting keeps the planned names, which the plan already checked.
+    if (settings.naming.collisionPolicy != CollisionPolicy::overwrite && ! checkNamesBeforeWriting (pieces))
     {
         alternativeMixes.release();
         return false;
@@ -175,8 +177,8 @@ bool RenderContext::measureGainedMix()
 
 bool RenderContext::checkNamesBeforeWriting (const std::vector<WritingPiece>& pieces)
 {
-    // Aborting on a clash must leave no file of the cue behind, so every name it would
-    // write is found, and checked against the disk and the run, before any audio exists.
+    // A cue that stops on a name must leave no file behind, so every name it would write
+    // is found, and checked against the disk and the run, before any audio exists.
     // Nothing is reserved or created here: planning each piece does that as it comes.
     auto namesTaken = writtenPaths;
     auto namesInProgress = pathsBeingWritten;

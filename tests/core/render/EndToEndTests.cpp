@@ -505,5 +505,52 @@ TEST_F (EndToEnd, ACueWhosePathsAreTooLongIsRefusedBeforeTheRunAndNothingOfItIsM
                    .joinIntoString ("\n"));
 }
 
+// A second delivery into the same folder numbers its names; a number that takes a path past
+// the rule is found before any file of the cue is written, not after its first stems.
+TEST_F (EndToEnd, ANumberedNameTooLongRefusesItsCueBeforeAnyFileOfItIsWritten)
+{
+    auto preset = session.getPreset();
+    preset.exportSettings.naming.collisionPolicy = CollisionPolicy::incrementVersion;
+    session.setPreset (preset);
+
+    const auto measuringFolder = out ("Measuring");
+    const auto measured = buildRenderRequests (preset, session.getTracks(), session.cuesWithTracks(), measuringFolder, true);
+    int beyondFolder = 0;
+
+    for (const auto& planned : measured.requests)
+        if (planned.request.cueName == "Opening")
+            beyondFolder = pathLength (longestDeliveredPath (planned.request)) - pathLength (measuringFolder);
+
+    ASSERT_GT (beyondFolder, 0);
+
+    // How many characters a second delivery's number adds to a name.
+    auto numbered = out ("Numbering").getChildFile ("PRJ_Opening_03_Strings.wav");
+    ASSERT_TRUE (numbered.create());
+    const auto plainLength = pathLength (numbered);
+    juce::String error;
+    ASSERT_TRUE (findFreeFileName (numbered, CollisionPolicy::incrementVersion, {}, error)) << error;
+    const int added = pathLength (numbered) - plainLength;
+    ASSERT_GT (added, 0);
+
+    // The longest path, "03_Strings", goes one past the rule once numbered; "01_Drums" and
+    // "02_Bass", written before it, stay within it.
+    const auto exportFolder = folderWithPathLength (out ("Long"), maxPathLength + 1 - added - beyondFolder);
+    ASSERT_TRUE (exportFolder.createDirectory());
+
+    const auto first = runJob (plan (exportFolder, preset));
+    ASSERT_TRUE (cueNamed (first, "Opening").completed) << cueNamed (first, "Opening").errors.joinIntoString ("\n");
+    const auto afterFirst = listEntries (exportFolder.getChildFile ("Opening")).joinIntoString ("\n");
+
+    const auto second = runJob (plan (exportFolder, preset));
+    const auto& refused = cueNamed (second, "Opening");
+    EXPECT_FALSE (refused.completed);
+    EXPECT_TRUE (refused.files.empty());
+    ASSERT_EQ (refused.errors.size(), 1);
+    EXPECT_TRUE (refused.errors[0].startsWith ("The longest path of cue 'Opening' would have " + juce::String (maxPathLength + 1)
+                                               + " characters")) << refused.errors[0];
+    EXPECT_EQ (listEntries (exportFolder.getChildFile ("Opening")).joinIntoString ("\n"), afterFirst);
+    EXPECT_TRUE (cueNamed (second, "Finale").completed);
+}
+
 } // namespace
 } // namespace korvid
