@@ -25,7 +25,7 @@ namespace korvid::ui
 
     void KorvidApplication::shutdown()
     {
-        // Whatever is still open now gets no answer; a desktop chooser must not outlive us.
+        // Whatever is still open now is answered as cancelled; a desktop chooser must not outlive us.
         cancelOpenDialogs();
 
         // Every component goes while its look and feel is still alive and the default.

@@ -1,5 +1,6 @@
 #include "ui/JuceDialogs.h"
 
+#include "core/model/PathGuards.h"
 #include "ui/DesktopFileChooser.h"
 #include "ui/PopupCoverRepaint.h"
 
@@ -25,7 +26,7 @@ namespace korvid::ui
             start = start.getParentDirectory();
 
         const auto folder = start.isDirectory() ? start : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-        return proposesName ? folder.getChildFile (name) : folder;
+        return proposesName ? fileInFolder (folder, name) : folder;
     }
 
     void JuceDialogs::chooseFile (const FileRequest& request, std::function<void (juce::File)> onResult)
@@ -89,7 +90,7 @@ namespace korvid::ui
                 files.add (file);
 
             if (onResult)
-                onResult (files);
+                onResult (alive.expired() ? juce::Array<juce::File>() : files);
 
             if (! chosen.problems.isEmpty() && ! alive.expired())
                 showMessage (juce::MessageBoxIconType::WarningIcon, "That name cannot be used",

@@ -72,6 +72,47 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& name)
     return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
 }
 
+juce::File nonexistentFileInFolder (const juce::File& folder, const juce::String& prefix, const juce::String& suffix)
+{
+    auto file = fileInFolder (folder, prefix + suffix);
+
+    if (! file.exists())
+        return file;
+
+    auto base = prefix;
+    int number = 1;
+    bool inBrackets = false;
+
+    // A name that ends in a number in brackets goes on counting from it.
+    if (base.trim().endsWithChar (')'))
+    {
+        inBrackets = true;
+        const auto open = base.lastIndexOfChar ('(');
+        const auto close = base.lastIndexOfChar (')');
+
+        if (open > 0 && close > open && base.substring (open + 1, close).containsOnly ("0123456789"))
+        {
+            number = base.substring (open + 1, close).getIntValue();
+            base = base.substring (0, open);
+        }
+    }
+
+    do
+    {
+        auto name = base;
+
+        if (inBrackets)
+            name << '(' << ++number << ')';
+        else
+            name << (juce::CharacterFunctions::isDigit (base.getLastCharacter()) ? "_" : "") << ++number;
+
+        file = fileInFolder (folder, name + suffix);
+    }
+    while (file.exists());
+
+    return file;
+}
+
 bool checkOutputFolder (const juce::File& folder, juce::String& error)
 {
     if (folder == juce::File())

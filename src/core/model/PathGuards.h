@@ -22,6 +22,11 @@ bool isPathLengthAllowed (const juce::File& file);
 // with "~" stays a name in the folder instead of becoming a path of its own.
 juce::File fileInFolder (const juce::File& folder, const juce::String& name);
 
+// A file of the folder that does not exist yet: prefix + suffix, else numbered as
+// juce::File::getNonexistentChildFile numbers it ("Take 2", "Take 1_2", "Take (3)"), with
+// every name kept in the folder as fileInFolder keeps it.
+juce::File nonexistentFileInFolder (const juce::File& folder, const juce::String& prefix, const juce::String& suffix);
+
 // The folder a delivery goes to: set, absolute, not the root of a volume and not
 // a file. A missing folder is created. On failure the error holds one sentence.
 bool checkOutputFolder (const juce::File& folder, juce::String& error);

@@ -50,6 +50,44 @@ TEST (PathGuards, PathLength)
     EXPECT_TRUE (isPathLengthAllowed (juce::File ("/" + juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 239))));
 }
 
+// Numbered as the framework numbers a free name, but a name that starts with "~" stays a name
+// in the folder, where the framework would make it a path below a home folder.
+TEST (PathGuards, AFreeFileInAFolderIsNumberedAsTheFrameworkNumbersIt)
+{
+    TemporaryFolder temp;
+
+    for (const auto* taken : { "Take.wav", "Take 1.wav", "Take 1_2.wav", "Mix (3).wav", "Mix (4).wav", "Horn(x).wav",
+                               "~Take.wav", "~Take2.wav" })
+        ASSERT_TRUE (fileInFolder (temp.folder, taken).replaceWithText ("x"));
+
+    const struct
+    {
+        const char* prefix;
+        const char* expected;
+    } cases[] = {
+        { "Free", "Free.wav" },
+        { "Take", "Take2.wav" },
+        { "Take 1", "Take 1_3.wav" },
+        { "Mix (3)", "Mix (5).wav" },
+        { "Horn(x)", "Horn(x)(2).wav" },
+        { "~Free", "~Free.wav" },
+        { "~Take", "~Take3.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.prefix);
+        const auto file = nonexistentFileInFolder (temp.folder, c.prefix, ".wav");
+        EXPECT_EQ (file, fileInFolder (temp.folder, c.expected));
+        EXPECT_FALSE (file.exists());
+
+        if (c.prefix[0] != '~')
+        {
+            EXPECT_EQ (file, temp.folder.getNonexistentChildFile (c.prefix, ".wav", false));
+        }
+    }
+}
+
 TEST (PathGuards, CheckOutputFolder)
 {
     TemporaryFolder temp;

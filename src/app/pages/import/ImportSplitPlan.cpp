@@ -20,7 +20,7 @@ namespace korvid::ui
 
         const auto folder = trackFile.getParentDirectory();
         const auto extension = trackFile.getFileExtension();
-        const auto secondPart = folder.getNonexistentChildFile (safeName, extension, false);
+        const auto secondPart = nonexistentFileInFolder (folder, safeName, extension);
 
         // Imports skip such names as the sources of earlier splits: the part would vanish.
         if (const auto refusal = whyTakeCannotTakeName (secondPart); refusal.isNotEmpty())
@@ -29,8 +29,8 @@ namespace korvid::ui
             return false;
         }
 
-        const auto keptSource = folder.getNonexistentChildFile (trackFile.getFileNameWithoutExtension() + "_splitted",
-                                                                extension, false);
+        const auto keptSource = nonexistentFileInFolder (folder, trackFile.getFileNameWithoutExtension() + "_splitted",
+                                                         extension);
 
         // Before the part's own length: no name typed for the part would help here.
         if (! isFileNameLengthAllowed (keptSource.getFileName()))

@@ -3,6 +3,7 @@
 #include "app/pages/import/ImportRows.h"
 #include "app/pages/import/ImportSplitPlan.h"
 #include "core/audio/AudioReading.h"
+#include "core/model/PathGuards.h"
 #include "core/model/Types.h"
 #include "core/platform/FileIdentity.h"
 #include "support/UnsearchableFolder.h"
@@ -133,6 +134,17 @@ namespace korvid::ui::importtest
                 EXPECT_EQ (files.keptSource, dir.getChildFile (c.keptSource));
             }
         }
+
+        // A take whose name starts with "~" keeps its part and its original in its folder.
+        const auto tildeTake = fileInFolder (dir, "~Strings.wav");
+        ASSERT_TRUE (tildeTake.replaceWithText ("x"));
+        ASSERT_TRUE (fileInFolder (dir, "~Strings_splitted.wav").replaceWithText ("x"));
+        TrackSplitFiles files;
+        juce::String error;
+        ASSERT_TRUE (planTrackSplitFiles (tildeTake, proposedSplitPartName (tildeTake), files, error)) << error;
+        EXPECT_EQ (files.firstPart, tildeTake);
+        EXPECT_EQ (files.secondPart, fileInFolder (dir, "~Strings 2.wav"));
+        EXPECT_EQ (files.keptSource, fileInFolder (dir, "~Strings_splitted2.wav"));
     }
 
     TEST_F (ImportPageTest, ASplitLeavesThreeFilesAndBothPartsInTheCueWithItsSettings)
