@@ -172,7 +172,8 @@ public:
 
     /** Makes the preset current and assigns everything anew. */
     void setPreset (Preset newPreset);
-    /** The edited current preset: re-matches automatic tracks only when matching changed. */
+    /** The edited current preset: when matching changed, re-matches the tracks the matcher
+        placed or left without a stem, not those the user assigned or unassigned. */
     void updatePreset (Preset editedPreset);
 
     /** Adds a rule learnt in the review; tracks keep their assignments until the next

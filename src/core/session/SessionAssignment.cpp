@@ -223,8 +223,10 @@ void Session::updatePreset (Preset editedPreset)
 
     for (auto& track : tracks)
     {
+        // A take the user unassigned is the user's decision too, as after an import.
         if (! track.isUsable()
             || (track.source != AssignmentSource::none && track.source != AssignmentSource::automatic)
+            || track.unassignedByUser
             || userTracksLosingTheirStem.count (track.id) > 0)
             continue;
 

@@ -524,6 +524,12 @@ TEST (SessionAssignment, AnUnassignmentByTheUserStaysThroughImportsAndOnlyAFullP
     session.importFiles ({ third.getFullPathName() }, false);
     EXPECT_TRUE (keptUnassigned()) << "the mark did not come back with redo";
 
+    // A rule edited on the preset keeps it as the user left it too.
+    auto edited = session.getPreset();
+    edited.schema.stems[0].rules.push_back (KeywordRule ("fiddle"));
+    session.updatePreset (edited);
+    EXPECT_TRUE (keptUnassigned());
+
     // "Re-run auto assign" matches it again, and the next import goes by the new match.
     session.autoAssignAll();
     const auto& matched = *session.findTrack (violin);
