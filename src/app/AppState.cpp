@@ -113,8 +113,11 @@ namespace korvid::ui
 
         if (unreadable.keptAs != juce::File())
         {
-            postNotice (title, opening + "The file was kept as " + unreadable.keptAs.getFullPathName()
-                                   + (unreadable.neverRead ? "." : ", and this window's settings were saved in its place."));
+            const auto ending = unreadable.savedInItsPlace ? ", and this window's settings were saved in its place."
+                              : unreadable.neverRead        ? "."
+                                                            : ". This window's settings could not be written yet; the "
+                                                              "next save tries again.";
+            postNotice (title, opening + "The file was kept as " + unreadable.keptAs.getFullPathName() + ending);
             return;
         }
 

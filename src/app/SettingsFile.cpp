@@ -3,6 +3,8 @@
 #include "core/platform/FolderLock.h"
 #include "core/platform/SafeFileWriter.h"
 #include "core/storage/DocumentReading.h"
+
+#include <utility>
 #include "core/storage/SettingsDocument.h"
 
 namespace korvid::ui
@@ -195,6 +197,7 @@ namespace korvid::ui
             if (saveRequested)
                 setNeedsToBeSaved (true);
 
+            tellSetAside (false);
             return endSave (SaveEnd::failed);
         }
 
@@ -203,7 +206,10 @@ namespace korvid::ui
 
         // A look finds nothing of this window's to write.
         if (! saveRequested && ! needsToBeSaved())
+        {
+            tellSetAside (false);
             return endSave (SaveEnd::written);
+        }
 
         juce::StringPairArray written;
         juce::String text;
@@ -221,12 +227,27 @@ namespace korvid::ui
         if (! writeFileSafely (settingsFile, text, error, LineEnds::carriageReturnLineFeed))
         {
             setNeedsToBeSaved (true);
+            tellSetAside (false);
             return endSave (SaveEnd::failed);
         }
 
         lastSynced = baseline = written;
         setNeedsToBeSaved (false);
+        tellSetAside (true);
         return endSave (SaveEnd::written);
+    }
+
+    // A file set aside is said once the save has ended, so the sentence says whether this
+    // window's settings took its place.
+    void SettingsFile::tellSetAside (bool savedInItsPlace)
+    {
+        auto toTell = std::exchange (setAsideToTell, std::nullopt);
+
+        if (! toTell.has_value() || onUnreadableFile == nullptr)
+            return;
+
+        toTell->savedInItsPlace = savedInItsPlace && toTell->keptAs != juce::File();
+        onUnreadableFile (*toTell);
     }
 
     SettingsFile::SaveEnd SettingsFile::endSave (SaveEnd end)
@@ -298,8 +319,8 @@ namespace korvid::ui
             const auto aside = unusedAsideFile (settingsFile);
             const bool moved = aside != juce::File() && settingsFile.moveFileTo (aside);
 
-            if (onUnreadableFile != nullptr && (moved || ! saidUnmovable))
-                onUnreadableFile ({ problem, moved ? aside : juce::File(), ! fileRead });
+            if (moved || ! saidUnmovable)
+                setAsideToTell = UnreadableFile { problem, moved ? aside : juce::File(), ! fileRead };
 
             if (! moved)
             {

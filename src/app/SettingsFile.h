@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvid::ui
@@ -60,6 +61,7 @@ namespace korvid::ui
             juce::String problem;       // one sentence
             juce::File keptAs;          // empty when it could not be moved, and stays where it is
             bool neverRead = false;     // this window has run on the defaults so far
+            bool savedInItsPlace = false;   // this window's settings were written under its name
         };
 
         /** An empty `file` keeps the settings for this run only. */
@@ -142,6 +144,7 @@ namespace korvid::ui
         bool fileRead = false;
         bool saveRequested = false;
         bool saidUnmovable = false;
+        std::optional<UnreadableFile> setAsideToTell;   // said once the save that found it has ended
         SaveEnd lastEnd = SaveEnd::written;
         std::vector<std::function<void (SaveEnd)>> waiters;
 
@@ -156,6 +159,7 @@ namespace korvid::ui
         Edit changesSince (const juce::StringPairArray& before);
         void queueChange (const std::function<void()>& change);
         bool takeInFileAsItStands();
+        void tellSetAside (bool savedInItsPlace);
 
         JUCE_DECLARE_NON_COPYABLE (SettingsFile)
     };

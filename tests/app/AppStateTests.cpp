@@ -634,6 +634,57 @@ namespace
    #if ! JUCE_WINDOWS
     // A disk that fills while the settings are written: whichever save meets it, the file
     // stays as it was, no temporary file is left, and the change is written by a later save.
+    // A file found unreadable by a save is kept aside; what is said of the new file follows
+    // what the full disk let the save do.
+    TEST_F (AppStateTest, AFileSetAsideByASaveTheDiskStoppedIsNotSaidToBeReplaced)
+    {
+        const auto settingsFile = AppState::settingsFileFor ("Velvane");
+        const auto keptSettings = settingsFile.getSiblingFile ("Velvane.unreadable.settings");
+        auto& s = start();
+        s.saveSettings();
+        ASSERT_TRUE (settingsFile.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"pres"));
+        dialogs->asked.clear();
+
+        {
+            const test::FileSizeCap cap (10);
+            s.setStemsAlphabetical (true);
+        }
+
+        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! dialogs->asked.empty(); }));
+        EXPECT_TRUE (keptSettings.existsAsFile());
+        EXPECT_FALSE (settingsFile.existsAsFile());
+        EXPECT_TRUE (dialogs->asked[0].message.endsWith ("could not be written yet; the next save tries again."))
+            << dialogs->asked[0].message;
+
+        s.saveSettings();
+        EXPECT_TRUE (settingsOnDisk()->getBoolValue ("stemsAlphabetical"));
+
+        // The template store alike: the refusal says where the unreadable file went.
+        const auto storeFile = TemplateStore::defaultFile();
+        const auto keptStore = storeFile.getSiblingFile ("StemTemplates.unreadable.json");
+        ASSERT_TRUE (storeFile.replaceWithText ("{ \"templates\": [ { \"displayName\": \"Pa"));
+        s.templates.load();
+        dialogs->asked.clear();
+
+        std::optional<juce::String> refusal;
+        {
+            const test::FileSizeCap cap (10);
+            s.templateChanges.make ([] (TemplateStore& store, const FolderLock& lock, juce::String& error)
+            {
+                return store.addOrReplace (StemTemplate ({}, "Pad", "PD", 0xff8a8f94, { "pad" }, {}), lock, error);
+            },
+            [&refusal] (bool ok, const juce::String& error) { refusal = ok ? juce::String() : error; });
+        }
+
+        ASSERT_TRUE (test::pumpMessagesUntil ([&refusal] { return refusal.has_value(); }));
+        EXPECT_EQ (*refusal, "Writing failed, the disk may be full. The stem templates file, which could not be read, "
+                             "was kept as " + keptStore.getFullPathName() + ".");
+        EXPECT_TRUE (keptStore.existsAsFile());
+        EXPECT_EQ (s.templates.takeChangeNotice(), "");
+        test::pumpMessages (100);
+        EXPECT_TRUE (dialogs->asked.empty());
+    }
+
     TEST_F (AppStateTest, ASettingsSaveCutShortKeepsTheOldSettingsFile)
     {
         const struct

@@ -193,22 +193,17 @@ void SafeFileWriter::syncFolder() const
    #endif
 }
 
-bool writeFileSafely (const juce::File& target, const juce::String& text, juce::String& error, LineEnds lineEnds)
+namespace
 {
-    SafeFileWriter writer (target);
-
-    if (writer.temporary == nullptr)
+    // Writes the bytes into the writer's temporary file and syncs it; false with a sentence.
+    bool writeAllBytes (SafeFileWriter& writer, const void* data, size_t size, juce::String& error)
     {
-        error = writer.error;
-        return false;
-    }
+        if (writer.temporary == nullptr)
+        {
+            error = writer.error;
+            return false;
+        }
 
-    auto bytes = text.removeCharacters ("\r");
-
-    if (lineEnds == LineEnds::carriageReturnLineFeed)
-        bytes = bytes.replace ("\n", "\r\n");
-
-    {
         auto stream = writer.createOutputStream (16384);
 
         if (stream == nullptr)
@@ -217,7 +212,7 @@ bool writeFileSafely (const juce::File& target, const juce::String& text, juce::
             return false;
         }
 
-        if (! stream->write (bytes.toRawUTF8(), bytes.getNumBytesAsUTF8()))
+        if (! stream->write (data, size))
         {
             error = diskFullMessage;
             return false;
@@ -231,7 +226,21 @@ bool writeFileSafely (const juce::File& target, const juce::String& text, juce::
             error = writer.writeFailureReason().isNotEmpty() ? writer.writeFailureReason() : juce::String (diskFullMessage);
             return false;
         }
+
+        return true;
     }
+}
+
+bool writeFileSafely (const juce::File& target, const juce::String& text, juce::String& error, LineEnds lineEnds)
+{
+    SafeFileWriter writer (target);
+    auto bytes = text.removeCharacters ("\r");
+
+    if (lineEnds == LineEnds::carriageReturnLineFeed)
+        bytes = bytes.replace ("\n", "\r\n");
+
+    if (! writeAllBytes (writer, bytes.toRawUTF8(), bytes.getNumBytesAsUTF8(), error))
+        return false;
 
     if (! writer.commit())
     {
@@ -241,6 +250,31 @@ bool writeFileSafely (const juce::File& target, const juce::String& text, juce::
 
     error.clear();
     return true;
+}
+
+bool copyToNewFile (const juce::File& source, const juce::File& copy, juce::String& error)
+{
+    juce::MemoryBlock bytes;
+
+    if (! source.loadFileAsData (bytes))
+    {
+        error = "'" + source.getFullPathName() + "' could not be read.";
+        return false;
+    }
+
+    SafeFileWriter writer (copy);
+
+    if (! writeAllBytes (writer, bytes.getData(), bytes.getSize(), error))
+        return false;
+
+    switch (writer.commitAsNewFile (copy))
+    {
+        case NewName::claimed:  error.clear(); return true;
+        case NewName::taken:    error = "'" + copy.getFullPathName() + "' already exists."; return false;
+        case NewName::failed:   error = writer.error; return false;
+    }
+
+    return false;
 }
 
 } // namespace korvid

@@ -78,4 +78,9 @@ enum class LineEnds { lineFeed, carriageReturnLineFeed };
 bool writeFileSafely (const juce::File& target, const juce::String& text, juce::String& error,
                       LineEnds lineEnds = LineEnds::lineFeed);
 
+/** Copies the file's bytes to `copy`, a name no file has yet, through a SafeFileWriter: every
+    write is checked, and the copy takes its name only whole and only while it is free. False
+    with a sentence otherwise, and no file of that name is made. */
+bool copyToNewFile (const juce::File& source, const juce::File& copy, juce::String& error);
+
 } // namespace korvid

@@ -662,16 +662,25 @@ bool TemplateStore::writeDocument (const juce::String& document, juce::String& e
         return false;
     }
 
-    if (aside != juce::File())
-        changeNotice = "The stem templates file could not be read when your change was saved. " + reason
-                     + "\n\nThe file was kept as " + aside.getFullPathName() + ", and a new one holds the "
-                     + plural ((int) templates.size(), "template") + " this window shows, your change included.";
-
     if (! copyShortenedFileAside (error))
         return false;
 
     file.getParentDirectory().createDirectory();
-    return writeFileSafely (file, document, error);
+    const bool written = writeFileSafely (file, document, error);
+
+    // Said only as it turned out: the file set aside stays there whether or not the new one
+    // could be written.
+    if (aside != juce::File())
+    {
+        if (written)
+            changeNotice = "The stem templates file could not be read when your change was saved. " + reason
+                         + "\n\nThe file was kept as " + aside.getFullPathName() + ", and a new one holds the "
+                         + plural ((int) templates.size(), "template") + " this window shows, your change included.";
+        else
+            error << " The stem templates file, which could not be read, was kept as " << aside.getFullPathName() << ".";
+    }
+
+    return written;
 }
 
 bool TemplateStore::copyShortenedFileAside (juce::String& error)
@@ -681,7 +690,9 @@ bool TemplateStore::copyShortenedFileAside (juce::String& error)
     {
         const auto aside = unusedAsideFile (file, uncutTag);
 
-        if (aside == juce::File() || ! file.copyFileTo (aside))
+        juce::String copyError;
+
+        if (aside == juce::File() || ! copyToNewFile (file, aside, copyError))
         {
             error = "'" + file.getFileName() + "' holds templates longer than this version keeps and could not be "
                     "copied aside, so it was not replaced.";
