@@ -10,51 +10,12 @@ namespace
 {
     namespace fs = std::filesystem;
 
-    bool isContinuation (unsigned char byte) noexcept
-    {
-        return (byte & 0xc0) == 0x80;
-    }
-
-    // The length of the well-formed character at `i`, or 0 when the bytes there are not one.
-    // The second byte's range rules out overlong forms (E0, F0), surrogates (ED) and code
-    // points above U+10FFFF (F4).
+    // The length of the well-formed character at `i`, or 0 when the bytes there are not one;
+    // a zero byte is never part of a name.
     size_t characterLengthAt (std::string_view bytes, size_t i) noexcept
     {
-        const auto byte = [&] (size_t at) { return (unsigned char) bytes[at]; };
-        const auto left = bytes.size() - i;
-        const auto lead = byte (i);
-
-        if (lead == 0)
-            return 0;
-
-        if (lead < 0x80)
-            return 1;
-
-        auto secondInRange = [&] (unsigned char low, unsigned char high)
-        {
-            return left >= 2 && byte (i + 1) >= low && byte (i + 1) <= high;
-        };
-
-        if (lead >= 0xc2 && lead <= 0xdf)
-            return secondInRange (0x80, 0xbf) ? 2 : 0;
-
-        if (lead >= 0xe0 && lead <= 0xef)
-        {
-            const bool second = lead == 0xe0 ? secondInRange (0xa0, 0xbf)
-                              : lead == 0xed ? secondInRange (0x80, 0x9f)
-                                             : secondInRange (0x80, 0xbf);
-            return second && left >= 3 && isContinuation (byte (i + 2)) ? 3 : 0;
-        }
-
-        if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            const bool second = lead == 0xf0 ? secondInRange (0x90, 0xbf)
-                              : lead == 0xf4 ? secondInRange (0x80, 0x8f)
-                                             : secondInRange (0x80, 0xbf);
-            return second && left >= 4 && isContinuation (byte (i + 2)) && isContinuation (byte (i + 3)) ? 4 : 0;
-        }
-
-        return 0;
+        size_t badLength = 0;
+        return bytes[i] == 0 ? 0 : utf8SequenceLengthAt (bytes, i, badLength);
     }
 
     // The disk's bytes of a path: UTF-8 where the system keeps bytes, and on Windows the
@@ -98,6 +59,50 @@ namespace
             || type == fs::file_type::block || type == fs::file_type::character;
     }
 } // namespace
+
+size_t utf8SequenceLengthAt (std::string_view bytes, size_t at, size_t& badLength) noexcept
+{
+    const auto lead = (unsigned char) bytes[at];
+
+    if (lead < 0x80)
+        return 1;
+
+    size_t length = 0;
+    unsigned char secondLow = 0x80, secondHigh = 0xbf;
+
+    if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
+    else if (lead == 0xe0)                  { length = 3; secondLow = 0xa0; }    // no overlong forms
+    else if (lead == 0xed)                  { length = 3; secondHigh = 0x9f; }   // no surrogate halves
+    else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
+    else if (lead == 0xf0)                  { length = 4; secondLow = 0x90; }    // no overlong forms
+    else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
+    else if (lead == 0xf4)                  { length = 4; secondHigh = 0x8f; }   // nothing above U+10FFFF
+    else
+    {
+        badLength = 1;                      // 80..C1 and F5..FF never lead a sequence
+        return 0;
+    }
+
+    size_t taken = 1;
+
+    while (taken < length && at + taken < bytes.size())
+    {
+        const auto next = (unsigned char) bytes[at + taken];
+        const auto low = taken == 1 ? secondLow : (unsigned char) 0x80;
+        const auto high = taken == 1 ? secondHigh : (unsigned char) 0xbf;
+
+        if (next < low || next > high)
+            break;
+
+        ++taken;
+    }
+
+    if (taken == length)
+        return length;
+
+    badLength = taken;
+    return 0;
+}
 
 void appendUtf8 (std::string& bytes, juce::uint32 code)
 {

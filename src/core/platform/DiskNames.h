@@ -20,6 +20,13 @@ namespace korvid
     occur (C0, C1, F5 to FF). A zero byte is refused too: no name holds one. */
 bool isWellFormedUtf8 (std::string_view bytes) noexcept;
 
+/** The length of the well-formed UTF-8 sequence at `at` (the Unicode standard's table of
+    well-formed byte sequences: no overlong forms, no surrogate halves, nothing above
+    U+10FFFF); 0 when there is none, with `badLength` set to the length of the maximal part
+    that stands for one U+FFFD: a lead byte and the bytes after it that could still have
+    continued it. A byte below 80, zero included, is one character. */
+size_t utf8SequenceLengthAt (std::string_view bytes, size_t at, size_t& badLength) noexcept;
+
 /** Appends one code point as UTF-8 (no check: a surrogate gives the bytes the check refuses). */
 void appendUtf8 (std::string& bytes, juce::uint32 code);
 

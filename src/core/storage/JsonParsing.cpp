@@ -1,5 +1,6 @@
 #include "core/storage/JsonParsing.h"
 
+#include "core/platform/DiskNames.h"
 #include "core/storage/TextDecoding.h"
 
 #include <charconv>
@@ -228,14 +229,6 @@ namespace
     bool isHighSurrogate (int unit) { return unit >= 0xd800 && unit <= 0xdbff; }
     bool isLowSurrogate (int unit)  { return unit >= 0xdc00 && unit <= 0xdfff; }
 
-    void appendUtf8 (std::string& out, juce::juce_wchar c)
-    {
-        char bytes[4];
-        juce::CharPointer_UTF8 writer (bytes);
-        writer.write (c);
-        out.append (bytes, (size_t) (writer.getAddress() - bytes));
-    }
-
     // The framework's writer spells a character beyond the Basic Multilingual Plane as two
     // escapes (its UTF-16 surrogate pair), and its parser takes each escape as a character
     // of its own. This spells every escaped pair inside a string as the character itself,
@@ -293,12 +286,12 @@ namespace
 
             if (isLowSurrogate (next))
             {
-                appendUtf8 (joined, (juce::juce_wchar) (0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00)));
+                appendUtf8 (joined, (juce::uint32) (0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00)));
                 p += 12;
             }
             else
             {
-                appendUtf8 (joined, (juce::juce_wchar) 0xfffd);
+                appendUtf8 (joined, 0xfffd);
                 p += 6;
             }
 

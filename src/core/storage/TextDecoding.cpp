@@ -11,54 +11,6 @@ namespace korvid
     {
         constexpr std::string_view replacementCharacter ("\xef\xbf\xbd", 3);
 
-        // The length of the well-formed UTF-8 sequence at `at` (the Unicode standard's table of
-        // well-formed byte sequences); 0 when there is none, with `badLength` set to the length
-        // of the maximal part that stands for one U+FFFD: a lead byte and the bytes after it
-        // that could still have continued it.
-        size_t sequenceLengthAt (std::string_view bytes, size_t at, size_t& badLength)
-        {
-            const auto lead = (unsigned char) bytes[at];
-
-            if (lead < 0x80)
-                return 1;
-
-            size_t length = 0;
-            unsigned char secondLow = 0x80, secondHigh = 0xbf;
-
-            if (lead >= 0xc2 && lead <= 0xdf)       length = 2;
-            else if (lead == 0xe0)                  { length = 3; secondLow = 0xa0; }    // no overlong forms
-            else if (lead == 0xed)                  { length = 3; secondHigh = 0x9f; }   // no surrogate halves
-            else if (lead >= 0xe1 && lead <= 0xef)  length = 3;
-            else if (lead == 0xf0)                  { length = 4; secondLow = 0x90; }    // no overlong forms
-            else if (lead >= 0xf1 && lead <= 0xf3)  length = 4;
-            else if (lead == 0xf4)                  { length = 4; secondHigh = 0x8f; }   // nothing above U+10FFFF
-            else
-            {
-                badLength = 1;                      // 80..C1 and F5..FF never lead a sequence
-                return 0;
-            }
-
-            size_t taken = 1;
-
-            while (taken < length && at + taken < bytes.size())
-            {
-                const auto next = (unsigned char) bytes[at + taken];
-                const auto low = taken == 1 ? secondLow : (unsigned char) 0x80;
-                const auto high = taken == 1 ? secondHigh : (unsigned char) 0xbf;
-
-                if (next < low || next > high)
-                    break;
-
-                ++taken;
-            }
-
-            if (taken == length)
-                return length;
-
-            badLength = taken;
-            return 0;
-        }
-
         // The bytes up to the first zero byte with every ill-formed part replaced; false, and
         // `repaired` untouched, when there was nothing to replace.
         bool repairUtf8 (std::string_view bytes, std::string& repaired)
@@ -70,7 +22,7 @@ namespace korvid
             {
                 size_t badLength = 0;
 
-                if (const auto length = sequenceLengthAt (bytes, at, badLength); length > 0)
+                if (const auto length = utf8SequenceLengthAt (bytes, at, badLength); length > 0)
                 {
                     at += length;
                     continue;
