@@ -1,12 +1,8 @@
 #include "ui/DesktopFileChooser.h"
 
 #include "core/platform/ChildProgram.h"
+#include "core/platform/ProgramSpawn.h"
 #include "ui/JuceDialogs.h"
-
-#if JUCE_LINUX || JUCE_BSD
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cctype>
@@ -18,34 +14,14 @@ namespace korvid::ui
 {
     namespace
     {
-        // PATH is bytes like any name on the disk: it is searched without making text of it.
         bool isOnPath (const std::string& program)
         {
            #if JUCE_LINUX || JUCE_BSD
-            const char* path = std::getenv ("PATH");
-
-            if (path == nullptr)
-                return false;
-
-            const std::string folders (path);
-
-            for (size_t start = 0; start <= folders.size();)
-            {
-                const auto end = std::min (folders.find (':', start), folders.size());
-                const auto folder = end > start ? folders.substr (start, end - start) : std::string (".");
-                const auto candidate = folder + "/" + program;
-                struct stat status {};
-
-                if (::stat (candidate.c_str(), &status) == 0 && S_ISREG (status.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
-                    return true;
-
-                start = end + 1;
-            }
+            return ! findProgramOnPath (program).empty();
            #else
             juce::ignoreUnused (program);
-           #endif
-
             return false;
+           #endif
         }
 
         bool isKdeSession()

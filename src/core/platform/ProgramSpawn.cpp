@@ -3,7 +3,11 @@
 #if JUCE_LINUX || JUCE_BSD
  #include <fcntl.h>
  #include <spawn.h>
+ #include <sys/stat.h>
  #include <unistd.h>
+
+ #include <algorithm>
+ #include <cstdlib>
 
  // glibc 2.34 and later close every inherited descriptor as one spawn action; elsewhere the
  // child is forked and closes them itself before the exec.
@@ -15,13 +19,39 @@
   #if JUCE_LINUX
    #include <sys/syscall.h>
   #endif
-
-  #include <algorithm>
-  #include <cstdlib>
  #endif
 
 namespace korvid
 {
+    // PATH is bytes like any name on the disk: it is searched without making text of it.
+    std::string findProgramOnPath (const std::string& program)
+    {
+        if (program.find ('/') != std::string::npos)
+            return program;
+
+        const char* path = std::getenv ("PATH");
+
+        if (path == nullptr)
+            return {};
+
+        const std::string folders (path);
+
+        for (size_t start = 0; start <= folders.size();)
+        {
+            const auto end = std::min (folders.find (':', start), folders.size());
+            const auto folder = end > start ? folders.substr (start, end - start) : std::string (".");
+            const auto candidate = folder + "/" + program;
+            struct stat status {};
+
+            if (::stat (candidate.c_str(), &status) == 0 && S_ISREG (status.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
+                return candidate;
+
+            start = end + 1;
+        }
+
+        return {};
+    }
+
    #if VELVANE_SPAWN_CLOSES_FROM
     bool spawnProgram (const std::string& program, char* const argv[], char* const envp[], int outputFd, pid_t& pid)
     {
@@ -46,27 +76,6 @@ namespace korvid
    #else
     namespace
     {
-        // The program's path as the shell would find it on PATH; empty when there is none.
-        std::string findOnPath (const std::string& program)
-        {
-            if (program.find ('/') != std::string::npos)
-                return program;
-
-            const char* path = std::getenv ("PATH");
-            juce::StringArray folders;
-            folders.addTokens (path != nullptr ? path : "/usr/bin:/bin", ":", {});
-
-            for (const auto& folder : folders)
-            {
-                const auto candidate = ((folder.isEmpty() ? juce::String (".") : folder) + "/" + juce::String (program)).toStdString();
-
-                if (::access (candidate.c_str(), X_OK) == 0)
-                    return candidate;
-            }
-
-            return {};
-        }
-
         // Runs in the forked child, so it makes only system calls.
         void closeAllFromThree (int highest)
         {
@@ -89,7 +98,7 @@ namespace korvid
     // between fork and exec.
     bool spawnProgram (const std::string& program, char* const argv[], char* const envp[], int outputFd, pid_t& pid)
     {
-        const auto executable = findOnPath (program);
+        const auto executable = findProgramOnPath (program);
 
         if (executable.empty())
             return false;

@@ -15,5 +15,9 @@ namespace korvid
         files and the application's own sockets would otherwise stay open in the program, and
         in whatever it starts. False when it could not be started. */
     bool spawnProgram (const std::string& program, char* const argv[], char* const envp[], int outputFd, pid_t& pid);
+
+    /** The path of the program as the shell would find it on PATH (a regular file this
+        process may run); the name itself when it holds a "/"; empty when there is none. */
+    std::string findProgramOnPath (const std::string& program);
 }
 #endif
