@@ -69,4 +69,15 @@ int mostMembersWaiting (const std::vector<AlternativeMixMembers>& mixes, size_t 
     return most;
 }
 
+int alternativeMixFileIndex (int fullMixIndex, const std::vector<AlternativeMixMembers>& mixes, size_t position)
+{
+    int writtenBefore = 0;
+
+    for (size_t m = 0; m < position && m < mixes.size(); ++m)
+        if (! mixes[m].stems.empty())
+            ++writtenBefore;
+
+    return fullMixIndex + 1 + writtenBefore;
+}
+
 } // namespace korvid

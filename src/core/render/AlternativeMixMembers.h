@@ -19,6 +19,10 @@ struct AlternativeMixMembers
     writes none. */
 std::vector<AlternativeMixMembers> alternativeMixMembers (const RenderRequest& request);
 
+/** The file index of the mix at `position`: after the full mix's, counting only the mixes
+    before it that are written. The render and the check of its paths number mixes by it. */
+int alternativeMixFileIndex (int fullMixIndex, const std::vector<AlternativeMixMembers>& mixes, size_t position);
+
 /** The most written stems held at once while they wait for a mix to sum the members listed
     before them, when stems are finished in request order. Zero when every mix lists its
     members in stem order. */

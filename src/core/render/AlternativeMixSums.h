@@ -36,6 +36,7 @@ public:
     bool isComplete (size_t mix) const;
 
     const AlternativeMixMembers& members (size_t mix) const { return mixes[mix]; }
+    const std::vector<AlternativeMixMembers>& allMembers() const { return mixes; }
     juce::AudioBuffer<double>& buffer (size_t mix) { return buffers[mix]; }
     size_t size() const { return mixes.size(); }
 

@@ -27,18 +27,17 @@ std::vector<DeliveredOutput> deliveredOutputs (const RenderRequest& request)
         outputs.push_back ({ FileKind::fullMix, { settings.naming.mixTemplate, settings.fullMixName, settings.fullMixCode,
                                                   settings.fullMixIndex } });
 
-    // Mixes are numbered after the full mix, counting only those written.
-    int mixesWritten = 0;
+    const auto mixes = alternativeMixMembers (request);
 
-    for (const auto& mix : alternativeMixMembers (request))
+    for (size_t m = 0; m < mixes.size(); ++m)
     {
-        if (mix.stems.empty())
+        if (mixes[m].stems.empty())
             continue;
 
-        const auto& submix = preset.schema.submixes[mix.submixIndex];
+        const auto& submix = preset.schema.submixes[mixes[m].submixIndex];
         outputs.push_back ({ FileKind::alternativeMix, { settings.naming.mixTemplate, submix.name,
                                                          alternativeMixCode (submix),
-                                                         settings.fullMixIndex + 1 + mixesWritten++ } });
+                                                         alternativeMixFileIndex (settings.fullMixIndex, mixes, m) } });
     }
 
     return outputs;
@@ -110,7 +109,7 @@ juce::String pathTooLongSentence (const RenderRequest& request, const juce::File
          + file.getFullPathName() + "'. Choose a shorter export folder or shorter names.";
 }
 
-bool checkDeliveredPaths (const RenderRequest& request, juce::String& error)
+bool checkDeliveredPaths (const RenderRequest& request, juce::String& error, juce::File* tooLong)
 {
     if (request.outputFolder == juce::File())
         return true;
@@ -121,6 +120,10 @@ bool checkDeliveredPaths (const RenderRequest& request, juce::String& error)
         return true;
 
     error = pathTooLongSentence (request, longest);
+
+    if (tooLong != nullptr)
+        *tooLong = longest;
+
     return false;
 }
 

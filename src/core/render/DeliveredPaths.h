@@ -42,7 +42,8 @@ juce::String pathTooLongSentence (const RenderRequest& request, const juce::File
 
 /** The path rule on every file of the request, checked before anything of it is written or
     created: false, with pathTooLongSentence of the longest path, when that one is longer
-    than maxPathLength. A request without an output folder passes: it fails elsewhere. */
-bool checkDeliveredPaths (const RenderRequest& request, juce::String& error);
+    than maxPathLength, and that path in `tooLong` when given. A request without an output
+    folder passes: it fails elsewhere. */
+bool checkDeliveredPaths (const RenderRequest& request, juce::String& error, juce::File* tooLong = nullptr);
 
 } // namespace korvid

@@ -242,16 +242,10 @@ BufferFiles RenderContext::planPieceFiles (const WritingPiece& piece, const CueO
         {
             const auto& submix = request.preset.schema.submixes[alternativeMixes.members (piece.index).submixIndex];
 
-            // Mixes are numbered after the full mix, counting only those written.
-            int writtenBefore = 0;
-
-            for (size_t m = 0; m < piece.index; ++m)
-                if (! alternativeMixes.members (m).stems.empty())
-                    ++writtenBefore;
-
             const auto code = alternativeMixCode (submix);
             return planBufferFiles (output, settings.naming.mixTemplate, submix.name, code,
-                                    settings.fullMixIndex + 1 + writtenBefore, submix.name, FileKind::alternativeMix,
+                                    alternativeMixFileIndex (settings.fullMixIndex, alternativeMixes.allMembers(), piece.index),
+                                    submix.name, FileKind::alternativeMix,
                                     -400.0, settings.headroom.submixesReachTargetIndependently);
         }
     }

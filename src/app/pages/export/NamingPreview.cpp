@@ -94,9 +94,10 @@ namespace korvid::ui
 
         // The names may fit while the paths they make in the export folder do not. The count
         // has a line of its own; the path's line, when cut in the middle, keeps the file's name.
-        if (juce::String refusal; ! checkDeliveredPaths (request, refusal))
+        juce::String refusal;
+
+        if (juce::File longest; ! checkDeliveredPaths (request, refusal, &longest))
         {
-            const auto longest = longestDeliveredPath (request);
             text << "\npath too long: " << pathLength (longest) << " characters, at most " << maxPathLength << ":\n"
                  << longest.getFullPathName();
         }
