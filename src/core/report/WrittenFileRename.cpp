@@ -1,6 +1,5 @@
 #include "core/report/BatchReport.h"
 
-#include "core/platform/FileMoves.h"
 #include "core/session/FileRenameCheck.h"
 
 namespace korvid
@@ -21,11 +20,8 @@ bool BatchReport::renameWrittenFile (const juce::File& file, const juce::String&
     if (check.changesNothing)
         return true;
 
-    if (! moveFileWithoutReplacing (file, target))
-    {
-        error = "The file could not be renamed. It may be open in another program.";
+    if (! renameCheckedFile (file, target, error))
         return false;
-    }
 
     for (auto& cue : cues)
         for (auto& written : cue.files)

@@ -66,4 +66,16 @@ FileRenameCheck checkFileRename (const juce::File& file, const juce::String& new
     return check;
 }
 
+bool renameCheckedFile (const juce::File& file, const juce::File& target, juce::String& error)
+{
+    if (moveFileWithoutReplacing (file, target))
+    {
+        error.clear();
+        return true;
+    }
+
+    error = "The file could not be renamed. It may be open in another program.";
+    return false;
+}
+
 } // namespace korvid

@@ -34,4 +34,8 @@ struct FileRenameCheck
 FileRenameCheck checkFileRename (const juce::File& file, const juce::String& newName, RenamedFile kind,
                                  const Session* takes, const juce::StringArray& readers);
 
+/** Gives the file the new name a check allowed, never replacing another file; false with the
+    user's sentence when the system refused. */
+bool renameCheckedFile (const juce::File& file, const juce::File& target, juce::String& error);
+
 } // namespace korvid

@@ -2,7 +2,6 @@
 
 #include "core/model/PathGuards.h"
 #include "core/platform/FileIdentity.h"
-#include "core/platform/FileMoves.h"
 #include "core/session/FileRenameCheck.h"
 #include "core/session/TrackFiles.h"
 
@@ -40,13 +39,9 @@ bool Session::renameTrackFile (const juce::String& trackId, const juce::String& 
         return true;
     }
 
-    if (! moveFileWithoutReplacing (current, target))
-    {
-        error = "The file could not be renamed. It may be open in another program.";
+    if (! renameCheckedFile (current, target, error))
         return false;
-    }
 
-    error.clear();
     followRenamedFile (readers, target);
     return true;
 }
