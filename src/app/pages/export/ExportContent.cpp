@@ -509,7 +509,12 @@ namespace korvid::ui
             y += listHeight + reportGap;
         }
 
-        const int issueHeight = ((int) std::ceil (issueList.getFont().getHeight()) + 3) * wrappedLineCount (issueList, width);
+        const auto fontHeight = issueList.getFont().getHeight();
+
+        if (issueRows.width != width || issueRows.fontHeight != fontHeight || issueRows.text != issueList.getText())
+            issueRows = { issueList.getText(), width, fontHeight, wrappedLineCount (issueList, width) };
+
+        const int issueHeight = ((int) std::ceil (fontHeight) + 3) * issueRows.rows;
         issueList.setBounds (left, y, width, issueHeight);
         return issueList.getBottom();
     }

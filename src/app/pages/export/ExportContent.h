@@ -178,6 +178,16 @@ namespace korvid::ui
         std::unique_ptr<GatedTrackList> gatedList;
         juce::Label issueList;
 
+        // The rows the issue list took when last laid out, kept while its text, width and
+        // font stay: measuring thousands of findings again on every resize would stall it.
+        struct IssueRows
+        {
+            juce::String text;
+            int width = -1;
+            float fontHeight = 0.0f;
+            int rows = 1;
+        } issueRows;
+
         std::vector<juce::Rectangle<int>> panels;
         std::vector<juce::Rectangle<int>> dividers;
 
