@@ -394,18 +394,19 @@ namespace korvid::ui
         // In a narrow window the "Stems" heading keeps its width: the mix button gives up
         // what its text does not need, then the cue chooser (its tooltip names a cue it
         // cuts). The hint shows only where it has room.
-        const int room = left.getWidth() - (5 + 6 + 34 + 12 + 58);
+        constexpr int mixGap = 5, cueGap = 6, cueLabelWidth = 34, headingGap = 12, headingWidth = 58, hintGap = 6;
+        const int room = left.getWidth() - (mixGap + cueGap + cueLabelWidth + headingGap + headingWidth);
         const int mixWidth = juce::jlimit (juce::jmin (160, textButtonWidth (addMixButton)), 160, room - 230);
         const int cueWidth = juce::jlimit (0, 230, room - mixWidth);
         addMixButton.setBounds (centredInSlot (left.removeFromRight (mixWidth), mixWidth, 30));
-        left.removeFromRight (5);
+        left.removeFromRight (mixGap);
         cueSelector.setBounds (centredInSlot (left.removeFromRight (cueWidth), cueWidth, 30));
         updateCueTooltip();
-        left.removeFromRight (6);
-        cueLabel.setBounds (left.removeFromRight (34));
-        left.removeFromRight (12);
-        stemsHeading.setBounds (left.removeFromLeft (58));
-        left.removeFromLeft (6);
+        left.removeFromRight (cueGap);
+        cueLabel.setBounds (left.removeFromRight (cueLabelWidth));
+        left.removeFromRight (headingGap);
+        stemsHeading.setBounds (left.removeFromLeft (headingWidth));
+        left.removeFromLeft (hintGap);
         stemsHint.setBounds (left);
         const auto hintArea = stemsHint.getBorderSize().subtractedFrom (left);
         stemsHint.setVisible (fitsWhole (stemsHint.getText(), stemsHint.getFont(), (float) hintArea.getWidth(), 2));
