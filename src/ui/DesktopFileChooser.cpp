@@ -85,10 +85,7 @@ namespace korvid::ui
             return (juce::uint64) (juce::pointer_sized_uint) top->getWindowHandle();
         }
 
-        /** One open chooser: its program, polled on the message thread until it ends. While
-            it is open the program's windows take no clicks or keys, as under a box of ours:
-            the chooser is another program, and an answer meant for the list or the project
-            that asked must not land in one opened meanwhile. */
+        /** One open chooser: its program, polled on the message thread until it ends. */
         class OpenChooser final : private juce::Timer
         {
         public:
@@ -97,18 +94,13 @@ namespace korvid::ui
             {
             }
 
-            ~OpenChooser() override
-            {
-                stopTimer();
-                releaseWindows();
-            }
+            ~OpenChooser() override   { stopTimer(); }
 
             bool start (const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
             {
                 if (! program.start (arguments, environment))
                     return false;
 
-                windowsHeld.enterModalState (false);
                 startTimer (50);
                 return true;
             }
@@ -118,22 +110,14 @@ namespace korvid::ui
             {
                 stopTimer();
                 program.end();
-                releaseWindows();
                 return std::exchange (onAnswer, {});
             }
 
         private:
             void timerCallback() override;
 
-            void releaseWindows()
-            {
-                if (windowsHeld.isCurrentlyModal (false))
-                    windowsHeld.exitModalState (0);
-            }
-
             ChildProgram program;
             std::function<void (ChooserAnswer)> onAnswer;
-            juce::Component windowsHeld;   // never shown: it only holds the modal state
         };
 
         // Never destroyed: a chooser still open when the process ends stays with it, rather
@@ -170,7 +154,6 @@ namespace korvid::ui
 
             // Deleted once the answer has run: the framework lets a timer go in its own callback.
             const auto self = takeOpenChooser (this);
-            releaseWindows();
             ChooserAnswer answer;
 
             // Any other status is a cancel, or a chooser that could not open.

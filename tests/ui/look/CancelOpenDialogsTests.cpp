@@ -57,8 +57,7 @@ namespace
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 2, 2 }),
                             [&] (int result) { menuResult = result; });
 
-        // The desktop chooser holds the window as the boxes do: five in all.
-        ASSERT_TRUE (test::pumpMessagesUntil ([] { return openModalCount() == 5; }, 5000));
+        ASSERT_TRUE (test::pumpMessagesUntil ([] { return openModalCount() == 4; }, 5000));
         EXPECT_FALSE (desktopChoice || typedChoice || messageClosed || confirmed || menuResult);
 
         // The desktop chooser answers at once, the program's own boxes through the message loop.

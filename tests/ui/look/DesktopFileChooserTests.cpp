@@ -292,17 +292,8 @@ namespace
         test::pumpMessages (100);
         EXPECT_FALSE (answer.has_value());
 
-        // Like a box of ours, the open chooser keeps clicks and keys from the window, so
-        // nothing is opened or cleared there before its answer comes.
-        juce::Component window;
-        window.setSize (200, 100);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        EXPECT_TRUE (window.isCurrentlyBlockedByAnotherModalComponent());
-
         EXPECT_TRUE (cancelOpenDesktopChoosers());
         EXPECT_EQ (answer, std::optional<juce::File> (juce::File()));
-        EXPECT_FALSE (window.isCurrentlyBlockedByAnotherModalComponent());
         EXPECT_EQ (::kill (pid, 0), -1);
         EXPECT_FALSE (testsupport::hasChildProcessNamed ("zenity"));
         EXPECT_FALSE (cancelOpenDesktopChoosers());
