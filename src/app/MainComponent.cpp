@@ -462,12 +462,23 @@ namespace korvid::ui
         }
 
         juce::Component::SafePointer<MainComponent> safeThis (this);
-        appState.dialogs->chooseFile (request, [safeThis] (juce::File chosen)
+        appState.dialogs->chooseFile (request, [safeThis, projectAsked = appState.projectFile] (juce::File chosen)
         {
             auto* self = safeThis.getComponent();
 
             if (self == nullptr || chosen == juce::File())
                 return;
+
+            // The desktop's chooser leaves the window free: another project may have been
+            // opened meanwhile, and it must not be written under the name chosen for this one.
+            if (self->appState.isOpeningProject()
+                || self->appState.projectFile.getFullPathName() != projectAsked.getFullPathName())
+            {
+                self->showFailure ("The project was not saved",
+                                   "Another project was opened while the file chooser was open. Save that one "
+                                   "again if you want it under a new name.");
+                return;
+            }
 
             // The chooser confirmed the name it showed; a file found only once the
             // extension is added is confirmed here before it is replaced.

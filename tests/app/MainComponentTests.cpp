@@ -423,6 +423,46 @@ namespace
         EXPECT_EQ (state.projectFile, juce::File());
     }
 
+    // The desktop's chooser leaves the window free: a project opened while "Save project as"
+    // was open is not written under the name chosen for the one that asked.
+    TEST_F (MainComponentTest, ASaveAnsweredAfterAnotherProjectWasOpenedWritesNothing)
+    {
+        auto& main = build();
+        auto& state = main.getAppState();
+        const auto first = home->folder.getChildFile ("First.vlpr");
+        const auto second = home->folder.getChildFile ("Second.vlpr");
+        juce::String error;
+
+        auto preset = state.session.getPreset();
+        preset.metadata.project = "Second";
+        state.session.setPreset (preset);
+        ASSERT_TRUE (state.saveProject (second, error)) << error;
+        preset.metadata.project = "First";
+        state.session.setPreset (preset);
+        ASSERT_TRUE (state.saveProject (first, error)) << error;   // First is the open project
+        const auto firstOnDisk = first.loadFileAsString();
+
+        dialogs->answerAtOnce = false;
+        dialogs->files.push_back (first);            // "Save project as" answers First's own file, later
+        main.saveProject (true);
+        dialogs->answerAtOnce = true;
+
+        dialogs->files.push_back (second);           // meanwhile Second is opened
+        main.openProject();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! state.isOpeningProject() && state.projectFile == second; }));
+        ASSERT_EQ (state.session.getPreset().metadata.project, "Second");
+
+        dialogs->answerPending();
+        test::pumpMessages (100);
+        EXPECT_EQ (first.loadFileAsString(), firstOnDisk);
+
+        const auto* refusal = lastQuestion();
+        ASSERT_NE (refusal, nullptr);
+        EXPECT_EQ (refusal->title, "The project was not saved");
+        EXPECT_EQ (refusal->message, "Another project was opened while the file chooser was open. Save that one again "
+                                     "if you want it under a new name.");
+    }
+
     TEST_F (MainComponentTest, OpeningAProjectRestoresItAndNamesWhatIsMissing)
     {
         auto& main = build();
