@@ -2,6 +2,7 @@
 
 #include "core/platform/ChildProgram.h"
 #include "core/platform/ProgramSpawn.h"
+#include "ui/ChooserWindows.h"
 #include "ui/JuceDialogs.h"
 
 #include <algorithm>
@@ -74,23 +75,22 @@ namespace korvid::ui
             return path.toStdString();
         }
 
-        juce::uint64 windowIdOf (juce::Component* owner)
+        juce::Component* topLevelWindowOf (juce::Component* owner)
         {
             juce::Component* top = owner != nullptr ? owner->getTopLevelComponent()
                                                     : juce::TopLevelWindow::getActiveTopLevelWindow();
 
-            if (top == nullptr || ! top->isOnDesktop())
-                return 0;
-
-            return (juce::uint64) (juce::pointer_sized_uint) top->getWindowHandle();
+            return top != nullptr && top->isOnDesktop() ? top : nullptr;
         }
 
-        /** One open chooser: its program, polled on the message thread until it ends. */
+        /** One open chooser: its program, polled on the message thread until it ends, and
+            held in front of the window that asked once its window shows. */
         class OpenChooser final : private juce::Timer
         {
         public:
-            explicit OpenChooser (std::function<void (ChooserAnswer)> answer)
-                : onAnswer (std::move (answer))
+            OpenChooser (const juce::String& chooserTitle, juce::Component* askingWindow,
+                         ChooserFraming answerFraming, std::function<void (ChooserAnswer)> answer)
+                : title (chooserTitle), window (askingWindow), framing (answerFraming), onAnswer (std::move (answer))
             {
             }
 
@@ -113,11 +113,25 @@ namespace korvid::ui
                 return std::exchange (onAnswer, {});
             }
 
+            /** A second press of the button that opened it: its window comes to the front. */
+            void bringToFront()
+            {
+                if (auto* asking = window.getComponent())
+                    holdProgramWindowsInFront (program.processId(), *asking);
+
+                bringProgramWindowsToFront (program.processId());
+            }
+
+            const juce::String title;
+
         private:
             void timerCallback() override;
 
+            const juce::Component::SafePointer<juce::Component> window;
+            const ChooserFraming framing;
             ChildProgram program;
             std::function<void (ChooserAnswer)> onAnswer;
+            bool heldInFront = false;
         };
 
         // Never destroyed: a chooser still open when the process ends stays with it, rather
@@ -148,7 +162,14 @@ namespace korvid::ui
         void OpenChooser::timerCallback()
         {
             if (! program.poll())
+            {
+                // Looked for until its window shows; the window that asked may have gone.
+                if (! heldInFront)
+                    if (auto* asking = window.getComponent())
+                        heldInFront = holdProgramWindowsInFront (program.processId(), *asking);
+
                 return;
+            }
 
             stopTimer();
 
@@ -158,10 +179,19 @@ namespace korvid::ui
 
             // Any other status is a cancel, or a chooser that could not open.
             if (program.exitStatus() == 0)
-                answer = readChooserAnswer (program.output());
+                answer = readChooserAnswer (program.output(), framing);
 
             if (auto answerNow = std::exchange (onAnswer, {}))
                 answerNow (std::move (answer));
+        }
+
+        OpenChooser* findOpenChooser (const juce::String& title)
+        {
+            for (auto& open : openChoosers())
+                if (open->title == title)
+                    return open.get();
+
+            return nullptr;
         }
     }
 
@@ -189,9 +219,10 @@ namespace korvid::ui
             if (request.title.isNotEmpty())
                 arguments.push_back (("--title=" + request.title).toStdString());
 
-            // A line break parts the chosen paths: a name may hold ":" or blanks.
+            // A name may hold any byte but "/" (a line break, a bar, a colon), and every path
+            // begins with one: "//" can part the chosen paths and nothing else.
             if (several)
-                arguments.insert (arguments.end(), { "--multiple", "--separator=\n" });
+                arguments.insert (arguments.end(), { "--multiple", std::string ("--separator=") + chosenPathSeparator });
 
             if (request.saving)
                 arguments.insert (arguments.end(), { "--save", "--confirm-overwrite" });
@@ -237,26 +268,46 @@ namespace korvid::ui
         return arguments;
     }
 
+    ChooserFraming desktopChooserFraming (DesktopChooser chooser, bool several)
+    {
+        if (! several)
+            return ChooserFraming::onePath;
+
+        return chooser == DesktopChooser::kdialog ? ChooserFraming::onePathALine : ChooserFraming::joinedPaths;
+    }
+
     bool openDesktopChooser (DesktopChooser chooser, const FileRequest& request, bool several,
                              juce::Component* owner, std::function<void (ChooserAnswer)> onAnswer)
     {
+        // A second press of the button whose chooser is still open, perhaps out of sight:
+        // that chooser answers, and it is brought to the front.
+        if (auto* open = findOpenChooser (request.title))
+        {
+            open->bringToFront();
+            return true;
+        }
+
         auto arguments = desktopChooserArguments (chooser, request, chooserStartFolder (request), several);
 
         if (arguments.empty())
             return false;
 
-        // The chooser belongs over the window that asked: the window manager keeps it in front.
+        auto* window = topLevelWindowOf (owner);
         std::vector<std::string> environment;
 
-        if (const auto windowId = windowIdOf (owner); windowId != 0)
+        if (chooser == DesktopChooser::zenity)
         {
-            if (chooser == DesktopChooser::zenity)
-                environment.push_back ("WINDOWID=" + std::to_string (windowId));
-            else
-                arguments.insert (arguments.begin() + 1, "--attach=" + std::to_string (windowId));
+            // On the display the window is on, where the window manager can keep it in front of it.
+            environment.push_back ("GDK_BACKEND=x11");
+        }
+        else if (window != nullptr)
+        {
+            arguments.insert (arguments.begin() + 1,
+                              "--attach=" + std::to_string ((juce::pointer_sized_uint) window->getWindowHandle()));
         }
 
-        auto open = std::make_unique<OpenChooser> (std::move (onAnswer));
+        auto open = std::make_unique<OpenChooser> (request.title, window, desktopChooserFraming (chooser, several),
+                                                   std::move (onAnswer));
 
         if (! open->start (arguments, environment))
             return false;

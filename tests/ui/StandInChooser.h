@@ -21,7 +21,9 @@ namespace korvid::ui::testsupport
         session), so the program's own chooser code starts it as it would start the real one.
         It writes down how it was started (its arguments, its working directory, its process
         id) and answers as the test set: it browses the folder it was opened in and prints the
-        full paths of the entries picked, as their bytes; or prints "(null)" as the real zenity
+        full paths of the entries picked, as their bytes, joined by the separator it was given
+        ("|" when none was, a line break for kdialog's --separate-output) and ended by one line
+        break, as the real ones do; or prints "(null)" as the real zenity
         does for a name that is not text; or the folder itself; or cancels; or waits until it is
         ended or the process that started it has gone. */
     class StandInChooser
@@ -42,16 +44,27 @@ namespace korvid::ui::testsupport
                                     "echo $$ > \"$here/pid.part\"; mv \"$here/pid.part\" \"$here/pid\"\n"
                                     "pwd > \"$here/directory\"\n"
                                     "printf '%s\\0' \"$@\" > \"$here/arguments\"\n"
-                                    "start=\n"
-                                    "for a in \"$@\"; do case \"$a\" in --filename=*) start=\"${a#--filename=}\";; esac; done\n"
+                                    "start=; separator='|'; next=\n"
+                                    "for a in \"$@\"; do\n"
+                                    "  if [ \"$next\" = start ]; then start=\"$a\"; next=; continue; fi\n"
+                                    "  case \"$a\" in --filename=*) start=\"${a#--filename=}\";;\n"
+                                    "  --getopenfilename|--getexistingdirectory|--getsavefilename) next=start;;\n"
+                                    "  --separator=*) separator=\"${a#--separator=}\";;\n"
+                                    "  --separate-output) separator=$(printf '\\n_'); separator=\"${separator%_}\";; esac; done\n"
                                     "case \"$(cat \"$here/answer\")\" in\n"
                                     "  wait) while [ \"$(cut -d ' ' -f 4 /proc/$$/stat)\" = \"$PPID\" ]; do sleep 0.05; done ;;\n"
                                     "  cancel) exit 1 ;;\n"
                                     "  null) printf '(null)\\n' ;;\n"
                                     "  folder) printf '%s\\n' \"${start%/}\" ;;\n"
-                                    "  pick) for entry in \"$start\"*; do\n"
-                                    "          for p in \"$here\"/pick.*; do [ \"${entry##*/}\" = \"$(cat \"$p\")\" ] && printf '%s\\n' \"$entry\"; done\n"
-                                    "        done ;;\n"
+                                    "  pick) first=yes\n"
+                                    "        for entry in \"$start\"*; do\n"
+                                    "          for p in \"$here\"/pick.*; do\n"
+                                    "            if printf '%s' \"${entry##*/}\" | cmp -s - \"$p\"; then\n"
+                                    "              [ $first = yes ] || printf '%s' \"$separator\"; printf '%s' \"$entry\"; first=no\n"
+                                    "            fi\n"
+                                    "          done\n"
+                                    "        done\n"
+                                    "        printf '\\n' ;;\n"
                                     "esac\n"
                                     "exit 0\n",
                                     false, false, "\n");

@@ -41,6 +41,9 @@ namespace korvid
 
         bool isStarted() const noexcept              { return pid > 0; }
 
+        /** The program's process id; 0 or less before it was started. */
+        int processId() const noexcept               { return pid; }
+
     private:
         bool reaped (int options);
 

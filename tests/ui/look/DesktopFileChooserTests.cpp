@@ -111,7 +111,7 @@ namespace
             std::vector<std::string> arguments;
         } cases[] = {
             { "zenity, files", DesktopChooser::zenity, addFiles, true,
-              { "zenity", "--file-selection", "--title=Add audio files", "--multiple", "--separator=\n",
+              { "zenity", "--file-selection", "--title=Add audio files", "--multiple", "--separator=//",
                 "--file-filter=*.wav *.aif | *.[wW][aA][vV] *.[aA][iI][fF]", "--filename=" + folder + "/" } },
             { "zenity, a folder", DesktopChooser::zenity, addFolder, false,
               { "zenity", "--file-selection", "--title=Add a folder of audio files", "--directory", "--filename=" + folder + "/" } },
@@ -279,6 +279,85 @@ namespace
         EXPECT_EQ (dismissWarning (200), "");
 
         EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), before);
+    }
+
+    // Linux names may hold any byte but "/" and the zero byte. A take whose name begins with a
+    // line break, one with a bar, and a folder whose name ends in a line break beside one
+    // without it are chosen whole: nothing else is imported in their place, and nothing is
+    // called a name that is not text.
+    TEST_F (ChooserOnTheDesktopTest, NamesHoldingLineBreaksAndBarsAreChosenWhole)
+    {
+        for (const auto* name : { "\nBass 01.wav", "Horn | 2.wav" })
+            makeFileNamed (takes.folder, name);
+
+        for (const auto* name : { "Cue\n", "Cue" })
+            ASSERT_TRUE (std::filesystem::create_directory (diskPathOf (takes.folder) / name));
+
+        standIn.answerWith (Answer::pick, { "\nBass 01.wav", "Horn | 2.wav", "Horn 02.wav" });
+        const auto files = chooseFiles (addFiles);
+        ASSERT_TRUE (files.has_value());
+        ASSERT_EQ (files->size(), 3);
+
+        for (const auto* name : { "\nBass 01.wav", "Horn 02.wav", "Horn | 2.wav" })
+            EXPECT_TRUE (files->contains (takes.folder.getChildFile (name))) << name;
+
+        EXPECT_EQ (dismissWarning (200), "");
+
+        for (const auto* name : { "Cue\n", "\nBass 01.wav" })
+        {
+            standIn.answerWith (Answer::pick, { name });
+            const auto file = chooseFile (juce::String (name).endsWith (".wav") ? addFiles : addFolder);
+            ASSERT_TRUE (file.has_value());
+            EXPECT_EQ (file->getFullPathName(), takes.folder.getFullPathName() + "/" + name);
+            EXPECT_EQ (dismissWarning (200), "");
+        }
+    }
+
+    // kdialog prints one path a line, so a name holding a line break cannot come back whole:
+    // the answer is refused with a sentence that says why, and nothing is chosen in its place.
+    TEST (DesktopFileChooserTests, KdialogsAnswerCutAtALineBreakIsRefused)
+    {
+        const TakesFolder takes;
+        StandInChooser standIn ("kdialog");
+        const test::ScopedEnvironmentVariable kdeSession ("KDE_FULL_SESSION", "true");
+        JuceDialogs dialogs;
+        const struct EndOpenChoosers { ~EndOpenChoosers() { cancelOpenDesktopChoosers(); } } endOpenChoosers;
+        makeFileNamed (takes.folder, "\nBass 01.wav");
+
+        standIn.answerWith (StandInChooser::Answer::pick, { "\nBass 01.wav", "Horn 02.wav" });
+        std::optional<juce::Array<juce::File>> answer;
+        dialogs.chooseFiles ({ false, false, "Add audio files", takes.folder, "*.wav" },
+                             [&] (juce::Array<juce::File> files) { answer = files; });
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return answer.has_value(); }, answerTimeoutMs));
+        EXPECT_TRUE (answer->isEmpty());
+        EXPECT_EQ (dismissWarning(), "That name cannot be used: A chosen name holds a line break, which the desktop's "
+                                     "file chooser cannot pass on whole: rename the file or folder and choose it again.");
+    }
+
+    // A second press of the button whose chooser is still open starts no second chooser: the
+    // open one answers, once.
+    TEST_F (ChooserOnTheDesktopTest, ASecondRequestWhileTheSameChooserIsOpenStartsNoOther)
+    {
+        standIn.answerWith (Answer::wait);
+        int answers = 0, otherAnswers = 0;
+        dialogs.chooseFile (addFolder, [&] (juce::File) { ++answers; });
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        const auto first = standIn.pid();
+
+        dialogs.chooseFile (addFolder, [&] (juce::File) { ++otherAnswers; });
+        test::pumpMessages (300);
+        EXPECT_EQ (testsupport::childProcessesNamed ("zenity"), std::vector<pid_t> { first });
+
+        // Another button's chooser opens beside it.
+        standIn.answerWith (Answer::wait);
+        dialogs.chooseFiles (addFiles, [&] (juce::Array<juce::File>) { ++otherAnswers; });
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        EXPECT_EQ (testsupport::childProcessesNamed ("zenity").size(), 2u);
+
+        EXPECT_TRUE (cancelOpenDesktopChoosers());
+        test::pumpMessages (50);
+        EXPECT_EQ (answers, 1);
+        EXPECT_EQ (otherAnswers, 1);
     }
 
     // A chooser still open when the program quits is ended, and its caller hears a cancel.
