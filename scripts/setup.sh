@@ -7,7 +7,7 @@ packages=(
     build-essential g++ cmake ninja-build pkg-config ccache git
     juce-modules-source libflac-dev libutf8proc-dev zlib1g-dev libpng-dev libjpeg-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
-    libxcursor-dev libxcomposite-dev libxext-dev libasound2-dev libgl-dev
+    libxcursor-dev libxcomposite-dev libxext-dev libasound2-dev libgl-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox fonts-dejavu-core imagemagick sox
     chromium
