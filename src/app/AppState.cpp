@@ -553,6 +553,7 @@ namespace korvid::ui
 
     void AppState::startReplacingSession (const ProjectFile& project)
     {
+        ++projectGeneration;
         session.startProject (project);
 
         // The session is no longer the one in the old project file, nor the library preset:
@@ -625,6 +626,11 @@ namespace korvid::ui
 
         // The project's folders are read already: a take moved now would be missing there.
         return whyListMustWait ("The file cannot be renamed");
+    }
+
+    juce::String AppState::chooserOutlivedItsProject (const juce::String& whatToDoAgain)
+    {
+        return "Another project was opened while the file chooser was open. " + whatToDoAgain;
     }
 
     juce::String AppState::whyListMustWait (const juce::String& whatWaits) const

@@ -96,6 +96,17 @@ namespace korvid::ui
         /** A project is being opened and has not replaced the session yet. */
         bool isOpeningProject() const noexcept                  { return openingProject; }
 
+        /** Raised each time another project begins to replace the session. A chooser leaves the
+            window free, so its answer may come after another project was opened: kept with the
+            question, it tells whether the answer still belongs to the project open now. */
+        int getProjectGeneration() const noexcept               { return projectGeneration; }
+
+        /** Whether the project of that generation is still the one open, none being opened. */
+        bool isStillProject (int generation) const noexcept     { return ! openingProject && generation == projectGeneration; }
+
+        /** The sentence that refuses a chooser's answer given for a project since replaced. */
+        static juce::String chooserOutlivedItsProject (const juce::String& whatToDoAgain);
+
         /** While a project is being opened, the sentence that refuses a change of the list
             meanwhile, from what would have been done ("The list cannot change" gives "The
             list cannot change while the project 'B' is being opened."); empty otherwise. The
@@ -231,6 +242,7 @@ namespace korvid::ui
 
         mutable StoredCopy storedCopy;
         int projectOpenings = 0;      // counts opens: the answer of an older one is dropped
+        int projectGeneration = 0;    // counts the sessions projects have replaced
         bool openingProject = false;
         juce::File projectBeingOpened;   // the newest open's file
         /** Puts the files at the front of the list, the first of them first, and saves. */

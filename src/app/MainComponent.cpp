@@ -462,7 +462,7 @@ namespace korvid::ui
         }
 
         juce::Component::SafePointer<MainComponent> safeThis (this);
-        appState.dialogs->chooseFile (request, [safeThis, projectAsked = appState.projectFile] (juce::File chosen)
+        appState.dialogs->chooseFile (request, [safeThis, projectAsked = appState.getProjectGeneration()] (juce::File chosen)
         {
             auto* self = safeThis.getComponent();
 
@@ -471,12 +471,10 @@ namespace korvid::ui
 
             // The desktop's chooser leaves the window free: another project may have been
             // opened meanwhile, and it must not be written under the name chosen for this one.
-            if (self->appState.isOpeningProject()
-                || self->appState.projectFile.getFullPathName() != projectAsked.getFullPathName())
+            if (! self->appState.isStillProject (projectAsked))
             {
                 self->showFailure ("The project was not saved",
-                                   "Another project was opened while the file chooser was open. Save that one "
-                                   "again if you want it under a new name.");
+                                   AppState::chooserOutlivedItsProject ("Save that one again if you want it under a new name."));
                 return;
             }
 

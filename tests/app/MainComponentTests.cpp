@@ -1,4 +1,7 @@
 #include "app/MainTestSupport.h"
+#include "app/ProjectOpening.h"
+#include "app/pages/export/ExportContent.h"
+#include "app/pages/export/ExportFormatRow.h"
 #include "app/pages/export/ExportRenderBar.h"
 
 #include "core/model/BuiltInPresets.h"
@@ -461,6 +464,74 @@ namespace
         EXPECT_EQ (refusal->title, "The project was not saved");
         EXPECT_EQ (refusal->message, "Another project was opened while the file chooser was open. Save that one again "
                                      "if you want it under a new name.");
+    }
+
+    // The same holds for every chooser whose answer changes what a project holds: its takes,
+    // its export folder, a format's sub-folder. Answered after another project was opened, it
+    // changes nothing of the one open now, and says why.
+    TEST_F (MainComponentTest, AChooserAnsweredAfterAnotherProjectWasOpenedChangesNothingOfIt)
+    {
+        auto& main = build();
+        auto& state = main.getAppState();
+        const auto cue = home->folder.getChildFile ("Takes").getChildFile ("1M01");
+        const auto take = writeTrack (cue, "Strings.wav");
+        const auto firstFolder = home->folder.getChildFile ("First delivery");
+        const auto secondFolder = home->folder.getChildFile ("Second delivery");
+        const auto chosenFolder = home->folder.getChildFile ("Chosen");
+
+        for (const auto& folder : { firstFolder.getChildFile ("Stems"), secondFolder, chosenFolder })
+            ASSERT_TRUE (folder.createDirectory());
+
+        // Two projects without takes, each with its export folder.
+        const auto first = home->folder.getChildFile ("First.vlpr");
+        const auto second = home->folder.getChildFile ("Second.vlpr");
+        juce::String error;
+        state.setOutputFolder (secondFolder);
+        ASSERT_TRUE (state.saveProject (second, error)) << error;
+        state.setOutputFolder (firstFolder);
+        ASSERT_TRUE (state.saveProject (first, error)) << error;
+
+        const struct
+        {
+            const char* label;
+            std::function<void()> ask;
+            juce::File answer;
+            const char* refusalTitle;
+        } cases[] = {
+            { "Add files", [&] { main.getImportPage()->getAddFilesButton().triggerClick(); }, take, "Nothing was imported" },
+            { "Add folder", [&] { main.getImportPage()->getAddFolderButton().triggerClick(); }, cue, "Nothing was imported" },
+            { "Export folder", [&] { main.getExportPage()->chooseOutputFolder(); }, chosenFolder,
+              "The export folder was not changed" },
+            { "Sub-folder", [&] { main.getExportPage()->getContent().formatRows[0]->chooseSubFolder(); },
+              firstFolder.getChildFile ("Stems"), "The sub-folder was not set" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            juce::StringArray missing;
+            ASSERT_TRUE (test::openProjectAndWait (state, first, error, missing)) << error;
+
+            dialogs->answerAtOnce = false;
+            dialogs->files.push_back (c.answer);
+            dialogs->fileLists.push_back ({ c.answer });
+            c.ask();
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return dialogs->pendingCount() == 1; }));
+            dialogs->answerAtOnce = true;
+
+            ASSERT_TRUE (test::openProjectAndWait (state, second, error, missing)) << error;
+            dialogs->files.clear();
+            dialogs->fileLists.clear();
+            dialogs->answerPending();
+            test::pumpMessages (300);
+
+            EXPECT_TRUE (state.session.getTracks().empty());
+            EXPECT_EQ (state.outputFolder, secondFolder);
+            EXPECT_EQ (state.session.getPreset().exportSettings.formats[0].subFolder, "");
+            ASSERT_NE (lastQuestion(), nullptr);
+            EXPECT_EQ (lastQuestion()->title, c.refusalTitle);
+            EXPECT_TRUE (lastQuestion()->message.startsWith ("Another project")) << lastQuestion()->message;
+        }
     }
 
     TEST_F (MainComponentTest, OpeningAProjectRestoresItAndNamesWhatIsMissing)

@@ -86,10 +86,12 @@ namespace korvid::ui
 
     //==============================================================================
     ExportPage::FormatRow::FormatRow (int rowIndex, std::function<void()> changeCallback,
-                                      std::function<juce::File()> folderOfExport, Dialogs& dialogsToUse)
+                                      std::function<juce::File()> folderOfExport,
+                                      std::function<juce::String()> ownerOfSettings, Dialogs& dialogsToUse)
         : index (rowIndex),
           onChange (std::move (changeCallback)),
           exportFolder (std::move (folderOfExport)),
+          settingsOwner (std::move (ownerOfSettings)),
           dialogs (dialogsToUse)
     {
         enabledToggle.setTooltip ("Write this format.");
@@ -230,6 +232,7 @@ namespace korvid::ui
     void ExportPage::FormatRow::chooseSubFolder()
     {
         const auto root = exportFolder ? exportFolder() : juce::File();
+        const auto owner = settingsOwner ? settingsOwner() : juce::String();
 
         FileRequest request;
         request.chooseFolder = true;
@@ -237,20 +240,30 @@ namespace korvid::ui
         request.start = root.isDirectory() ? root : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
 
         juce::Component::SafePointer<FormatRow> safeThis (this);
-        const ScopedDialogOwner owner (dialogs, this);
+        const ScopedDialogOwner dialogOwner (dialogs, this);
 
-        dialogs.chooseFile (request, [safeThis] (juce::File chosen)
+        dialogs.chooseFile (request, [safeThis, root, owner] (juce::File chosen)
         {
             if (auto* row = safeThis.getComponent(); row != nullptr && chosen != juce::File())
-                row->useChosenSubFolder (chosen);
+                row->useChosenSubFolder (chosen, root, owner);
         });
     }
 
-    void ExportPage::FormatRow::useChosenSubFolder (const juce::File& folder)
+    void ExportPage::FormatRow::useChosenSubFolder (const juce::File& folder, const juce::File& askedRoot,
+                                                     const juce::String& askedOwner)
     {
         const auto root = exportFolder ? exportFolder() : juce::File();
+        juce::String refusal;
 
-        if (root.isDirectory() && isWithinFolder (root, folder) && folder != root)
+        // The chooser leaves the window free: the row may show another project's or preset's
+        // format by now, or the folder was chosen inside an export folder no longer in force.
+        if ((settingsOwner ? settingsOwner() : juce::String()) != askedOwner)
+            refusal = "Another project or preset was opened while the file chooser was open. Choose the sub-folder "
+                      "again if you want it in this one.";
+        else if (root != askedRoot)
+            refusal = "The export folder changed while the file chooser was open. Choose the sub-folder again inside "
+                      "the one in force now.";
+        else if (root.isDirectory() && isWithinFolder (root, folder) && folder != root)
         {
             subFolderEditor.setText (folder.getRelativePathFrom (root).replaceCharacter ('\\', '/'),
                                      juce::dontSendNotification);
@@ -258,10 +271,14 @@ namespace korvid::ui
             return;
         }
 
-        const ScopedDialogOwner owner (dialogs, this);
-        dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "That folder is not inside the export folder",
-                             "A format's sub-folder has to sit underneath the export folder. Pick a folder inside "
-                             "it, or type a relative name.");
+        const ScopedDialogOwner dialogOwner (dialogs, this);
+
+        if (refusal.isNotEmpty())
+            dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "The sub-folder was not set", refusal);
+        else
+            dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "That folder is not inside the export folder",
+                                 "A format's sub-folder has to sit underneath the export folder. Pick a folder inside "
+                                 "it, or type a relative name.");
     }
 
     void ExportPage::FormatRow::resized()

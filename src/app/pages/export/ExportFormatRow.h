@@ -40,8 +40,10 @@ namespace korvid::ui
     public:
         static constexpr int controlHeight = 30;
 
+        /** `exportFolder` gives the export folder in force, `settingsOwner` a text that names
+            the project and preset whose format the row shows. */
         FormatRow (int index, std::function<void()> onChange, std::function<juce::File()> exportFolder,
-                   Dialogs& dialogs);
+                   std::function<juce::String()> settingsOwner, Dialogs& dialogs);
 
         /** Refills word lengths and rates for the chosen codec, keeping the selections the
             codec still offers. No change is reported. */
@@ -62,8 +64,9 @@ namespace korvid::ui
         /** Asks for a folder inside the export folder and writes it as a relative path. */
         void chooseSubFolder();
 
-        /** A folder answered by the chooser. */
-        void useChosenSubFolder (const juce::File& folder);
+        /** A folder answered by the chooser asked while `askedRoot` was the export folder and
+            `askedOwner` owned the settings; refused when either changed since. */
+        void useChosenSubFolder (const juce::File& folder, const juce::File& askedRoot, const juce::String& askedOwner);
 
         void resized() override;
 
@@ -73,6 +76,7 @@ namespace korvid::ui
         int sampleFormat = (int) SampleFormat::pcm24;
         std::function<void()> onChange;
         std::function<juce::File()> exportFolder;
+        std::function<juce::String()> settingsOwner;
 
         juce::ToggleButton enabledToggle;
         juce::ComboBox codecBox, wordLengthBox, rateBox, ditherBox;

@@ -21,11 +21,29 @@ namespace korvid::ui
         juce::Component::SafePointer<ExportPage> safeThis (this);
         const ScopedDialogOwner owner (*appState.dialogs, this);
 
-        appState.dialogs->chooseFile (request, [safeThis] (juce::File chosen)
+        appState.dialogs->chooseFile (request, [safeThis, projectAsked = appState.getProjectGeneration()] (juce::File chosen)
         {
-            if (auto* page = safeThis.getComponent(); page != nullptr && chosen != juce::File())
+            auto* page = safeThis.getComponent();
+
+            if (page == nullptr || chosen == juce::File())
+                return;
+
+            // The chooser leaves the window free: a project opened meanwhile brought its own folder.
+            if (! page->appState.isStillProject (projectAsked))
+                page->showWarning ("The export folder was not changed",
+                                   AppState::chooserOutlivedItsProject ("Choose the export folder for it again if "
+                                                                        "you want its delivery there."));
+            else
                 page->useChosenOutputFolder (chosen);
         });
+    }
+
+    juce::String ExportPage::settingsShown() const
+    {
+        if (appState.isOpeningProject())
+            return "a project being opened";
+
+        return "project " + juce::String (appState.getProjectGeneration()) + ", preset " + appState.session.getPreset().id;
     }
 
     void ExportPage::useChosenOutputFolder (const juce::File& folder)
@@ -65,6 +83,7 @@ namespace korvid::ui
             for (int i = 0; i < 2; ++i)
                 body.addFormatRow (std::make_unique<FormatRow> (i, [this] { commitSettings(); },
                                                                 [this] { return appState.outputFolder; },
+                                                                [this] { return settingsShown(); },
                                                                 *appState.dialogs));
         }
 

@@ -152,6 +152,9 @@ namespace korvid::ui
         void showDeliverySummary (const BatchReport& report);
 
         void chooseOutputFolder();
+        /** Names the project and the preset whose settings the page shows: an answer asked for
+            under one text is not applied under another. */
+        juce::String settingsShown() const;
         /** A folder answered by the chooser: used when the core accepts it. */
         void useChosenOutputFolder (const juce::File& folder);
 

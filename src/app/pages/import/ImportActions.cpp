@@ -146,10 +146,10 @@ namespace korvid::ui
 
         juce::Component::SafePointer<ImportPage> safeThis (this);
         const ScopedDialogOwner owner (*appState.dialogs, this);
-        appState.dialogs->chooseFiles (request, [safeThis] (juce::Array<juce::File> files)
+        appState.dialogs->chooseFiles (request, [safeThis, projectAsked = appState.getProjectGeneration()] (juce::Array<juce::File> files)
         {
             if (safeThis != nullptr && ! files.isEmpty())
-                safeThis->importPaths (files);
+                safeThis->importChosenPaths (files, projectAsked);
         });
     }
 
@@ -162,11 +162,22 @@ namespace korvid::ui
 
         juce::Component::SafePointer<ImportPage> safeThis (this);
         const ScopedDialogOwner owner (*appState.dialogs, this);
-        appState.dialogs->chooseFile (request, [safeThis] (juce::File folder)
+        appState.dialogs->chooseFile (request, [safeThis, projectAsked = appState.getProjectGeneration()] (juce::File folder)
         {
             if (safeThis != nullptr && folder != juce::File())
-                safeThis->importPaths ({ folder });
+                safeThis->importChosenPaths ({ folder }, projectAsked);
         });
+    }
+
+    void ImportPage::importChosenPaths (const juce::Array<juce::File>& paths, int projectAsked)
+    {
+        // The chooser leaves the window free: the takes were chosen for the list of a project
+        // that another has replaced since.
+        if (appState.isStillProject (projectAsked) || appState.isOpeningProject())
+            importPaths (paths);
+        else
+            showWarning ("Nothing was imported",
+                         AppState::chooserOutlivedItsProject ("Add the files to this one again if you want them there."));
     }
 
     juce::PopupMenu ImportPage::createAddFolderMenu (const juce::Array<juce::File>& recentFolders) const

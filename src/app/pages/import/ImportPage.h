@@ -111,6 +111,8 @@ namespace korvid::ui
         bool isImporting() const noexcept                              { return importsInFlight > 0; }
         void chooseFiles();
         void chooseFolder();
+        /** What a chooser answered, imported only while the project it was asked for is open. */
+        void importChosenPaths (const juce::Array<juce::File>& paths, int projectAsked);
         void showAddFolderMenu();
         juce::PopupMenu createAddFolderMenu (const juce::Array<juce::File>& recentFolders) const;
         void addFolderMenuItemChosen (int result, const juce::Array<juce::File>& recentFolders);

@@ -44,6 +44,22 @@ namespace korvid::ui
     }
 
     //==============================================================================
+    ReportPage::AskedReport ReportPage::reportAskedFor() const
+    {
+        return { std::make_shared<const BatchReport> (appState.lastReport), appState.reportNumber };
+    }
+
+    const BatchReport& ReportPage::reportToSave (const AskedReport& asked) const
+    {
+        // The chooser leaves the window free: another render may end before it answers, and
+        // the file named for the report asked for must hold that one. The same report is read
+        // as it stands now, a delivered file renamed since under its new name.
+        if (appState.hasReport && appState.reportNumber == asked.number)
+            return appState.lastReport;
+
+        return *asked.report;
+    }
+
     void ReportPage::saveText()
     {
         if (! appState.hasReport)
@@ -56,14 +72,15 @@ namespace korvid::ui
         request.pattern = "*.txt";
 
         const ScopedDialogOwner owner (*appState.dialogs, this);
-        appState.dialogs->chooseFile (request, [safeThis = juce::Component::SafePointer<ReportPage> (this)] (juce::File file)
+        appState.dialogs->chooseFile (request, [safeThis = juce::Component::SafePointer<ReportPage> (this),
+                                                asked = reportAskedFor()] (juce::File file)
         {
-            if (safeThis == nullptr || file == juce::File() || ! safeThis->appState.hasReport)
+            if (safeThis == nullptr || file == juce::File())
                 return;
 
             juce::String error;
 
-            if (! writeReportText (file, safeThis->appState.lastReport.toText(), error))
+            if (! writeReportText (file, safeThis->reportToSave (asked).toText(), error))
                 safeThis->showWarning ("The report was not saved", error);
         });
     }
@@ -80,14 +97,15 @@ namespace korvid::ui
         request.pattern = "*.html";
 
         const ScopedDialogOwner owner (*appState.dialogs, this);
-        appState.dialogs->chooseFile (request, [safeThis = juce::Component::SafePointer<ReportPage> (this)] (juce::File file)
+        appState.dialogs->chooseFile (request, [safeThis = juce::Component::SafePointer<ReportPage> (this),
+                                                asked = reportAskedFor()] (juce::File file)
         {
-            if (safeThis == nullptr || file == juce::File() || ! safeThis->appState.hasReport)
+            if (safeThis == nullptr || file == juce::File())
                 return;
 
             juce::String error;
 
-            if (! writeHtmlReport (safeThis->appState.lastReport, file, error, reportPageOptions()))
+            if (! writeHtmlReport (safeThis->reportToSave (asked), file, error, reportPageOptions()))
                 safeThis->showWarning ("The report was not saved", error);
         });
     }

@@ -308,5 +308,55 @@ namespace
             EXPECT_EQ (first.subFolderEditor.getText(), "Stems/Mix");
         }
     }
+    // The chooser leaves the window free. A sub-folder chosen inside one export folder is not
+    // written as a path below another that took its place meanwhile; nor into the format of
+    // another preset put in place meanwhile.
+    TEST_F (ExportFormatRowTest, APickedSubFolderAnsweredAfterTheFolderOrThePresetChangedIsNotSet)
+    {
+        auto& first = row (0);
+        const auto out = useOutputFolder();
+        const auto mix = out.getChildFile ("Stems");
+        ASSERT_TRUE (mix.createDirectory());
+
+        const struct
+        {
+            const char* label;
+            std::function<void()> meanwhile;
+            const char* refusal;
+        } cases[] = {
+            { "another export folder, holding the same folder", [&] { state->setOutputFolder (root); },
+              "The export folder changed while the file chooser was open. Choose the sub-folder again inside the one "
+              "in force now." },
+            { "another preset", [&]
+              {
+                  auto preset = state->session.getPreset();
+                  preset.id = newUuidString();
+                  state->session.setPreset (preset);
+              },
+              "Another project or preset was opened while the file chooser was open. Choose the sub-folder again if "
+              "you want it in this one." },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            state->setOutputFolder (out);
+            dialogs->asked.clear();
+            dialogs->answerAtOnce = false;
+            dialogs->files.push_back (mix);
+            first.chooseSubFolder();
+            dialogs->answerAtOnce = true;
+
+            c.meanwhile();
+            pump (30);
+            dialogs->answerPending();
+
+            EXPECT_EQ (first.subFolderEditor.getText(), "");
+            EXPECT_EQ (state->session.getPreset().exportSettings.formats[0].subFolder, "");
+            ASSERT_EQ (dialogs->asked.size(), 2u);
+            EXPECT_EQ (dialogs->asked[1].title, "The sub-folder was not set");
+            EXPECT_EQ (dialogs->asked[1].message, c.refusal);
+        }
+    }
 }
 }

@@ -207,6 +207,66 @@ namespace korvid::ui::reporttest
         EXPECT_EQ (lastQuestion()->fileRequest.start, documents.getChildFile (reportFileName (state->lastReport)));
     }
 
+    // The desktop's chooser leaves the window free: a save asked for after one render and
+    // answered after the next writes the report that was on the page when it was asked, under
+    // the name proposed for it. While that report is still the page's, a delivered file
+    // renamed meanwhile is saved under its new name.
+    TEST_F (ReportSharingTest, ASaveAnsweredAfterTheNextRenderWritesTheReportItWasAskedFor)
+    {
+        const auto countOf = [] (const juce::String& text, const juce::String& word)
+        {
+            int count = 0;
+
+            for (int at = text.indexOf (word); at >= 0; at = text.indexOf (at + 1, word))
+                ++count;
+
+            return count;
+        };
+
+        deliver (reportOf ({ cueWithFiles ("Cue A", { "Drums.wav", "Mix.wav" }) }));
+        const auto pageTarget = root.getChildFile ("page.html");
+        const auto textTarget = root.getChildFile ("report.txt");
+
+        dialogs->answerAtOnce = false;
+        dialogs->files.push_back (pageTarget);
+        dialogs->files.push_back (textTarget);
+        page->getSaveHtmlButton().triggerClick();
+        page->getSaveTextButton().triggerClick();
+        pump();
+        ASSERT_EQ (dialogs->pendingCount(), 2);
+        EXPECT_EQ (dialogs->asked[0].fileRequest.start.getFileName(), "Velvane report - Cue A.html");
+
+        // Another render ends, into another folder, while both choosers are open.
+        deliver (reportOf ({ cueWithFiles ("Cue B", { "Bass.wav", "Strings.wav", "Mix.wav" }) }));
+        dialogs->answerPending();
+        pump();
+
+        for (const auto& target : { pageTarget, textTarget })
+        {
+            SCOPED_TRACE (target.getFileName());
+            const auto written = target.loadFileAsString();
+            EXPECT_GT (countOf (written, "Cue A"), 0);
+            EXPECT_EQ (countOf (written, "Cue B"), 0);
+            EXPECT_TRUE (written.contains ("Drums.wav"));
+            EXPECT_FALSE (written.contains ("Strings.wav"));
+        }
+
+        // The same report, a file renamed while the chooser was open: saved as it stands.
+        dialogs->files.push_back (textTarget);
+        page->getSaveTextButton().triggerClick();
+        pump();
+        juce::String error;
+        const auto strings = output().getChildFile ("Cue B").getChildFile ("Strings.wav");
+        ASSERT_TRUE (state->renameWrittenFile (strings, "Strings Final", error)) << error;
+        dialogs->answerPending();
+        pump();
+
+        const auto written = textTarget.loadFileAsString();
+        EXPECT_TRUE (written.contains ("Strings Final.wav"));
+        EXPECT_FALSE (written.contains ("Cue A"));
+        EXPECT_EQ (dialogs->asked.size(), 3u) << "no message after good saves";
+    }
+
     TEST_F (ReportSharingTest, OpenInBrowserStartsTheOpenerWithoutAShellOnAPrivateCopy)
     {
         auto cue = cueWithFiles ("Cue $(touch pwned) `touch pwned`", { "Mix.wav" });
