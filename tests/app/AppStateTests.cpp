@@ -1,9 +1,11 @@
 #include "app/AppState.h"
 #include "app/ProjectOpening.h"
+#include "app/SessionWorkerPermissions.h"
 #include "support/FileSizeCap.h"
 #include "support/MessageLoop.h"
 #include "support/OtherWindow.h"
 #include "support/ScopedEnvironmentVariable.h"
+#include "support/UnlistableFolder.h"
 
 #include "core/model/BuiltInPresets.h"
 #include "core/storage/ProjectFile.h"
@@ -1249,6 +1251,38 @@ namespace
             state.reset();
             ASSERT_TRUE (folder.deleteRecursively());
         }
+    }
+
+    // A project's folder that can no longer be listed (another user's now, a drive from another
+    // machine) is named with the system's reason in what the open found; the rest opens.
+    TEST_F (AppStateProjectTest, AProjectFolderThatCannotBeListedIsNamedWhenTheProjectOpens)
+    {
+        const auto locked = root.getChildFile ("Cue 2");
+        ASSERT_TRUE (locked.createDirectory());
+        ASSERT_TRUE (test::writeWav (locked.getChildFile ("Horns.wav"), test::makeConstant (1, 480, 0.25f), 48000.0, 16));
+
+        auto& s = start();
+        s.session.importFiles ({ cueFolder.getFullPathName(), locked.getFullPathName() }, true);
+        ASSERT_EQ ((int) s.session.getTracks().size(), 2);
+
+        const auto file = root.getChildFile ("Film.vlpr");
+        juce::String error;
+        ASSERT_TRUE (s.saveProject (file, error)) << error;
+        restart();
+
+        ui::ProjectOpenNotes notes;
+        {
+            const korvid::test::SessionWorkerPermissions onWorker (state->sessionJobs);
+            const korvid::test::UnlistableFolder unlistable (locked, 0311);
+            ASSERT_TRUE (unlistable.isInForce());
+            ASSERT_TRUE (korvid::test::openProjectAndWait (*state, file, error, notes)) << error;
+        }
+
+        EXPECT_EQ (notes.importProblems.joinIntoString ("\n"),
+                   "'" + locked.getFullPathName() + "' could not be listed: permission denied; the takes in it were "
+                   "not imported.");
+        ASSERT_EQ (state->session.getTracks().size(), 1u);
+        EXPECT_EQ (state->session.getTracks()[0].file, cueFolder.getChildFile ("Violins.wav"));
     }
 
     TEST_F (AppStateProjectTest, RefusedProjectsChangeNothing)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/FolderPermissionsForRoot.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
@@ -7,21 +9,14 @@
 #include <utility>
 #include <sys/stat.h>
 
-#if JUCE_LINUX
- #include <linux/capability.h>
- #include <sys/syscall.h>
- #include <unistd.h>
-#endif
-
 namespace korvid::test
 {
     /** Takes the search permission of a folder away for the life of the object, so that a
         look-up of a name in it fails as in a folder of another user, then gives it back.
 
-        Tests run as root here, and root passes over folder permissions: the calling thread
-        (only it, other threads keep theirs) also lays down the two capabilities that let it,
-        and takes them up again at the end. `isInForce` tells whether a look-up in the folder
-        now really fails for lack of permission. */
+        The permission holds for the calling thread even when it runs as root (see
+        FolderPermissionsForRoot). `isInForce` tells whether a look-up in the folder now
+        really fails for lack of permission. */
     class UnsearchableFolder
     {
     public:
@@ -34,26 +29,12 @@ namespace korvid::test
         explicit UnsearchableFolder (std::string folderPath)
             : folder (std::move (folderPath))
         {
-           #if JUCE_LINUX
-            if (::syscall (SYS_capget, &header, saved) == 0)
-            {
-                __user_cap_data_struct lowered[2] { saved[0], saved[1] };
-                lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-                capabilitiesLowered = ::syscall (SYS_capset, &header, lowered) == 0;
-            }
-           #endif
-
             ::chmod (folder.c_str(), 0);
         }
 
         ~UnsearchableFolder()
         {
             ::chmod (folder.c_str(), 0755);
-
-           #if JUCE_LINUX
-            if (capabilitiesLowered)
-                ::syscall (SYS_capset, &header, saved);
-           #endif
         }
 
         bool isInForce() const
@@ -67,12 +48,8 @@ namespace korvid::test
         UnsearchableFolder& operator= (const UnsearchableFolder&) = delete;
 
     private:
+        // Declared first: permissions hold before the folder is locked and until it is open again.
+        FolderPermissionsForRoot permissions;
         std::string folder;
-
-       #if JUCE_LINUX
-        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
-        __user_cap_data_struct saved[2] {};
-        bool capabilitiesLowered = false;
-       #endif
     };
 }

@@ -223,10 +223,14 @@ FolderListing listFolder (const juce::File& folder, LinksInListing links)
     fs::directory_iterator entries (diskPathOf (folder), error);
 
     if (error)
+    {
+        listing.error = error;
         return listing;
+    }
 
     listing.listed = true;
 
+    // A read error part way ends the walk as its end would; the error tells the two apart.
     for (; entries != fs::directory_iterator(); entries.increment (error))
     {
         if (error)
@@ -272,6 +276,7 @@ FolderListing listFolder (const juce::File& folder, LinksInListing links)
             listing.files.push_back (child);
     }
 
+    listing.error = error;
     return listing;
 }
 

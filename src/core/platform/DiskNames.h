@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace korvid
@@ -75,6 +76,11 @@ struct FolderListing
 
     /** False when the folder itself could not be listed (gone, not a folder, no permission). */
     bool listed = false;
+
+    /** The system's reason when the folder could not be listed, or when its listing stopped
+        part way (`listed` is true then, and the entries met before are kept); clear when the
+        whole folder was listed. */
+    std::error_code error;
 };
 
 enum class LinksInListing : int

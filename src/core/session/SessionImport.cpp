@@ -7,6 +7,7 @@
 #include "core/model/PathGuards.h"
 #include "core/platform/DiskNames.h"
 #include "core/platform/FileIdentity.h"
+#include "core/session/FolderListingSentence.h"
 #include "core/session/TrackFiles.h"
 
 #include <algorithm>
@@ -129,6 +130,15 @@ namespace
         std::unordered_multimap<juce::int64, Entry> byPath;
     };
 
+    // A folder as the import's sentences name it: below the root, empty for the root itself,
+    // or its whole path when it is not below the root.
+    juce::String placeBelowRoot (const juce::File& folder, const juce::File& root)
+    {
+        return folder == root ? juce::String()
+             : folder.isAChildOf (root) ? folder.getRelativePathFrom (root)
+                                        : folder.getFullPathName();
+    }
+
     juce::String kiloHertz (double hz)
     {
         return juce::String (hz / 1000.0, 1);
@@ -220,6 +230,17 @@ namespace
         {
             const auto listing = listFolder (item);
 
+            // Its takes would be missing from the delivery unsaid. A chosen folder is named by
+            // its whole path, one below it as its cue would be.
+            if (const auto sentence = sentenceForIncompleteListing (depth == 0 ? item.getFullPathName()
+                                                                               : placeBelowRoot (item, root),
+                                                                    listing);
+                sentence.isNotEmpty())
+                prepared.scanned.problems.add (sentence);
+
+            if (! listing.listed)
+                return;
+
             // Said in the order the walk takes the rest: this folder's takes, then its folders,
             // each by name.
             auto takeNames = audioNamesThatAreNotText (listing);
@@ -278,9 +299,7 @@ namespace
         void noteNameThatIsNotText (const juce::File& folder, const juce::File& root, const juce::String& shownName,
                                     bool isFolder)
         {
-            const auto where = folder == root ? juce::String()
-                             : folder.isAChildOf (root) ? folder.getRelativePathFrom (root)
-                                                        : folder.getFullPathName();
+            const auto where = placeBelowRoot (folder, root);
             noteShownName (where.isEmpty() ? shownName : where + "/" + shownName, isFolder);
         }
 

@@ -1,6 +1,7 @@
 #include "core/platform/DiskNames.h"
 
 #include "core/storage/ScratchFolder.h"
+#include "support/UnlistableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,35 @@ TEST (DiskNames, AListingGivesEveryNameThatIsTextAndNamesTheRest)
     const auto kept = listFolder (temp.folder, LinksInListing::keepAsIs);
     EXPECT_EQ (kept.folders.size(), 1u) << "a link is not followed when kept as it is";
     EXPECT_FALSE (listFolder (temp.file ("gone")).listed);
+}
+
+// A folder that cannot be listed keeps the system's reason, so that whoever listed it can
+// say why; a folder listed whole has none.
+TEST (DiskNames, AListingThatFailsKeepsTheSystemsReason)
+{
+    test::ScratchFolder temp;
+    const auto folder = temp.file ("Cue");
+    ASSERT_TRUE (folder.getChildFile ("Brass.wav").create());
+
+    const auto whole = listFolder (folder);
+    EXPECT_TRUE (whole.listed);
+    EXPECT_FALSE (whole.error) << whole.error.message();
+    EXPECT_EQ (whole.files.size(), 1u);
+
+    for (const mode_t mode : { 0, 0311 })
+    {
+        const test::UnlistableFolder locked (folder, mode);
+        ASSERT_TRUE (locked.isInForce()) << mode;
+
+        const auto refused = listFolder (folder);
+        EXPECT_FALSE (refused.listed) << mode;
+        EXPECT_EQ (refused.error, std::errc::permission_denied) << mode;
+        EXPECT_TRUE (refused.files.empty()) << mode;
+    }
+
+    const auto gone = listFolder (temp.file ("gone"));
+    EXPECT_FALSE (gone.listed);
+    EXPECT_EQ (gone.error, std::errc::no_such_file_or_directory);
 }
 
 TEST (DiskNames, APathFromTheDiskBecomesAFileOnlyWhenItIsText)

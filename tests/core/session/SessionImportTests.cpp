@@ -1,4 +1,5 @@
 #include "SessionTestSupport.h"
+#include "support/UnlistableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,55 @@ TEST_F (SessionImport, TheImportRootFollowsWhatWasDropped)
         session.importFiles (c.paths, c.recurse);
         EXPECT_EQ (describeCues (session), c.cues) << c.label;
         EXPECT_EQ ((int) session.getTracks().size(), c.tracks) << c.label;
+    }
+}
+
+// A folder the import cannot list (another user's, a drive from another machine) is named
+// with the system's reason, and the walk goes on past it; unsaid, its takes would be missing
+// from the delivery. Chosen itself, it is named by its whole path, and never said to hold no
+// takes.
+TEST_F (SessionImport, AFolderThatCannotBeListedIsNamedWithWhyAndTheWalkGoesOn)
+{
+    const struct
+    {
+        const char* label;
+        mode_t mode;
+    } cases[] = {
+        { "no permission at all", 0 },
+        { "enterable but not listable", 0311 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder tree;
+        // A take beside the cues makes the folder above the album the import root.
+        const auto film = tree.file ("Film");
+        writeShortWav (film.getChildFile ("Suite.wav"));
+
+        for (auto* take : { "Cue 1/Brass.wav", "Cue 2/Brass.wav", "Cue 2/Alt/Horns.wav", "Cue 3/Brass.wav" })
+            writeShortWav (film.getChildFile (take));
+
+        const auto locked = film.getChildFile ("Cue 2");
+        const UnlistableFolder unlistable (locked, c.mode);
+        ASSERT_TRUE (unlistable.isInForce());
+
+        Session session;
+        const auto whole = session.importFiles ({ film.getFullPathName() }, true);
+
+        EXPECT_EQ (whole.summaryText(), "3 imported");
+        EXPECT_EQ (whole.problems.joinIntoString ("|"),
+                   "'Film/Cue 2' could not be listed: permission denied; the takes in it were not imported.");
+        EXPECT_EQ (describeCues (session), "Film=Film|Cue 1=Film/Cue 1|Cue 3=Film/Cue 3");
+
+        Session chosen;
+        const auto alone = chosen.importFiles ({ locked.getFullPathName() }, true);
+
+        EXPECT_EQ (alone.summaryText(), "0 imported");
+        EXPECT_EQ (alone.problems.joinIntoString ("|"),
+                   "'" + locked.getFullPathName() + "' could not be listed: permission denied; the takes in it were "
+                   "not imported.");
+        EXPECT_TRUE (chosen.getTracks().empty());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/TrackDialogs.h"
 #include "app/pages/import/ImportPageTestSupport.h"
+#include "app/SessionWorkerPermissions.h"
+#include "support/UnlistableFolder.h"
 
 namespace korvid::ui::importtest
 {
@@ -88,6 +90,28 @@ namespace korvid::ui::importtest
         // A file already listed, with nothing else to say, shows no box.
         importPaths ({ folder ("case 2").getChildFile ("Good.wav") });
         EXPECT_TRUE (dialogs->asked.empty());
+    }
+
+    // A chosen folder that cannot be listed holds takes for all anyone can tell: the box names
+    // it with the system's reason rather than saying no takes were found there.
+    TEST_F (ImportPageTest, AChosenFolderThatCannotBeListedIsNamedInTheBox)
+    {
+        const auto dir = folder ("Cue 2");
+        writeTake (dir.getChildFile ("Brass.wav"), 0.5);
+
+        {
+            const test::SessionWorkerPermissions onWorker (state->sessionJobs);
+            const test::UnlistableFolder locked (dir, 0);
+            ASSERT_TRUE (locked.isInForce());
+            importPaths ({ dir });
+        }
+
+        ASSERT_NE (lastQuestion(), nullptr);
+        EXPECT_EQ (lastQuestion()->icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (lastQuestion()->title, "Some files could not be imported");
+        EXPECT_EQ (lastQuestion()->message, "0 imported\n\n'" + dir.getFullPathName() + "' could not be listed: "
+                                            "permission denied; the takes in it were not imported.");
+        EXPECT_TRUE (state->session.getTracks().empty());
     }
 
     TEST_F (ImportPageTest, AddFilesImportsEveryChosenFileAndACancelDoesNothing)

@@ -1,0 +1,22 @@
+#include "core/session/FolderListingSentence.h"
+
+#include "core/platform/SystemErrorText.h"
+
+namespace korvid
+{
+
+juce::String sentenceForIncompleteListing (const juce::String& shownFolder, const FolderListing& listing)
+{
+    if (! listing.listed)
+        return "'" + shownFolder + "' could not be listed: " + systemErrorText (listing.error)
+             + "; the takes in it were not imported.";
+
+    // Which entries the listing never reached cannot be told.
+    if (listing.error)
+        return "'" + shownFolder + "' could be listed only in part: " + systemErrorText (listing.error)
+             + "; some of the takes in it may not have been imported.";
+
+    return {};
+}
+
+} // namespace korvid
