@@ -3,6 +3,8 @@
 #include "app/RecentPaths.h"
 #include "core/model/BuiltInPresets.h"
 #include "core/platform/FileIdentity.h"
+#include "core/platform/FilePresence.h"
+#include "core/platform/SystemErrorText.h"
 #include "core/storage/DocumentReading.h"
 #include "core/storage/ProjectFile.h"
 #include "ui/JuceDialogs.h"
@@ -425,6 +427,7 @@ namespace korvid::ui
         ProjectFile project;
         ProjectOpenNotes notes;
         juce::StringArray savedTracksOnDisk;   // saved track paths that name a file now
+        juce::StringPairArray savedTracksUnknown { false };   // those the disk would not tell of, with why
         PreparedImport folders;
         bool replacing = false;                // its first step has emptied the list
     };
@@ -434,7 +437,7 @@ namespace korvid::ui
         /** Everything of opening a project that reads the disk; touches no session. */
         void readAndPrepareProject (const juce::File& file, const KeywordMatcher& matcher, const CancelTest& shouldStop,
                                     juce::String& error, ProjectLoadResult& result, PreparedImport& folders,
-                                    juce::StringArray& savedTracksOnDisk)
+                                    juce::StringArray& savedTracksOnDisk, juce::StringPairArray& savedTracksUnknown)
         {
             if (! file.existsAsFile())
             {
@@ -470,10 +473,22 @@ namespace korvid::ui
                 folders = prepareImport (makeProjectImportRequest (result.project, matcher), shouldStop);
 
             // Only the others may be called missing later: a saved take the list lacks for
-            // another reason (the track limit, a name imports skip) is still where it was.
+            // another reason (the track limit, a name imports skip) is still where it was, and
+            // one in a folder this user may not search may well be.
             for (const auto& saved : result.project.tracks)
-                if (juce::File::isAbsolutePath (saved.path) && juce::File (saved.path).existsAsFile())
-                    savedTracksOnDisk.add (saved.path);
+            {
+                if (! juce::File::isAbsolutePath (saved.path))
+                    continue;
+
+                std::error_code why;
+
+                switch (filePresence (juce::File (saved.path), why))
+                {
+                    case FilePresence::present: savedTracksOnDisk.add (saved.path); break;
+                    case FilePresence::unknown: savedTracksUnknown.set (saved.path, systemErrorText (why)); break;
+                    case FilePresence::absent:  break;
+                }
+            }
         }
     }
 
@@ -495,7 +510,7 @@ namespace korvid::ui
             auto opened = std::make_shared<OpenedProject>();
             ProjectLoadResult result;
             readAndPrepareProject (file, matcher, shouldStop, opened->error, result, opened->folders,
-                                   opened->savedTracksOnDisk);
+                                   opened->savedTracksOnDisk, opened->savedTracksUnknown);
             opened->ok = result.ok && ! opened->folders.cancelled;
             opened->project = std::move (result.project);
             opened->notes.missingSources = std::move (result.missingFolders);
@@ -576,6 +591,9 @@ namespace korvid::ui
             if (opened.savedTracksOnDisk.contains (path))
                 opened.notes.takesLeftOut.add (path + ": "
                                                + whySavedTakeIsNotListed (juce::File (path), opened.project, listIsFull));
+            else if (opened.savedTracksUnknown.containsKey (path))
+                opened.notes.takesLeftOut.add (path + ": Its folder cannot be read (" + opened.savedTracksUnknown[path]
+                                               + "), so it may still be there.");
             else
                 opened.notes.missingSources.addIfNotAlreadyThere (path);
         }

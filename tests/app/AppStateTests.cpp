@@ -1254,12 +1254,14 @@ namespace
     }
 
     // A project's folder that can no longer be listed (another user's now, a drive from another
-    // machine) is named with the system's reason in what the open found; the rest opens.
+    // machine) is named with the system's reason in what the open found; the rest opens. Its
+    // take is not called missing: it may well be there, and the open says so.
     TEST_F (AppStateProjectTest, AProjectFolderThatCannotBeListedIsNamedWhenTheProjectOpens)
     {
         const auto locked = root.getChildFile ("Cue 2");
         ASSERT_TRUE (locked.createDirectory());
-        ASSERT_TRUE (test::writeWav (locked.getChildFile ("Horns.wav"), test::makeConstant (1, 480, 0.25f), 48000.0, 16));
+        const auto horns = locked.getChildFile ("Horns.wav");
+        ASSERT_TRUE (test::writeWav (horns, test::makeConstant (1, 480, 0.25f), 48000.0, 16));
 
         auto& s = start();
         s.session.importFiles ({ cueFolder.getFullPathName(), locked.getFullPathName() }, true);
@@ -1268,21 +1270,37 @@ namespace
         const auto file = root.getChildFile ("Film.vlpr");
         juce::String error;
         ASSERT_TRUE (s.saveProject (file, error)) << error;
-        restart();
 
-        ui::ProjectOpenNotes notes;
+        const struct
         {
-            const korvid::test::SessionWorkerPermissions onWorker (state->sessionJobs);
-            const korvid::test::UnlistableFolder unlistable (locked, 0311);
-            ASSERT_TRUE (unlistable.isInForce());
-            ASSERT_TRUE (korvid::test::openProjectAndWait (*state, file, error, notes)) << error;
-        }
+            mode_t mode;
+            juce::String takeLeftOut;   // what is said of the take
+        } cases[] = {
+            { 0311, horns.getFullPathName() + ": The import of its folder did not take it." },
+            { 0, horns.getFullPathName() + ": Its folder cannot be read (permission denied), so it may still be there." },
+        };
 
-        EXPECT_EQ (notes.importProblems.joinIntoString ("\n"),
-                   "'" + locked.getFullPathName() + "' could not be listed: permission denied; the takes in it were "
-                   "not imported.");
-        ASSERT_EQ (state->session.getTracks().size(), 1u);
-        EXPECT_EQ (state->session.getTracks()[0].file, cueFolder.getChildFile ("Violins.wav"));
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.mode == 0 ? "no permission at all" : "enterable, not listable");
+            restart();
+
+            ui::ProjectOpenNotes notes;
+            {
+                const korvid::test::SessionWorkerPermissions onWorker (state->sessionJobs);
+                const korvid::test::UnlistableFolder unlistable (locked, c.mode);
+                ASSERT_TRUE (unlistable.isInForce());
+                ASSERT_TRUE (korvid::test::openProjectAndWait (*state, file, error, notes)) << error;
+            }
+
+            EXPECT_EQ (notes.importProblems.joinIntoString ("\n"),
+                       "'" + locked.getFullPathName() + "' could not be listed: permission denied; the takes in it were "
+                       "not imported.");
+            EXPECT_TRUE (notes.missingSources.isEmpty()) << notes.missingSources.joinIntoString ("\n");
+            EXPECT_EQ (notes.takesLeftOut, juce::StringArray (c.takeLeftOut));
+            ASSERT_EQ (state->session.getTracks().size(), 1u);
+            EXPECT_EQ (state->session.getTracks()[0].file, cueFolder.getChildFile ("Violins.wav"));
+        }
     }
 
     TEST_F (AppStateProjectTest, RefusedProjectsChangeNothing)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <system_error>
+
+namespace korvid
+{
+
+enum class FilePresence : int
+{
+    present,   // a file is there (a folder is not a file)
+    absent,    // nothing is there, or a folder
+    unknown    // the disk would not say: a folder on the way may not be searched by this user
+};
+
+/** Whether a file is there, as far as the disk lets this user tell; when it cannot be told,
+    `why` holds the system's reason. Reads the disk; any thread. */
+FilePresence filePresence (const juce::File& file, std::error_code& why);
+
+} // namespace korvid
