@@ -42,7 +42,7 @@ namespace
 
     // Placeholders stand in for metadata that planning may fill per cue, so that a
     // template leaning on an empty field is judged as it will be at render time.
-    PresetMetadata metadataForNames (const PresetMetadata& metadata)
+    PresetMetadata withPlaceholders (const PresetMetadata& metadata)
     {
         const auto orPlaceholder = [] (const juce::String& text, const char* placeholder)
         {
@@ -220,77 +220,81 @@ namespace
     {
         return entry == 0 ? "first" : "second";
     }
-}
 
-OutputNameClashes findNameClashes (const Preset& preset)
-{
-    const auto& settings = preset.exportSettings;
-    OutputNameClashes found;
-    const auto outputs = outputsOf (preset, found.presetErrors);
-    const auto metadata = metadataForNames (preset.metadata);
-    const auto entries = writtenFormatEntries (settings);
-
-    // Every file of a cue by folder and name, compared as the file system may: ignoring case.
-    std::unordered_map<juce::String, std::vector<Claim>, NameHash> claims;
-    bool formatsClashed = false;
-
-    for (const int entry : entries)
+    OutputNameClashes clashesOf (const Preset& preset, const PresetMetadata& metadata)
     {
-        const auto& format = settings.formats[(size_t) entry];
-        juce::String folders[2];
+        const auto& settings = preset.exportSettings;
+        OutputNameClashes found;
+        const auto outputs = outputsOf (preset, found.presetErrors);
+        const auto entries = writtenFormatEntries (settings);
 
-        for (const bool stemFile : { false, true })
-            if (! cleanSubFolderPath (deliveredSubFolder (settings, format, stemFile), folders[stemFile ? 1 : 0]))
-                folders[stemFile ? 1 : 0] = deliveredSubFolder (settings, format, stemFile);   // refused by the settings check
+        // Every file of a cue by folder and name, compared as the file system may: ignoring case.
+        std::unordered_map<juce::String, std::vector<Claim>, NameHash> claims;
+        bool formatsClashed = false;
 
-        for (size_t i = 0; i < outputs.size(); ++i)
+        for (const int entry : entries)
         {
-            const auto& output = outputs[i];
-            const auto& folder = folders[output.kind == OutputKind::stem ? 1 : 0];
-            const auto name = makeDeliveredFileName (metadata, settings.naming, format, settings.masterSampleRate,
-                                                     output.source);
-            auto& earlier = claims[(folder + "/" + name).toLowerCase()];
-            bool claimedInThisEntry = false;
+            const auto& format = settings.formats[(size_t) entry];
+            juce::String folders[2];
 
-            for (const auto& claim : earlier)
+            for (const bool stemFile : { false, true })
+                if (! cleanSubFolderPath (deliveredSubFolder (settings, format, stemFile), folders[stemFile ? 1 : 0]))
+                    folders[stemFile ? 1 : 0] = deliveredSubFolder (settings, format, stemFile);   // refused by the settings check
+
+            for (size_t i = 0; i < outputs.size(); ++i)
             {
-                if (claim.entry != entry)
-                    continue;
+                const auto& output = outputs[i];
+                const auto& folder = folders[output.kind == OutputKind::stem ? 1 : 0];
+                const auto name = makeDeliveredFileName (metadata, settings.naming, format, settings.masterSampleRate,
+                                                         output.source);
+                auto& earlier = claims[(folder + "/" + name).toLowerCase()];
+                bool claimedInThisEntry = false;
 
-                claimedInThisEntry = true;
-                const auto& other = outputs[claim.output];
-
-                if (! alreadyRefused (other, output, settings))
+                for (const auto& claim : earlier)
                 {
+                    if (claim.entry != entry)
+                        continue;
+
+                    claimedInThisEntry = true;
+                    const auto& other = outputs[claim.output];
+
+                    if (alreadyRefused (other, output, settings))
+                        continue;
+
                     const bool sameKind = (other.kind == OutputKind::stem) == (output.kind == OutputKind::stem);
                     (sameKind ? found.presetErrors : found.deliveryErrors)
                         .addIfNotAlreadyThere (clashSentence (other, output, settings));
                     break;
                 }
-            }
 
-            // The same file written by two format entries: the second replaces or renames the first.
-            if (! claimedInThisEntry && ! earlier.empty() && ! formatsClashed)
-            {
-                const auto& other = settings.formats[(size_t) earlier.front().entry];
-                found.deliveryErrors.add ("The " + entryName (earlier.front().entry) + " and " + entryName (entry)
-                                          + " output formats (" + describeOutputFormat (other) + ", "
-                                          + describeOutputFormat (format)
-                                          + ") would give their files the same names in one folder. "
-                                            "Give one of them a sub-folder of its own.");
-                formatsClashed = true;
-            }
+                // The same file written by two format entries: the second replaces or renames the first.
+                if (! claimedInThisEntry && ! earlier.empty() && ! formatsClashed)
+                {
+                    const auto& other = settings.formats[(size_t) earlier.front().entry];
+                    found.deliveryErrors.add ("The " + entryName (earlier.front().entry) + " and " + entryName (entry)
+                                              + " output formats (" + describeOutputFormat (other) + ", "
+                                              + describeOutputFormat (format)
+                                              + ") would give their files the same names in one folder. "
+                                                "Give one of them a sub-folder of its own.");
+                    formatsClashed = true;
+                }
 
-            earlier.push_back ({ i, entry });
+                earlier.push_back ({ i, entry });
+            }
         }
-    }
 
-    return found;
+        return found;
+    }
 }
 
-juce::StringArray findOutputNameClashes (const Preset& preset)
+OutputNameClashes findNameClashes (const Preset& preset)
 {
-    return findNameClashes (preset).presetErrors;
+    return clashesOf (preset, preset.metadata);
+}
+
+OutputNameClashes findNameClashesBeforeCues (const Preset& preset)
+{
+    return clashesOf (preset, withPlaceholders (preset.metadata));
 }
 
 } // namespace korvid

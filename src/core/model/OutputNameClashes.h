@@ -20,9 +20,13 @@ struct OutputNameClashes
     juce::StringArray deliveryErrors;
 };
 
+// The names as the run writes them, from the preset's metadata as it stands: a request's
+// preset, whose fields planning has filled for its cue, with no placeholder where the run
+// leaves a field empty.
 OutputNameClashes findNameClashes (const Preset& preset);
 
-// findNameClashes (preset).presetErrors
-juce::StringArray findOutputNameClashes (const Preset& preset);
+// The names of a preset before any cue exists: placeholders stand in for its empty fields,
+// which planning may fill per cue, so a template leaning on one is judged as it will be used.
+OutputNameClashes findNameClashesBeforeCues (const Preset& preset);
 
 } // namespace korvid

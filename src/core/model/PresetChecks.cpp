@@ -202,7 +202,7 @@ ValidationResult validatePreset (const Preset& preset)
     auto result = validatePresetIdentity (preset);
     appendPrefixed (result, validatePresetSchema (preset), {});
     appendPrefixed (result, validatePresetSettings (preset), {});
-    result.errors.addArray (findOutputNameClashes (preset));
+    result.errors.addArray (findNameClashesBeforeCues (preset).presetErrors);
     return result;
 }
 
