@@ -3,6 +3,7 @@
 #include "core/model/OutputNaming.h"
 #include "core/model/PresetChecks.h"
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -221,12 +222,63 @@ namespace
         return entry == 0 ? "first" : "second";
     }
 
+    juce::String subjectOf (const NamedOutput& output)
+    {
+        if (output.kind == OutputKind::stem)
+            return "Stem '" + output.label + "'";
+
+        const auto name = mixName (output);
+        return name.substring (0, 1).toUpperCase() + name.substring (1);
+    }
+
+    // For two outputs named alike with placeholders in the metadata: when only the cut makes
+    // them alike and a placeholder is in either name, the sentence saying each name it cuts is
+    // too long (empty for one it keeps whole); otherwise none, and the pair is a clash.
+    std::array<juce::String, 2> cutByPlaceholder (const NamedOutput& earlier, const NamedOutput& later,
+                                                  const Preset& preset, const PresetMetadata& metadata,
+                                                  const OutputFormat& format)
+    {
+        const auto& settings = preset.exportSettings;
+        const auto whole = [&] (const NamedOutput& output, const PresetMetadata& values)
+        {
+            return wholeDeliveredFileName (values, settings.naming, format, settings.masterSampleRate, output.source);
+        };
+
+        const std::array<juce::String, 2> names { whole (earlier, metadata), whole (later, metadata) };
+
+        if (names[0].equalsIgnoreCase (names[1])
+            || (names[0] == whole (earlier, preset.metadata) && names[1] == whole (later, preset.metadata)))
+            return {};
+
+        std::array<juce::String, 2> sentences;
+        const NamedOutput* pair[] { &earlier, &later };
+
+        for (size_t i = 0; i < 2; ++i)
+            if (const auto reason = whyDeliveredNameIsCut (names[i]); reason.isNotEmpty())
+                sentences[i] = subjectOf (*pair[i]) + " would get a file name too long to keep whole once the "
+                               "empty metadata fields are filled in: " + reason + ", so it would be cut.";
+
+        return sentences;
+    }
+
     OutputNameClashes clashesOf (const Preset& preset, const PresetMetadata& metadata)
     {
         const auto& settings = preset.exportSettings;
         OutputNameClashes found;
         const auto outputs = outputsOf (preset, found.presetErrors);
         const auto entries = writtenFormatEntries (settings);
+        const bool placeholders = ! (metadata == preset.metadata);
+
+        // One sentence per output, in whichever format entry cuts it first.
+        std::vector<bool> saidTooLong (outputs.size(), false);
+        const auto sayTooLong = [&] (size_t output, const juce::String& sentence)
+        {
+            if (sentence.isNotEmpty() && ! saidTooLong[output])
+            {
+                found.namesTooLong.add (sentence);
+                saidTooLong[output] = true;
+            }
+        };
 
         // Every file of a cue by folder and name, compared as the file system may: ignoring case.
         std::unordered_map<juce::String, std::vector<Claim>, NameHash> claims;
@@ -260,6 +312,18 @@ namespace
 
                     if (alreadyRefused (other, output, settings))
                         continue;
+
+                    if (placeholders)
+                    {
+                        const auto cut = cutByPlaceholder (other, output, preset, metadata, format);
+
+                        if (cut[0].isNotEmpty() || cut[1].isNotEmpty())
+                        {
+                            sayTooLong (claim.output, cut[0]);
+                            sayTooLong (i, cut[1]);
+                            continue;
+                        }
+                    }
 
                     const bool sameKind = (other.kind == OutputKind::stem) == (output.kind == OutputKind::stem);
                     (sameKind ? found.presetErrors : found.deliveryErrors)

@@ -18,6 +18,11 @@ struct OutputNameClashes
     // stem beside a mix without a stems folder, and two format entries naming their files
     // alike in one folder. A sub-folder sets either right.
     juce::StringArray deliveryErrors;
+
+    // Before any cue only: outputs whose names a placeholder makes too long to keep whole, so
+    // that the cut alone makes them alike. What fills the field decides, and planning judges
+    // the names again with it, so these only inform.
+    juce::StringArray namesTooLong;
 };
 
 // The names as the run writes them, from the preset's metadata as it stands: a request's

@@ -14,7 +14,8 @@ constexpr int writtenFormatCount = 2;
 // Everything that blocks or deserves a word before a preset is used: its identity,
 // the schema (under "Stem schema"), the export settings (under "Export settings")
 // and outputs of one cue that would share a file name, named before any cue fills the
-// empty fields (findNameClashesBeforeCues).
+// empty fields (findNameClashesBeforeCues: its preset errors, and its names too long as
+// warnings).
 ValidationResult validatePreset (const Preset& preset);
 
 // validatePreset in its parts, in the order it gives them; the output names come last. The
