@@ -3,6 +3,7 @@
 #include "core/model/OutputNaming.h"
 #include "core/model/PresetChecks.h"
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +43,7 @@ namespace
 
     // Placeholders stand in for metadata that planning may fill per cue, so that a
     // template leaning on an empty field is judged as it will be at render time.
-    PresetMetadata metadataForNames (const PresetMetadata& metadata)
+    PresetMetadata withPlaceholders (const PresetMetadata& metadata)
     {
         const auto orPlaceholder = [] (const juce::String& text, const char* placeholder)
         {
@@ -220,77 +221,144 @@ namespace
     {
         return entry == 0 ? "first" : "second";
     }
-}
 
-OutputNameClashes findNameClashes (const Preset& preset)
-{
-    const auto& settings = preset.exportSettings;
-    OutputNameClashes found;
-    const auto outputs = outputsOf (preset, found.presetErrors);
-    const auto metadata = metadataForNames (preset.metadata);
-    const auto entries = writtenFormatEntries (settings);
-
-    // Every file of a cue by folder and name, compared as the file system may: ignoring case.
-    std::unordered_map<juce::String, std::vector<Claim>, NameHash> claims;
-    bool formatsClashed = false;
-
-    for (const int entry : entries)
+    juce::String subjectOf (const NamedOutput& output)
     {
-        const auto& format = settings.formats[(size_t) entry];
-        juce::String folders[2];
+        if (output.kind == OutputKind::stem)
+            return "Stem '" + output.label + "'";
 
-        for (const bool stemFile : { false, true })
-            if (! cleanSubFolderPath (deliveredSubFolder (settings, format, stemFile), folders[stemFile ? 1 : 0]))
-                folders[stemFile ? 1 : 0] = deliveredSubFolder (settings, format, stemFile);   // refused by the settings check
+        const auto name = mixName (output);
+        return name.substring (0, 1).toUpperCase() + name.substring (1);
+    }
 
-        for (size_t i = 0; i < outputs.size(); ++i)
+    // For two outputs named alike with placeholders in the metadata: when only the cut makes
+    // them alike and a placeholder is in either name, the sentence saying each name it cuts is
+    // too long (empty for one it keeps whole); otherwise none, and the pair is a clash.
+    std::array<juce::String, 2> cutByPlaceholder (const NamedOutput& earlier, const NamedOutput& later,
+                                                  const Preset& preset, const PresetMetadata& metadata,
+                                                  const OutputFormat& format)
+    {
+        const auto& settings = preset.exportSettings;
+        const auto whole = [&] (const NamedOutput& output, const PresetMetadata& values)
         {
-            const auto& output = outputs[i];
-            const auto& folder = folders[output.kind == OutputKind::stem ? 1 : 0];
-            const auto name = makeDeliveredFileName (metadata, settings.naming, format, settings.masterSampleRate,
-                                                     output.source);
-            auto& earlier = claims[(folder + "/" + name).toLowerCase()];
-            bool claimedInThisEntry = false;
+            return wholeDeliveredFileName (values, settings.naming, format, settings.masterSampleRate, output.source);
+        };
 
-            for (const auto& claim : earlier)
+        const std::array<juce::String, 2> names { whole (earlier, metadata), whole (later, metadata) };
+
+        if (names[0].equalsIgnoreCase (names[1])
+            || (names[0] == whole (earlier, preset.metadata) && names[1] == whole (later, preset.metadata)))
+            return {};
+
+        std::array<juce::String, 2> sentences;
+        const NamedOutput* pair[] { &earlier, &later };
+
+        for (size_t i = 0; i < 2; ++i)
+            if (const auto reason = whyDeliveredNameIsCut (names[i]); reason.isNotEmpty())
+                sentences[i] = subjectOf (*pair[i]) + " would get a file name too long to keep whole once the "
+                               "empty metadata fields are filled in: " + reason + ", so it would be cut.";
+
+        return sentences;
+    }
+
+    OutputNameClashes clashesOf (const Preset& preset, const PresetMetadata& metadata)
+    {
+        const auto& settings = preset.exportSettings;
+        OutputNameClashes found;
+        const auto outputs = outputsOf (preset, found.presetErrors);
+        const auto entries = writtenFormatEntries (settings);
+        const bool placeholders = ! (metadata == preset.metadata);
+
+        // One sentence per output, in whichever format entry cuts it first.
+        std::vector<bool> saidTooLong (outputs.size(), false);
+        const auto sayTooLong = [&] (size_t output, const juce::String& sentence)
+        {
+            if (sentence.isNotEmpty() && ! saidTooLong[output])
             {
-                if (claim.entry != entry)
-                    continue;
+                found.namesTooLong.add (sentence);
+                saidTooLong[output] = true;
+            }
+        };
 
-                claimedInThisEntry = true;
-                const auto& other = outputs[claim.output];
+        // Every file of a cue by folder and name, compared as the file system may: ignoring case.
+        std::unordered_map<juce::String, std::vector<Claim>, NameHash> claims;
+        bool formatsClashed = false;
 
-                if (! alreadyRefused (other, output, settings))
+        for (const int entry : entries)
+        {
+            const auto& format = settings.formats[(size_t) entry];
+            juce::String folders[2];
+
+            for (const bool stemFile : { false, true })
+                if (! cleanSubFolderPath (deliveredSubFolder (settings, format, stemFile), folders[stemFile ? 1 : 0]))
+                    folders[stemFile ? 1 : 0] = deliveredSubFolder (settings, format, stemFile);   // refused by the settings check
+
+            for (size_t i = 0; i < outputs.size(); ++i)
+            {
+                const auto& output = outputs[i];
+                const auto& folder = folders[output.kind == OutputKind::stem ? 1 : 0];
+                const auto name = makeDeliveredFileName (metadata, settings.naming, format, settings.masterSampleRate,
+                                                         output.source);
+                auto& earlier = claims[(folder + "/" + name).toLowerCase()];
+                bool claimedInThisEntry = false;
+
+                for (const auto& claim : earlier)
                 {
+                    if (claim.entry != entry)
+                        continue;
+
+                    claimedInThisEntry = true;
+                    const auto& other = outputs[claim.output];
+
+                    if (alreadyRefused (other, output, settings))
+                        continue;
+
+                    if (placeholders)
+                    {
+                        const auto cut = cutByPlaceholder (other, output, preset, metadata, format);
+
+                        if (cut[0].isNotEmpty() || cut[1].isNotEmpty())
+                        {
+                            sayTooLong (claim.output, cut[0]);
+                            sayTooLong (i, cut[1]);
+                            continue;
+                        }
+                    }
+
                     const bool sameKind = (other.kind == OutputKind::stem) == (output.kind == OutputKind::stem);
                     (sameKind ? found.presetErrors : found.deliveryErrors)
                         .addIfNotAlreadyThere (clashSentence (other, output, settings));
                     break;
                 }
-            }
 
-            // The same file written by two format entries: the second replaces or renames the first.
-            if (! claimedInThisEntry && ! earlier.empty() && ! formatsClashed)
-            {
-                const auto& other = settings.formats[(size_t) earlier.front().entry];
-                found.deliveryErrors.add ("The " + entryName (earlier.front().entry) + " and " + entryName (entry)
-                                          + " output formats (" + describeOutputFormat (other) + ", "
-                                          + describeOutputFormat (format)
-                                          + ") would give their files the same names in one folder. "
-                                            "Give one of them a sub-folder of its own.");
-                formatsClashed = true;
-            }
+                // The same file written by two format entries: the second replaces or renames the first.
+                if (! claimedInThisEntry && ! earlier.empty() && ! formatsClashed)
+                {
+                    const auto& other = settings.formats[(size_t) earlier.front().entry];
+                    found.deliveryErrors.add ("The " + entryName (earlier.front().entry) + " and " + entryName (entry)
+                                              + " output formats (" + describeOutputFormat (other) + ", "
+                                              + describeOutputFormat (format)
+                                              + ") would give their files the same names in one folder. "
+                                                "Give one of them a sub-folder of its own.");
+                    formatsClashed = true;
+                }
 
-            earlier.push_back ({ i, entry });
+                earlier.push_back ({ i, entry });
+            }
         }
-    }
 
-    return found;
+        return found;
+    }
 }
 
-juce::StringArray findOutputNameClashes (const Preset& preset)
+OutputNameClashes findNameClashes (const Preset& preset)
 {
-    return findNameClashes (preset).presetErrors;
+    return clashesOf (preset, preset.metadata);
+}
+
+OutputNameClashes findNameClashesBeforeCues (const Preset& preset)
+{
+    return clashesOf (preset, withPlaceholders (preset.metadata));
 }
 
 } // namespace korvid

@@ -18,11 +18,20 @@ struct OutputNameClashes
     // stem beside a mix without a stems folder, and two format entries naming their files
     // alike in one folder. A sub-folder sets either right.
     juce::StringArray deliveryErrors;
+
+    // Before any cue only: outputs whose names a placeholder makes too long to keep whole, so
+    // that the cut alone makes them alike. What fills the field decides, and planning judges
+    // the names again with it, so these only inform.
+    juce::StringArray namesTooLong;
 };
 
+// The names as the run writes them, from the preset's metadata as it stands: a request's
+// preset, whose fields planning has filled for its cue, with no placeholder where the run
+// leaves a field empty.
 OutputNameClashes findNameClashes (const Preset& preset);
 
-// findNameClashes (preset).presetErrors
-juce::StringArray findOutputNameClashes (const Preset& preset);
+// The names of a preset before any cue exists: placeholders stand in for its empty fields,
+// which planning may fill per cue, so a template leaning on one is judged as it will be used.
+OutputNameClashes findNameClashesBeforeCues (const Preset& preset);
 
 } // namespace korvid

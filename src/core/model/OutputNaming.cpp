@@ -466,23 +466,53 @@ juce::String whyFileNameIsTooLong (const juce::File& file)
     return "That name is too long for this system: with its extension it " + fileNameExcessText (name) + ".";
 }
 
+namespace
+{
+    // cut: whether the name is held to what a delivered name keeps and one name on disk holds.
+    juce::String outputFileName (const juce::String& templateText, const NamingValues& values,
+                                 const NamingSettings& naming, juce::StringArray* unknownTokens, bool cut)
+    {
+        CodePoints expanded;
+        expandInto (expanded, templateText, values, unknownTokens);
+
+        auto fallback = values.stemName.trim();
+
+        if (fallback.isEmpty())
+            fallback = "stem";
+
+        const auto extension = codecExtension (values.codec);
+        return sanitised (collapsed (expanded, naming.separator), naming.replacementChar, fallback,
+                          cut ? outputNameMaxLength : 0, cut ? maxFileNameLength - fileNameLength (extension) : 0)
+             + extension;
+    }
+
+    NamingValues deliveredValues (const PresetMetadata& metadata, const NamingSettings& naming,
+                                  const OutputFormat& format, double projectRate, const OutputNameSource& output)
+    {
+        NamingValues values;
+        values.publisher = metadata.publisher;
+        values.project = metadata.project;
+        values.cue = metadata.cue;
+        values.composer = metadata.composer;
+        values.version = metadata.version;
+        values.stemName = output.fileNameToken;
+        values.stemCode = output.shortCode;
+        values.stemIndex = output.fileIndex;
+        values.indexPadding = naming.indexPadding;
+        values.sampleRate = writtenSampleRate (format, projectRate);
+        values.codec = format.codec;
+        values.sampleFormat = format.sampleFormat;
+        values.mp3Bitrate = nearestMp3Bitrate (format.mp3Bitrate);
+        return values;
+    }
+}
+
 juce::String makeOutputFileName (const juce::String& templateText,
                                  const NamingValues& values,
                                  const NamingSettings& naming,
                                  juce::StringArray* unknownTokens)
 {
-    CodePoints expanded;
-    expandInto (expanded, templateText, values, unknownTokens);
-
-    auto fallback = values.stemName.trim();
-
-    if (fallback.isEmpty())
-        fallback = "stem";
-
-    const auto extension = codecExtension (values.codec);
-    return sanitised (collapsed (expanded, naming.separator), naming.replacementChar, fallback, outputNameMaxLength,
-                      maxFileNameLength - fileNameLength (extension))
-         + extension;
+    return outputFileName (templateText, values, naming, unknownTokens, true);
 }
 
 bool findFreeFileName (juce::File& file,
@@ -595,21 +625,33 @@ juce::String makeDeliveredFileName (const PresetMetadata& metadata,
                                     const OutputNameSource& output,
                                     juce::StringArray* unknownTokens)
 {
-    NamingValues values;
-    values.publisher = metadata.publisher;
-    values.project = metadata.project;
-    values.cue = metadata.cue;
-    values.composer = metadata.composer;
-    values.version = metadata.version;
-    values.stemName = output.fileNameToken;
-    values.stemCode = output.shortCode;
-    values.stemIndex = output.fileIndex;
-    values.indexPadding = naming.indexPadding;
-    values.sampleRate = writtenSampleRate (format, projectRate);
-    values.codec = format.codec;
-    values.sampleFormat = format.sampleFormat;
-    values.mp3Bitrate = nearestMp3Bitrate (format.mp3Bitrate);
-    return makeOutputFileName (output.namingTemplate, values, naming, unknownTokens);
+    return outputFileName (output.namingTemplate, deliveredValues (metadata, naming, format, projectRate, output),
+                           naming, unknownTokens, true);
+}
+
+juce::String wholeDeliveredFileName (const PresetMetadata& metadata,
+                                     const NamingSettings& naming,
+                                     const OutputFormat& format,
+                                     double projectRate,
+                                     const OutputNameSource& output)
+{
+    return outputFileName (output.namingTemplate, deliveredValues (metadata, naming, format, projectRate, output),
+                           naming, nullptr, false);
+}
+
+juce::String whyDeliveredNameIsCut (const juce::String& wholeFileName)
+{
+    const auto name = wholeFileName.upToLastOccurrenceOf (".", false, false);
+
+    if (name.length() > outputNameMaxLength)
+        return "it has " + juce::String (name.length()) + " characters, "
+             + juce::String (name.length() - outputNameMaxLength) + " more than the "
+             + juce::String (outputNameMaxLength) + " a delivered file name keeps";
+
+    if (! isFileNameLengthAllowed (wholeFileName))
+        return "with its extension it " + fileNameExcessText (wholeFileName);
+
+    return {};
 }
 
 juce::String deliveredSubFolder (const ExportSettings& settings, const OutputFormat& format, bool stemFile)

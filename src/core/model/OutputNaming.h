@@ -109,6 +109,19 @@ juce::String makeDeliveredFileName (const PresetMetadata& metadata,
                                     const OutputNameSource& output,
                                     juce::StringArray* unknownTokens = nullptr);
 
+// makeDeliveredFileName before its cut for length: the name the template asks for, whole, which
+// tells names alike in full from names only the cut makes alike.
+juce::String wholeDeliveredFileName (const PresetMetadata& metadata,
+                                     const NamingSettings& naming,
+                                     const OutputFormat& format,
+                                     double projectRate,
+                                     const OutputNameSource& output);
+
+// Why a delivered file of that whole name (extension included) is cut, to end a sentence: "it has
+// 119 characters, 11 more than the 108 a delivered file name keeps", or "with its extension it
+// takes 266 bytes, 11 more than the 255 a file name can hold"; empty when it is kept whole.
+juce::String whyDeliveredNameIsCut (const juce::String& wholeFileName);
+
 // Where the files of one format entry go below the cue's folder: the entry's sub-folder
 // and, for stems, the stems folder, joined with "/"; empty for the cue's folder itself.
 juce::String deliveredSubFolder (const ExportSettings& settings, const OutputFormat& format, bool stemFile);

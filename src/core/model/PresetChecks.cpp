@@ -202,7 +202,10 @@ ValidationResult validatePreset (const Preset& preset)
     auto result = validatePresetIdentity (preset);
     appendPrefixed (result, validatePresetSchema (preset), {});
     appendPrefixed (result, validatePresetSettings (preset), {});
-    result.errors.addArray (findOutputNameClashes (preset));
+
+    const auto names = findNameClashesBeforeCues (preset);
+    result.errors.addArray (names.presetErrors);
+    result.warnings.addArray (names.namesTooLong);
     return result;
 }
 

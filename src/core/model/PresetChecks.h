@@ -13,13 +13,15 @@ constexpr int writtenFormatCount = 2;
 
 // Everything that blocks or deserves a word before a preset is used: its identity,
 // the schema (under "Stem schema"), the export settings (under "Export settings")
-// and outputs of one cue that would share a file name.
+// and outputs of one cue that would share a file name, named before any cue fills the
+// empty fields (findNameClashesBeforeCues: its preset errors, and its names too long as
+// warnings).
 ValidationResult validatePreset (const Preset& preset);
 
-// validatePreset in its parts, in the order it gives them; the output-name clashes
-// (findOutputNameClashes) come last. The cues of one run are copies of one preset that
-// differ only in their alternative-mix members, which only the schema part reads, and in
-// their metadata, which only the output names read, so planning works out the rest once.
+// validatePreset in its parts, in the order it gives them; the output names come last. The
+// cues of one run are copies of one preset that differ only in their alternative-mix members,
+// which only the schema part reads, and in their metadata, which only the output names read,
+// so planning works out the rest once.
 ValidationResult validatePresetIdentity (const Preset& preset);
 ValidationResult validatePresetSchema (const Preset& preset);
 ValidationResult validatePresetSettings (const Preset& preset);

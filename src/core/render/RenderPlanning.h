@@ -100,8 +100,9 @@ RenderPlan buildRenderRequests (const Preset& preset,
                                 const juce::File& exportFolder,
                                 bool analysisOnly);
 
-/** What the preset of a request must pass: validatePreset, and no two files of one cue
-    with one name in one folder (the delivery errors of findNameClashes). */
+/** What the preset of a request must pass: validatePreset's checks, with the names judged
+    as the run writes them from the request's metadata (findNameClashes), and no two files of
+    one cue with one name in one folder (its delivery errors). */
 ValidationResult validateRequestPreset (const Preset& preset);
 
 /** The checks a request must pass before it is rendered, the path rule on every file it

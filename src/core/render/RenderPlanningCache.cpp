@@ -194,6 +194,7 @@ ValidationResult RenderPlanningCache::checkCuePreset (const Preset& cuePreset)
     if (clashesByMetadata.size() >= mostRemembered)
         clashesByMetadata.clear();
 
+    // The cue's metadata is what its files are named with: its names are judged as written.
     const auto key = metadataKey (cuePreset.metadata);
     auto clashes = clashesByMetadata.find (key);
 

@@ -377,3 +377,69 @@ TEST (PresetChecks, OutputsOfOneCueNeverShareAName)
         EXPECT_EQ (findNameClashes (preset).deliveryErrors.joinIntoString ("\n"), c.deliveryErrors.joinIntoString ("\n"));
     }
 }
+
+// Before any cue, placeholders stand in for the empty fields ("Project" for the project). When
+// one pushes the names past what a name holds, the cut alone makes them alike: each name it
+// cuts is said to be too long, as a warning, since what fills the field decides. Names cut
+// alike without a placeholder in them are written alike, and stay a clash.
+TEST (PresetChecks, APlaceholderThatCutsNamesAlikeMakesThemTooLongNotAClash)
+{
+    // Three CJK characters of three bytes each, 27 and 28 times.
+    const auto cjk = [] (int times)
+    {
+        return juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe6\xa3\xae\xe3\x81\xae\xe5\xa4\x9c"), times);
+    };
+
+    const auto tooLong = [] (const juce::String& subject, const juce::String& reason)
+    {
+        return subject + " would get a file name too long to keep whole once the empty metadata fields are filled in: "
+             + reason + ", so it would be cut.";
+    };
+
+    const auto bytes = [] (int length)
+    {
+        return "with its extension it takes " + juce::String (length) + " bytes, " + juce::String (length - 255)
+             + " more than the 255 a file name can hold";
+    };
+
+    const auto characters = [] (int length)
+    {
+        return "it has " + juce::String (length) + " characters, " + juce::String (length - 108)
+             + " more than the 108 a delivered file name keeps";
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<void (PresetMetadata&)> change;
+        juce::StringArray errors;
+        juce::StringArray warnings;
+    } cases[] {
+        { "the project's placeholder before a cue of 243 bytes",
+          [&] (PresetMetadata& m) { m.cue = cjk (27); },
+          {},
+          { tooLong ("The full mix", bytes (264)), tooLong ("Alternative mix 'No Drums'", bytes (264)),
+            tooLong ("Stem 'Strings'", bytes (266)), tooLong ("Stem 'Brass'", bytes (264)),
+            tooLong ("Stem 'Drums'", bytes (264)) } },
+        { "the project's placeholder before a cue of 100 characters",
+          [] (PresetMetadata& m) { m.cue = juce::String::repeatedString ("a", 100); },
+          {},
+          { tooLong ("The full mix", characters (117)), tooLong ("Alternative mix 'No Drums'", characters (117)),
+            tooLong ("Stem 'Strings'", characters (119)), tooLong ("Stem 'Brass'", characters (117)),
+            tooLong ("Stem 'Drums'", characters (117)) } },
+        { "a project of 252 bytes, no placeholder in the names",
+          [&] (PresetMetadata& m) { m.project = cjk (28); m.cue = "1M01"; },
+          { "The full mix and alternative mix 'No Drums' would get the same file name from the full mix naming template.",
+            "Stems 'Strings' and 'Brass' would get the same file name from the stem naming template.",
+            "Stems 'Strings' and 'Drums' would get the same file name from the stem naming template." },
+          {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto preset = makeValidPreset();
+        c.change (preset.metadata);
+        expectFindings (validatePreset (preset), c.errors, c.warnings);
+    }
+}

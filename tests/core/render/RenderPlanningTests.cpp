@@ -1,6 +1,8 @@
 #include "core/render/RenderPlanning.h"
 
 #include "core/model/BuiltInPresets.h"
+#include "core/model/PresetChecks.h"
+#include "core/render/DeliveredPaths.h"
 
 #include "core/audio/AudioTestFiles.h"
 #include "core/session/SessionTestSupport.h"
@@ -490,4 +492,85 @@ TEST (RenderPlanning, ASecondFormatNamingItsFilesLikeTheFirstStopsTheRun)
 
     preset.exportSettings.formats[1].subFolder = "Float";
     EXPECT_FALSE (buildRenderRequests (preset, tracks, { cue }, temp.folder, false).issues.errors.contains (sentence));
+}
+
+// A cue named with 81 characters of three bytes each leaves little room in a file name. With
+// the project field empty the run writes "<cue>_01_Perc.wav" and so on: cut, but kept apart by
+// their numbers, so the cue is planned and rendered like any other. A project text that takes
+// that room cuts every stem's name to the same text, which the run would write alike.
+TEST (RenderPlanning, OutputNamesAreJudgedAsTheRunWritesThem)
+{
+    // Three CJK characters, 27 times.
+    const auto longName = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe6\xa3\xae\xe3\x81\xae\xe5\xa4\x9c"), 27);
+    ASSERT_EQ (longName.length(), 81);
+    ASSERT_EQ ((int) longName.getNumBytesAsUTF8(), 243);
+
+    const struct
+    {
+        const char* name;
+        const char* project;
+        juce::String clash;
+    } cases[] {
+        { "project field empty", "", {} },
+        { "a project text the cut leaves no room after", "Project",
+          longName + ": Stems 'Percussion High' and 'Percussion Low' would get the same file name from the stem naming template." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::TempFolder temp;
+        auto preset = makeHybridOrchestraExamplePreset();
+        preset.metadata.project = c.project;
+
+        const auto longNamed = makeCue (longName);
+        const auto other = makeCue ("1M02");
+        std::vector<Track> tracks;
+
+        for (const auto& stem : preset.schema.stems)
+            tracks.push_back (makeTrack (stem.displayName + ".wav", stem.id, 2, 48000.0, 48000, longNamed.id));
+
+        tracks.push_back (makeTrack ("other.wav", preset.schema.stems[0].id, 2, 48000.0, 48000, other.id));
+
+        const auto plan = buildRenderRequests (preset, tracks, { longNamed, other }, temp.folder, false);
+        ASSERT_EQ (plan.requests.size(), 2u);
+        EXPECT_TRUE (plan.requests[1].usable) << plan.requests[1].issues.toText();
+
+        // Every file the run writes for the long-named cue, named by the render's own routine.
+        const auto& request = plan.requests[0].request;
+        const auto& settings = request.preset.exportSettings;
+        juce::StringArray names;
+
+        for (const int entry : writtenFormatEntries (settings))
+        {
+            for (const auto& output : deliveredOutputs (request))
+            {
+                juce::File folder;
+                juce::String error;
+                ASSERT_TRUE (deliveredFolder (request, settings.formats[(size_t) entry], output.kind, folder, error));
+                names.add (deliveredFile (request, folder, settings.formats[(size_t) entry], output.name)
+                               .getRelativePathFrom (temp.folder).toLowerCase());
+            }
+        }
+
+        ASSERT_EQ (names.size(), 17);
+        auto distinct = names;
+        distinct.removeDuplicates (false);
+
+        if (c.clash.isEmpty())
+        {
+            EXPECT_TRUE (plan.ok) << plan.issues.toText();
+            EXPECT_TRUE (plan.issues.errors.isEmpty()) << plan.issues.toText();
+            EXPECT_TRUE (validateRenderRequest (request).isValid()) << "checked again when the cue is rendered";
+            EXPECT_EQ (distinct.size(), names.size()) << names.joinIntoString ("\n");
+            EXPECT_TRUE (names.contains ((longName + "/STEMS/" + longName + "_01_Perc.wav").toLowerCase()))
+                << names.joinIntoString ("\n");
+        }
+        else
+        {
+            EXPECT_FALSE (plan.ok);
+            EXPECT_TRUE (plan.issues.errors.contains (c.clash)) << plan.issues.toText();
+            EXPECT_LT (distinct.size(), names.size());
+        }
+    }
 }
