@@ -88,10 +88,17 @@ namespace korvid::ui
         class OpenChooser final : private juce::Timer
         {
         public:
-            OpenChooser (const juce::String& chooserTitle, juce::Component* askingWindow,
+            OpenChooser (const juce::String& chooserTitle, juce::Component* askedBy, juce::Component* askingWindow,
                          ChooserFraming answerFraming, std::function<void (ChooserAnswer)> answer)
-                : title (chooserTitle), window (askingWindow), framing (answerFraming), onAnswer (std::move (answer))
+                : title (chooserTitle), asker (askedBy), window (askingWindow), framing (answerFraming),
+                  onAnswer (std::move (answer))
             {
+            }
+
+            /** Whether it was opened by that button: the same question from the same component. */
+            bool answers (const juce::String& question, juce::Component* askedBy) const
+            {
+                return question == title && asker.getComponent() == askedBy;
             }
 
             ~OpenChooser() override   { stopTimer(); }
@@ -122,12 +129,11 @@ namespace korvid::ui
                 bringProgramWindowsToFront (program.processId());
             }
 
-            const juce::String title;
-
         private:
             void timerCallback() override;
 
-            const juce::Component::SafePointer<juce::Component> window;
+            const juce::String title;
+            const juce::Component::SafePointer<juce::Component> asker, window;
             const ChooserFraming framing;
             ChildProgram program;
             std::function<void (ChooserAnswer)> onAnswer;
@@ -185,10 +191,10 @@ namespace korvid::ui
                 answerNow (std::move (answer));
         }
 
-        OpenChooser* findOpenChooser (const juce::String& title)
+        OpenChooser* findOpenChooser (const juce::String& title, juce::Component* askedBy)
         {
             for (auto& open : openChoosers())
-                if (open->title == title)
+                if (open->answers (title, askedBy))
                     return open.get();
 
             return nullptr;
@@ -281,7 +287,7 @@ namespace korvid::ui
     {
         // A second press of the button whose chooser is still open, perhaps out of sight:
         // that chooser answers, and it is brought to the front.
-        if (auto* open = findOpenChooser (request.title))
+        if (auto* open = findOpenChooser (request.title, owner))
         {
             open->bringToFront();
             return true;
@@ -306,7 +312,7 @@ namespace korvid::ui
                               "--attach=" + std::to_string ((juce::pointer_sized_uint) window->getWindowHandle()));
         }
 
-        auto open = std::make_unique<OpenChooser> (request.title, window, desktopChooserFraming (chooser, several),
+        auto open = std::make_unique<OpenChooser> (request.title, owner, window, desktopChooserFraming (chooser, several),
                                                    std::move (onAnswer));
 
         if (! open->start (arguments, environment))

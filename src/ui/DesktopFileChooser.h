@@ -38,8 +38,9 @@ namespace korvid::ui
     /** Opens the chooser for the request, held in front of the window of `owner` (may be null:
         the active window), which stays free. `onAnswer` runs later on the message thread with
         what was chosen: nothing when it was cancelled, or closed by cancelOpenDesktopChoosers().
-        While a chooser of the same title is still open (the same button pressed again), that
-        one is brought to the front instead and `onAnswer` is never called: the open one answers.
+        While a chooser of the same title asked for by the same `owner` is still open (the same
+        button pressed again), that one is brought to the front instead and `onAnswer` is never
+        called: the open one answers.
         False when it could not be started; then `onAnswer` is never called. */
     bool openDesktopChooser (DesktopChooser chooser, const FileRequest& request, bool several,
                              juce::Component* owner, std::function<void (ChooserAnswer)> onAnswer);

@@ -348,16 +348,25 @@ namespace
         test::pumpMessages (300);
         EXPECT_EQ (testsupport::childProcessesNamed ("zenity"), std::vector<pid_t> { first });
 
-        // Another button's chooser opens beside it.
+        // Another button's chooser opens beside it: another question, or the same one asked
+        // by another component (a second format row's button).
         standIn.answerWith (Answer::wait);
         dialogs.chooseFiles (addFiles, [&] (juce::Array<juce::File>) { ++otherAnswers; });
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
         EXPECT_EQ (testsupport::childProcessesNamed ("zenity").size(), 2u);
 
+        juce::Component secondRow;
+        standIn.answerWith (Answer::wait);
+        dialogs.setOwner (&secondRow);
+        dialogs.chooseFile (addFolder, [&] (juce::File) { ++otherAnswers; });
+        dialogs.setOwner (nullptr);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        EXPECT_EQ (testsupport::childProcessesNamed ("zenity").size(), 3u);
+
         EXPECT_TRUE (cancelOpenDesktopChoosers());
         test::pumpMessages (50);
         EXPECT_EQ (answers, 1);
-        EXPECT_EQ (otherAnswers, 1);
+        EXPECT_EQ (otherAnswers, 2);
     }
 
     // A chooser still open when the program quits is ended, and its caller hears a cancel.
