@@ -10,6 +10,8 @@
 #include "ui/JuceDialogs.h"
 #include "ui/SaveTargets.h"
 
+#include <algorithm>
+
 namespace korvid::ui
 {
     namespace
@@ -690,10 +692,41 @@ namespace korvid::ui
     //==============================================================================
     void AppState::setLastReport (BatchReport&& report)
     {
+        std::shared_ptr<const BatchReport> replaced;
+
+        for (const auto& weakHold : reportHolds)
+        {
+            if (const auto hold = weakHold.lock())
+            {
+                if (replaced == nullptr)
+                    replaced = std::make_shared<const BatchReport> (std::move (lastReport));
+
+                hold->replaced = replaced;
+            }
+        }
+
+        reportHolds.clear();
         lastReport = std::move (report);
         hasReport = true;
         ++reportNumber;
         sendChangeMessage();
+    }
+
+    std::shared_ptr<AppState::ReportHold> AppState::holdReport()
+    {
+        auto hold = std::make_shared<ReportHold>();
+
+        // Holds whose questions were answered go, so the list stays as short as the open ones.
+        reportHolds.erase (std::remove_if (reportHolds.begin(), reportHolds.end(),
+                                           [] (const auto& weakHold) { return weakHold.expired(); }),
+                           reportHolds.end());
+        reportHolds.push_back (hold);
+        return hold;
+    }
+
+    const BatchReport& AppState::heldReport (const ReportHold& hold) const
+    {
+        return hold.replaced != nullptr ? *hold.replaced : lastReport;
     }
 
     void AppState::setOutputFolder (const juce::File& folder)

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace korvid::ui
 {
@@ -136,8 +137,23 @@ namespace korvid::ui
             at once when the lock was free, else up to FolderLock::defaultTimeoutMs later. */
         void saveSettingsThen (std::function<void (SettingsFile::SaveEnd)> done);
 
-        /** Keeps the report, sets hasReport, counts it in reportNumber and broadcasts. */
+        /** Keeps the report, sets hasReport, counts it in reportNumber and broadcasts. The
+            report it replaces moves into every hold taken on it. */
         void setLastReport (BatchReport&& report);
+
+        /** A hold on the report held now, for a question about it still open (a save chooser
+            leaves the window free, and another render may end before it answers). Nothing is
+            copied: only when another report takes its place does the one held move into it. */
+        struct ReportHold
+        {
+            std::shared_ptr<const BatchReport> replaced;    // set once another report took its place
+        };
+
+        std::shared_ptr<ReportHold> holdReport();
+
+        /** The report the hold was taken on: lastReport as it stands while it is that one (a
+            delivered file renamed since under its new name), else the one kept in the hold. */
+        const BatchReport& heldReport (const ReportHold& hold) const;
         void setOutputFolder (const juce::File& folder);
 
         /** Renames a delivered file of the last report; see BatchReport::renameWrittenFile.
@@ -241,6 +257,7 @@ namespace korvid::ui
         };
 
         mutable StoredCopy storedCopy;
+        std::vector<std::weak_ptr<ReportHold>> reportHolds;   // on lastReport, while their questions are open
         int projectOpenings = 0;      // counts opens: the answer of an older one is dropped
         int projectGeneration = 0;    // counts the sessions projects have replaced
         bool openingProject = false;

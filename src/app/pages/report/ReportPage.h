@@ -2,7 +2,6 @@
 
 #include "core/audio/Spectrogram.h"
 #include "core/audio/WaveformOverview.h"
-#include "core/report/BatchReport.h"
 #include "core/report/CueReport.h"
 #include "ui/SpectrogramView.h"
 #include "ui/TextBlock.h"
@@ -146,16 +145,6 @@ namespace korvid::ui
         juce::String getTooltipForRow (int row) override;
 
     private:
-        /** The report on the page when a save was asked for, kept with the question. */
-        struct AskedReport
-        {
-            std::shared_ptr<const BatchReport> report;
-            int number = 0;
-        };
-
-        AskedReport reportAskedFor() const;
-        const BatchReport& reportToSave (const AskedReport& asked) const;
-
         void changeListenerCallback (juce::ChangeBroadcaster* source) override;
         void timerCallback() override;
 

@@ -44,22 +44,6 @@ namespace korvid::ui
     }
 
     //==============================================================================
-    ReportPage::AskedReport ReportPage::reportAskedFor() const
-    {
-        return { std::make_shared<const BatchReport> (appState.lastReport), appState.reportNumber };
-    }
-
-    const BatchReport& ReportPage::reportToSave (const AskedReport& asked) const
-    {
-        // The chooser leaves the window free: another render may end before it answers, and
-        // the file named for the report asked for must hold that one. The same report is read
-        // as it stands now, a delivered file renamed since under its new name.
-        if (appState.hasReport && appState.reportNumber == asked.number)
-            return appState.lastReport;
-
-        return *asked.report;
-    }
-
     void ReportPage::saveText()
     {
         if (! appState.hasReport)
@@ -71,16 +55,18 @@ namespace korvid::ui
         request.start = reportSaveFolder (appState.outputFolder).getChildFile (juce::String (AppState::applicationName) + " report.txt");
         request.pattern = "*.txt";
 
+        // The chooser leaves the window free: the file named for this report holds this one,
+        // even when another render has ended before it answers.
         const ScopedDialogOwner owner (*appState.dialogs, this);
         appState.dialogs->chooseFile (request, [safeThis = juce::Component::SafePointer<ReportPage> (this),
-                                                asked = reportAskedFor()] (juce::File file)
+                                                held = appState.holdReport()] (juce::File file)
         {
             if (safeThis == nullptr || file == juce::File())
                 return;
 
             juce::String error;
 
-            if (! writeReportText (file, safeThis->reportToSave (asked).toText(), error))
+            if (! writeReportText (file, safeThis->appState.heldReport (*held).toText(), error))
                 safeThis->showWarning ("The report was not saved", error);
         });
     }
@@ -96,16 +82,18 @@ namespace korvid::ui
         request.start = fileInFolder (reportSaveFolder (appState.outputFolder), reportFileName (appState.lastReport));
         request.pattern = "*.html";
 
+        // The chooser leaves the window free: the file named for this report holds this one,
+        // even when another render has ended before it answers.
         const ScopedDialogOwner owner (*appState.dialogs, this);
         appState.dialogs->chooseFile (request, [safeThis = juce::Component::SafePointer<ReportPage> (this),
-                                                asked = reportAskedFor()] (juce::File file)
+                                                held = appState.holdReport()] (juce::File file)
         {
             if (safeThis == nullptr || file == juce::File())
                 return;
 
             juce::String error;
 
-            if (! writeHtmlReport (safeThis->reportToSave (asked), file, error, reportPageOptions()))
+            if (! writeHtmlReport (safeThis->appState.heldReport (*held), file, error, reportPageOptions()))
                 safeThis->showWarning ("The report was not saved", error);
         });
     }
