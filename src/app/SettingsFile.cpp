@@ -3,9 +3,9 @@
 #include "core/platform/FolderLock.h"
 #include "core/platform/SafeFileWriter.h"
 #include "core/storage/DocumentReading.h"
+#include "core/storage/SettingsDocument.h"
 
 #include <utility>
-#include "core/storage/SettingsDocument.h"
 
 namespace korvid::ui
 {

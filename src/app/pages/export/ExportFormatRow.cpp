@@ -253,32 +253,29 @@ namespace korvid::ui
                                                      const juce::String& askedOwner)
     {
         const auto root = exportFolder ? exportFolder() : juce::File();
-        juce::String refusal;
+        const auto refuse = [this] (const juce::String& title, const juce::String& message)
+        {
+            const ScopedDialogOwner dialogOwner (dialogs, this);
+            dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, title, message);
+        };
 
         // The chooser leaves the window free: the row may show another project's or preset's
         // format by now, or the folder was chosen inside an export folder no longer in force.
         if ((settingsOwner ? settingsOwner() : juce::String()) != askedOwner)
-            refusal = "Another project or preset was opened while the file chooser was open. Choose the sub-folder "
-                      "again if you want it in this one.";
-        else if (root != askedRoot)
-            refusal = "The export folder changed while the file chooser was open. Choose the sub-folder again inside "
-                      "the one in force now.";
-        else if (root.isDirectory() && isWithinFolder (root, folder) && folder != root)
-        {
-            subFolderEditor.setText (folder.getRelativePathFrom (root).replaceCharacter ('\\', '/'),
-                                     juce::dontSendNotification);
-            changed();
-            return;
-        }
+            return refuse ("The sub-folder was not set", "Another project or preset was opened while the file chooser "
+                                                         "was open. Choose the sub-folder again if you want it in this one.");
 
-        const ScopedDialogOwner dialogOwner (dialogs, this);
+        if (root != askedRoot)
+            return refuse ("The sub-folder was not set", "The export folder changed while the file chooser was open. "
+                                                         "Choose the sub-folder again inside the one in force now.");
 
-        if (refusal.isNotEmpty())
-            dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "The sub-folder was not set", refusal);
-        else
-            dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "That folder is not inside the export folder",
-                                 "A format's sub-folder has to sit underneath the export folder. Pick a folder inside "
-                                 "it, or type a relative name.");
+        if (! root.isDirectory() || ! isWithinFolder (root, folder) || folder == root)
+            return refuse ("That folder is not inside the export folder",
+                           "A format's sub-folder has to sit underneath the export folder. Pick a folder inside it, "
+                           "or type a relative name.");
+
+        subFolderEditor.setText (folder.getRelativePathFrom (root).replaceCharacter ('\\', '/'), juce::dontSendNotification);
+        changed();
     }
 
     void ExportPage::FormatRow::resized()
