@@ -428,8 +428,8 @@ namespace korvid::ui
         juce::String error;
         ProjectFile project;
         ProjectOpenNotes notes;
-        juce::StringArray savedTracksOnDisk;   // saved track paths that name a file now
-        juce::StringPairArray savedTracksUnknown { false };   // those the disk would not tell of, with why
+        SavedTakesOnDisk savedTakes;
+        std::vector<PathNotShown> foldersNotShown;   // saved folders the disk would not show
         PreparedImport folders;
         bool replacing = false;                // its first step has emptied the list
     };
@@ -439,7 +439,7 @@ namespace korvid::ui
         /** Everything of opening a project that reads the disk; touches no session. */
         void readAndPrepareProject (const juce::File& file, const KeywordMatcher& matcher, const CancelTest& shouldStop,
                                     juce::String& error, ProjectLoadResult& result, PreparedImport& folders,
-                                    juce::StringArray& savedTracksOnDisk, juce::StringPairArray& savedTracksUnknown)
+                                    SavedTakesOnDisk& savedTakes)
         {
             if (! file.existsAsFile())
             {
@@ -477,20 +477,7 @@ namespace korvid::ui
             // Only the others may be called missing later: a saved take the list lacks for
             // another reason (the track limit, a name imports skip) is still where it was, and
             // one in a folder this user may not search may well be.
-            for (const auto& saved : result.project.tracks)
-            {
-                if (! juce::File::isAbsolutePath (saved.path))
-                    continue;
-
-                std::error_code why;
-
-                switch (filePresence (juce::File (saved.path), why))
-                {
-                    case FilePresence::present: savedTracksOnDisk.add (saved.path); break;
-                    case FilePresence::unknown: savedTracksUnknown.set (saved.path, systemErrorText (why)); break;
-                    case FilePresence::absent:  break;
-                }
-            }
+            savedTakes = findSavedTakesOnDisk (result.project);
         }
     }
 
@@ -512,10 +499,11 @@ namespace korvid::ui
             auto opened = std::make_shared<OpenedProject>();
             ProjectLoadResult result;
             readAndPrepareProject (file, matcher, shouldStop, opened->error, result, opened->folders,
-                                   opened->savedTracksOnDisk, opened->savedTracksUnknown);
+                                   opened->savedTakes);
             opened->ok = result.ok && ! opened->folders.cancelled;
             opened->project = std::move (result.project);
             opened->notes.missingSources = std::move (result.missingFolders);
+            opened->foldersNotShown = std::move (result.foldersNotShown);
             const bool stopped = isCancelled (shouldStop);
 
             // In three messages, so that the window never stands still for long: the list
@@ -584,18 +572,24 @@ namespace korvid::ui
         juce::StringArray notFound;
         session.restoreProjectSettings (opened.project, notFound);
 
-        // A saved take the list lacks is missing only when it is gone from the disk; one that
-        // is still there is named with why, since the next save would drop it unsaid.
+        // What the disk would not show is kept as it was saved, so that a save writes it back;
+        // it is not what the user removed.
+        session.keepProjectPart (keptProjectPart (opened.project, opened.foldersNotShown, opened.folders,
+                                                  opened.savedTakes, notFound, opened.notes.keptNotShown));
+
+        // Any other saved take the list lacks is missing only when it is gone from the disk;
+        // one that is still there is named with why, since the next save would drop it unsaid.
         const bool listIsFull = (int) session.getTracks().size() >= Session::maxTracks;
+        const auto& kept = session.getKeptProjectPart().tracks;
 
         for (const auto& path : notFound)
         {
-            if (opened.savedTracksOnDisk.contains (path))
+            if (std::any_of (kept.begin(), kept.end(), [&path] (const ProjectTrack& take) { return take.path == path; }))
+                continue;
+
+            if (opened.savedTakes.present.contains (path))
                 opened.notes.takesLeftOut.add (path + ": "
                                                + whySavedTakeIsNotListed (juce::File (path), opened.project, listIsFull));
-            else if (opened.savedTracksUnknown.containsKey (path))
-                opened.notes.takesLeftOut.add (path + ": Its folder cannot be read (" + opened.savedTracksUnknown[path]
-                                               + "), so it may still be there.");
             else
                 opened.notes.missingSources.addIfNotAlreadyThere (path);
         }

@@ -32,10 +32,17 @@ namespace korvid::ui
         if (! notes.missingSources.isEmpty())
         {
             message.title = "Some sources were not found";
-            sections.add ((notes.takesLeftOut.isEmpty() ? "Everything else was restored. " : "")
+            sections.add ((notes.takesLeftOut.isEmpty() && notes.keptNotShown.isEmpty() ? "Everything else was restored. " : "")
                           + juce::String ("These are not where the project says they are:\n\n")
                           + notes.missingSources.joinIntoString ("\n"));
         }
+
+        // Not delivered until the folders can be read, but not lost either.
+        addWarningSection (message, sections, "Some folders could not be read",
+                           "These takes and folders are in the project, but the disk would not show them now. The "
+                           "project keeps them as they were saved, with their assignments and locks, and a save "
+                           "keeps them too; they come back into the list when the project is opened again once "
+                           "their folders can be read. Until then a render leaves them out:", notes.keptNotShown);
 
         addWarningSection (message, sections, "Some takes were left out of the list",
                            "These takes are where the project says, but the list lacks them; a save now leaves "

@@ -13,11 +13,12 @@ namespace korvid::ui
         juce::StringArray takesLeftOut;     // "path: why", saved takes on the disk the list lacks
         juce::StringArray importProblems;   // the sentences of the import of the project's folders
         juce::StringArray takesNotInProject;   // listed takes the saved project did not hold
+        juce::StringArray keptNotShown;     // "path: why", saved takes and folders the disk would not show, kept
 
         bool isEmpty() const noexcept
         {
             return missingSources.isEmpty() && takesLeftOut.isEmpty() && importProblems.isEmpty()
-                && takesNotInProject.isEmpty();
+                && takesNotInProject.isEmpty() && keptNotShown.isEmpty();
         }
     };
 

@@ -1253,53 +1253,100 @@ namespace
         }
     }
 
-    // A project's folder that can no longer be listed (another user's now, a drive from another
-    // machine) is named with the system's reason in what the open found; the rest opens. Its
-    // take is not called missing: it may well be there, and the open says so.
-    TEST_F (AppStateProjectTest, AProjectFolderThatCannotBeListedIsNamedWhenTheProjectOpens)
+    // A project's folder that can no longer be listed or searched (another user's now, a drive
+    // from another machine, an album after `chmod -R 644`) is named with the system's reason in
+    // what the open found; the rest opens. Its take is neither called missing nor dropped: a
+    // save keeps it, its folder and its cue as they were saved, with the lock, so the project
+    // holds them again once the folder can be read.
+    TEST_F (AppStateProjectTest, AProjectFolderThatCannotBeReadIsNamedAndKeptByASave)
     {
-        const auto locked = root.getChildFile ("Cue 2");
+        const auto shelf = root.getChildFile ("Shelf");
+        const auto locked = shelf.getChildFile ("Cue 2");
         ASSERT_TRUE (locked.createDirectory());
         const auto horns = locked.getChildFile ("Horns.wav");
         ASSERT_TRUE (test::writeWav (horns, test::makeConstant (1, 480, 0.25f), 48000.0, 16));
 
+        const auto trackOf = [] (const Session& session, const juce::File& take) -> const Track*
+        {
+            for (const auto& track : session.getTracks())
+                if (track.file == take)
+                    return &track;
+
+            return nullptr;
+        };
+
         auto& s = start();
+        s.session.setPreset (makeHybridOrchestraExamplePreset());
         s.session.importFiles ({ cueFolder.getFullPathName(), locked.getFullPathName() }, true);
         ASSERT_EQ ((int) s.session.getTracks().size(), 2);
+
+        // A lock on a stem the name would never match, and a cue of its own name, off.
+        const auto lockedStem = s.session.getPreset().schema.stems.back().id;
+        const auto* hornsTrack = trackOf (s.session, horns);
+        ASSERT_NE (hornsTrack, nullptr);
+        s.session.assignTracks (juce::StringArray (hornsTrack->id), lockedStem, true);
+        ASSERT_TRUE (s.session.renameCue (hornsTrack->cueId, "Horn Call"));
+        s.session.setCueIncluded (hornsTrack->cueId, false);
 
         const auto file = root.getChildFile ("Film.vlpr");
         juce::String error;
         ASSERT_TRUE (s.saveProject (file, error)) << error;
 
+        const auto listingRefused = "'" + locked.getFullPathName() + "' could not be listed: permission denied; the "
+                                    "takes in it were not imported.";
+        const auto takeKept = horns.getFullPathName() + ": Its folder cannot be read (permission denied).";
+        const auto folderKept = locked.getFullPathName() + ": The folder cannot be reached (permission denied).";
+
         const struct
         {
+            const char* label;
+            juce::File folderLocked;
             mode_t mode;
-            juce::String takeLeftOut;   // what is said of the take
+            juce::StringArray importProblems, kept;
         } cases[] = {
-            { 0311, horns.getFullPathName() + ": The import of its folder did not take it." },
-            { 0, horns.getFullPathName() + ": Its folder cannot be read (permission denied), so it may still be there." },
+            { "no permission at all", locked, 0, { listingRefused }, { takeKept } },
+            { "enterable, not listable", locked, 0311, { listingRefused }, { takeKept } },
+            { "readable, not searchable", locked, 0644, { listingRefused }, { takeKept } },
+            { "behind a folder that is readable, not searchable", shelf, 0644, {}, { takeKept, folderKept } },
         };
 
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (c.mode == 0 ? "no permission at all" : "enterable, not listable");
+            SCOPED_TRACE (c.label);
             restart();
 
             ui::ProjectOpenNotes notes;
+            const auto savedAgain = root.getChildFile ("Film again.vlpr");
             {
                 const korvid::test::SessionWorkerPermissions onWorker (state->sessionJobs);
-                const korvid::test::UnlistableFolder unlistable (locked, c.mode);
+                const korvid::test::UnlistableFolder unlistable (c.folderLocked, c.mode);
                 ASSERT_TRUE (unlistable.isInForce());
                 ASSERT_TRUE (korvid::test::openProjectAndWait (*state, file, error, notes)) << error;
+
+                EXPECT_EQ (notes.importProblems, c.importProblems);
+                EXPECT_EQ (notes.keptNotShown, c.kept);
+                EXPECT_TRUE (notes.missingSources.isEmpty()) << notes.missingSources.joinIntoString ("\n");
+                EXPECT_TRUE (notes.takesLeftOut.isEmpty()) << notes.takesLeftOut.joinIntoString ("\n");
+                ASSERT_EQ (state->session.getTracks().size(), 1u);
+                EXPECT_EQ (state->session.getTracks()[0].file, cueFolder.getChildFile ("Violins.wav"));
+
+                // An ordinary save while the folder still cannot be read.
+                ASSERT_TRUE (state->saveProject (savedAgain, error)) << error;
             }
 
-            EXPECT_EQ (notes.importProblems.joinIntoString ("\n"),
-                       "'" + locked.getFullPathName() + "' could not be listed: permission denied; the takes in it were "
-                       "not imported.");
-            EXPECT_TRUE (notes.missingSources.isEmpty()) << notes.missingSources.joinIntoString ("\n");
-            EXPECT_EQ (notes.takesLeftOut, juce::StringArray (c.takeLeftOut));
-            ASSERT_EQ (state->session.getTracks().size(), 1u);
-            EXPECT_EQ (state->session.getTracks()[0].file, cueFolder.getChildFile ("Violins.wav"));
+            restart();
+            ASSERT_TRUE (korvid::test::openProjectAndWait (*state, savedAgain, error, notes)) << error;
+            EXPECT_TRUE (notes.isEmpty()) << describeProjectOpen (notes)->text;
+            ASSERT_EQ (state->session.getTracks().size(), 2u);
+
+            const auto* back = trackOf (state->session, horns);
+            ASSERT_NE (back, nullptr);
+            EXPECT_EQ (back->stemId, lockedStem);
+            EXPECT_EQ (back->source, AssignmentSource::locked);
+            const auto* cue = state->session.findCue (back->cueId);
+            ASSERT_NE (cue, nullptr);
+            EXPECT_EQ (cue->name, "Horn Call");
+            EXPECT_FALSE (cue->included);
         }
     }
 

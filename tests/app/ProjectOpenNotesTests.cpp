@@ -16,6 +16,10 @@ namespace
                                          "folders, or were removed from the list before the save), but they are in the "
                                          "list now and a render delivers them with the rest. Remove any you do not want:"
                                          "\n\n");
+        const juce::String kept ("These takes and folders are in the project, but the disk would not show them now. "
+                                 "The project keeps them as they were saved, with their assignments and locks, and a "
+                                 "save keeps them too; they come back into the list when the project is opened again "
+                                 "once their folders can be read. Until then a render leaves them out:\n\n");
 
         const struct
         {
@@ -25,30 +29,36 @@ namespace
             const char* title;
             juce::String text;
         } cases[] = {
-            { "only missing", { { "/a/Gone.wav" }, {}, {}, {} }, info, "Some sources were not found",
+            { "only missing", { { "/a/Gone.wav" }, {}, {}, {}, {} }, info, "Some sources were not found",
               "Everything else was restored. These are not where the project says they are:\n\n/a/Gone.wav" },
-            { "only left out", { {}, { "/a/B_splitted.wav: Why." }, {}, {} }, warning, "Some takes were left out of the list",
+            { "only left out", { {}, { "/a/B_splitted.wav: Why." }, {}, {}, {} }, warning, "Some takes were left out of the list",
               "These takes are where the project says, but the list lacks them; a save now leaves them and their "
               "assignments out of the project:\n\n/a/B_splitted.wav: Why." },
-            { "missing and left out", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, {}, {} }, warning,
+            { "missing and left out", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, {}, {}, {} }, warning,
               "Some sources were not found",
               "These are not where the project says they are:\n\n/a/Gone.wav\n\nThese takes are where the project "
               "says, but the list lacks them; a save now leaves them and their assignments out of the project:"
               "\n\n/a/Z.wav: Why." },
-            { "only the import's problems", { {}, {}, { "Bad.wav: Unreadable." }, {} }, warning,
+            { "only the import's problems", { {}, {}, { "Bad.wav: Unreadable." }, {}, {} }, warning,
               "Some files could not be imported", "Reading the project's folders also found:\n\nBad.wav: Unreadable." },
-            { "missing and the import's problems", { { "/a/Gone.wav" }, {}, { "Bad.wav: Unreadable." }, {} }, warning,
+            { "missing and the import's problems", { { "/a/Gone.wav" }, {}, { "Bad.wav: Unreadable." }, {}, {} }, warning,
               "Some sources were not found",
               "Everything else was restored. These are not where the project says they are:\n\n/a/Gone.wav\n\n"
               "Reading the project's folders also found:\n\nBad.wav: Unreadable." },
-            { "only takes the project did not hold", { {}, {}, {}, { "/a/Alt.wav", "/a/New.wav" } }, warning,
+            { "only takes the project did not hold", { {}, {}, {}, { "/a/Alt.wav", "/a/New.wav" }, {} }, warning,
               "Some takes were not in the project", notInProject + "/a/Alt.wav\n/a/New.wav" },
-            { "every kind", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, { "Bad.wav: Unreadable." }, { "/a/New.wav" } },
+            { "every kind", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, { "Bad.wav: Unreadable." }, { "/a/New.wav" }, {} },
               warning, "Some sources were not found",
               "These are not where the project says they are:\n\n/a/Gone.wav\n\nThese takes are where the project "
               "says, but the list lacks them; a save now leaves them and their assignments out of the project:"
               "\n\n/a/Z.wav: Why.\n\n" + notInProject + "/a/New.wav\n\nReading the project's folders also found:"
               "\n\nBad.wav: Unreadable." },
+            // Kept, not lost: the box must not tell the user a save drops them.
+            { "kept because the disk would not show them", { {}, {}, {}, {}, { "/a/Cue 2/Horns.wav: Why." } }, warning,
+              "Some folders could not be read", kept + "/a/Cue 2/Horns.wav: Why." },
+            { "missing and kept", { { "/a/Gone.wav" }, {}, {}, {}, { "/a/Cue 2: Why." } }, warning,
+              "Some sources were not found",
+              "These are not where the project says they are:\n\n/a/Gone.wav\n\n" + kept + "/a/Cue 2: Why." },
         };
 
         for (const auto& c : cases)

@@ -11,10 +11,11 @@
 
 namespace korvid::test
 {
-    /** Takes the read permission of a folder away for the life of the object, so that its
-        names cannot be listed, as in a folder of another user, then gives it back. The mode
-        says what is left: 0 nothing, 0311 entering it (a name known beforehand can still be
-        reached).
+    /** Takes the read or the search permission of a folder away for the life of the object,
+        so that what is in it cannot be listed, as in a folder of another user, then gives it
+        back. The mode says what is left: 0 nothing, 0311 entering it (a name known beforehand
+        can still be reached), 0644 or 0444 reading its names but looking none of them up (what
+        `chmod -R 644` leaves on every folder).
 
         The permission holds for the calling thread even when it runs as root (see
         FolderPermissionsForRoot); a listing on another thread needs a FolderPermissionsForRoot
@@ -23,8 +24,8 @@ namespace korvid::test
     class UnlistableFolder
     {
     public:
-        UnlistableFolder (const juce::File& folderToLock, mode_t mode)
-            : folder (folderToLock.getFullPathName().toStdString())
+        UnlistableFolder (const juce::File& folderToLock, mode_t modeLeft)
+            : folder (folderToLock.getFullPathName().toStdString()), mode (modeLeft)
         {
             ::chmod (folder.c_str(), mode);
         }
@@ -36,6 +37,18 @@ namespace korvid::test
 
         bool isInForce() const
         {
+            if ((mode & 0100) == 0)
+            {
+                struct stat info;
+                const auto probe = folder + "/probe";
+
+                if (::lstat (probe.c_str(), &info) == 0 || errno != EACCES)
+                    return false;
+
+                if ((mode & 0400) != 0)
+                    return true;
+            }
+
             auto* listing = ::opendir (folder.c_str());
 
             if (listing == nullptr)
@@ -52,5 +65,6 @@ namespace korvid::test
         // Declared first: permissions hold before the folder is locked and until it is open again.
         FolderPermissionsForRoot permissions;
         std::string folder;
+        mode_t mode;
     };
 }

@@ -2,6 +2,8 @@
 
 #include "core/audio/AudioFormats.h"
 #include "core/audio/AudioLimits.h"
+#include "core/platform/FilePresence.h"
+#include "core/platform/SystemErrorText.h"
 
 #include <locale>
 #include <memory>
@@ -87,10 +89,14 @@ bool probeAudioFile (const juce::File& file, AudioFileInfo& info, juce::String& 
 {
     error.clear();
 
-    if (! file.existsAsFile())
+    // A take in a folder this user may not search is there as far as anyone can tell.
+    std::error_code why;
+
+    switch (filePresence (file, why))
     {
-        error = "The file does not exist.";
-        return false;
+        case FilePresence::present: break;
+        case FilePresence::unknown: error = "The file could not be reached: " + systemErrorText (why) + "."; return false;
+        case FilePresence::absent:  error = "The file does not exist."; return false;
     }
 
     const auto size = file.getSize();

@@ -240,6 +240,20 @@ FolderListing listFolder (const juce::File& folder, LinksInListing links)
         std::error_code statusError;
         auto type = entry.symlink_status (statusError).type();
 
+        // The names can be read but not looked up (a folder that may be read and not searched,
+        // such as one left in mode 644): what they are, and the files themselves, stay out of
+        // reach, so nothing of the folder can be used.
+        if (statusError && statusError != std::errc::no_such_file_or_directory)
+        {
+            FolderListing unsearched;
+            unsearched.error = statusError;
+            return unsearched;
+        }
+
+        // Gone between the listing and the look-up.
+        if (statusError)
+            continue;
+
         if (links == LinksInListing::follow && type == fs::file_type::symlink)
         {
             const auto target = entry.status (statusError);

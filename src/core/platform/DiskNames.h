@@ -74,7 +74,9 @@ struct FolderListing
     /** Those of the names above that are folders (links to folders too when links are followed). */
     juce::StringArray folderNamesThatAreNotText;
 
-    /** False when the folder itself could not be listed (gone, not a folder, no permission). */
+    /** False when the folder itself could not be listed (gone, not a folder, no permission),
+        or when its names could be read but not looked up (no permission to search it): then
+        nothing of it is listed. */
     bool listed = false;
 
     /** The system's reason when the folder could not be listed, or when its listing stopped

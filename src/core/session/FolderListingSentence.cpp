@@ -19,4 +19,9 @@ juce::String sentenceForIncompleteListing (const juce::String& shownFolder, cons
     return {};
 }
 
+juce::String sentenceForUnreachablePath (const juce::String& shownPath, const std::error_code& why)
+{
+    return "'" + shownPath + "' could not be reached: " + systemErrorText (why) + "; nothing there was imported.";
+}
+
 } // namespace korvid

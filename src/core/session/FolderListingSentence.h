@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <system_error>
+
 namespace korvid
 {
 
@@ -11,5 +13,9 @@ namespace korvid
     system's reason; the folder is named as `shownFolder`. Empty when the whole folder was
     listed. */
 juce::String sentenceForIncompleteListing (const juce::String& shownFolder, const FolderListing& listing);
+
+/** What an import says of a path the disk would not look up, so that whether it is a file or
+    a folder cannot be told (a folder on its way may not be searched), with the system's reason. */
+juce::String sentenceForUnreachablePath (const juce::String& shownPath, const std::error_code& why);
 
 } // namespace korvid

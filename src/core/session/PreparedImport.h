@@ -3,6 +3,7 @@
 #include "core/audio/AudioFileInfo.h"
 #include "core/audio/CancelTest.h"
 #include "core/model/StemSchema.h"
+#include "core/platform/FilePresence.h"
 #include "core/session/ImportResult.h"
 #include "core/session/KeywordMatcher.h"
 
@@ -49,6 +50,10 @@ struct PreparedImport
     ImportRequest request;
     std::vector<ImportCandidate> candidates;
     ImportResult scanned;
+    // The folders the scan could not list or search, or listed only in part, and the paths
+    // whose kind the disk would not tell: what is in them is still there as far as anyone
+    // can tell, only not imported.
+    std::vector<PathNotShown> foldersNotRead;
     // The automatic assignment after the import, done ahead: the match of every readable
     // file's name and every held file's name, by file name, with the request's schema.
     std::map<juce::String, MatchResult> matchesByName;

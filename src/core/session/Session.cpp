@@ -121,6 +121,9 @@ void Session::removeTracks (const juce::StringArray& trackIds)
 
 void Session::clear()
 {
+    // Emptying the list empties the project, what it keeps aside too.
+    keptFromProject = {};
+
     if (tracks.empty())
         return;
 

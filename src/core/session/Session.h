@@ -7,6 +7,7 @@
 #include "core/session/KeywordMatcher.h"
 #include "core/session/PreparedImport.h"
 #include "core/session/Track.h"
+#include "core/storage/ProjectFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,8 +16,6 @@
 
 namespace korvid
 {
-
-struct ProjectFile;
 
 /** The open project in memory: the current preset, the imported tracks and their cues,
     the keyword-matcher settings and the undo history of assignments.
@@ -212,6 +211,12 @@ public:
         list order: new in its folders since the save, or removed from the list before it. */
     juce::StringArray takesNotInProject (const ProjectFile& project) const;
 
+    /** What the open project keeps aside because the disk would not show it (see
+        KeptProjectPart); a save writes it back. Emptied when the list is cleared or another
+        project starts. Tells no listener: the list does not change. */
+    void keepProjectPart (KeptProjectPart part)                    { keptFromProject = std::move (part); }
+    const KeptProjectPart& getKeptProjectPart() const noexcept     { return keptFromProject; }
+
     //==============================================================================
     // History
 
@@ -261,6 +266,7 @@ private:
     KeywordMatcher appliedMatcherSettings;
     std::vector<Snapshot> history;
     int historyIndex = -1;
+    KeptProjectPart keptFromProject;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::DummyCriticalSection>> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (Session)
@@ -275,5 +281,26 @@ ImportRequest makeProjectImportRequest (const ProjectFile& project, const Keywor
     by its name, a folder the project does not import, or the list's limit when
     `listIsFull`. Reads only the names. */
 juce::String whySavedTakeIsNotListed (const juce::File& take, const ProjectFile& project, bool listIsFull);
+
+/** Where a saved project's takes stand on the disk. */
+struct SavedTakesOnDisk
+{
+    juce::StringArray present;            // saved take paths that name a file now
+    std::vector<PathNotShown> notShown;   // those the disk would not tell of (a folder on the way may not be searched)
+};
+
+/** Looks each saved take of the project up on the disk; those that are gone are in neither
+    list. Touches no session, so it may run on any thread. */
+SavedTakesOnDisk findSavedTakesOnDisk (const ProjectFile& project);
+
+/** What of an opened project the disk would not show, to be kept as it was saved: the saved
+    takes of `takesTheListLacks` that the disk would not tell of, or that lie in a folder the
+    import of the project's folders (`folders`) could not read whole; their saved cues; their
+    folders, and the saved folders the disk would not show (`foldersNotShown`). A take that
+    is really gone is not kept. `said` receives one "path: why" line for each kept take and
+    for each folder not shown. */
+KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<PathNotShown>& foldersNotShown,
+                                 const PreparedImport& folders, const SavedTakesOnDisk& takes,
+                                 const juce::StringArray& takesTheListLacks, juce::StringArray& said);
 
 } // namespace korvid

@@ -7,6 +7,8 @@
 #include "core/model/PathGuards.h"
 #include "core/platform/DiskNames.h"
 #include "core/platform/FileIdentity.h"
+#include "core/platform/FilePresence.h"
+#include "core/platform/SystemErrorText.h"
 #include "core/session/FolderListingSentence.h"
 #include "core/session/TrackFiles.h"
 
@@ -175,9 +177,11 @@ namespace
             const juce::File item (path);
             juce::File root = item.getParentDirectory();
 
+            std::error_code ignored;
+
             if (item.isDirectory())
                 root = holdsAudioFiles (item) ? item.getParentDirectory() : item;
-            else if (item.existsAsFile())
+            else if (filePresence (item, ignored) == FilePresence::present)
                 root = item.getParentDirectory().getParentDirectory();
 
             scan (item, root, 0);
@@ -188,7 +192,12 @@ namespace
             if (isFull())
                 return;
 
-            if (item.existsAsFile())
+            // Looked up as the user may: behind a folder that may not be searched, what the
+            // path is cannot be told.
+            std::error_code why;
+            const auto presence = filePresence (item, why);
+
+            if (presence == FilePresence::present)
             {
                 addFile (item, root);
                 return;
@@ -196,7 +205,14 @@ namespace
 
             if (! item.isDirectory())
             {
-                prepared.scanned.problems.add ("'" + item.getFullPathName() + "' is neither a file nor a folder.");
+                if (presence == FilePresence::unknown)
+                {
+                    prepared.scanned.problems.add (sentenceForUnreachablePath (item.getFullPathName(), why));
+                    prepared.foldersNotRead.push_back ({ item.getFullPathName(), systemErrorText (why) });
+                }
+                else
+                    prepared.scanned.problems.add ("'" + item.getFullPathName() + "' is neither a file nor a folder.");
+
                 return;
             }
 
@@ -236,7 +252,10 @@ namespace
                                                                                : placeBelowRoot (item, root),
                                                                     listing);
                 sentence.isNotEmpty())
+            {
                 prepared.scanned.problems.add (sentence);
+                prepared.foldersNotRead.push_back ({ item.getFullPathName(), systemErrorText (listing.error) });
+            }
 
             if (! listing.listed)
                 return;

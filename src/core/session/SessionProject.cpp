@@ -2,11 +2,14 @@
 
 #include "core/audio/AudioFormats.h"
 #include "core/platform/FileIdentity.h"
+#include "core/platform/FilePresence.h"
+#include "core/platform/SystemErrorText.h"
 #include "core/session/TrackFiles.h"
 #include "core/storage/ProjectFile.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -131,6 +134,88 @@ juce::String whySavedTakeIsNotListed (const juce::File& take, const ProjectFile&
     return "The import of its folder did not take it.";
 }
 
+SavedTakesOnDisk findSavedTakesOnDisk (const ProjectFile& project)
+{
+    SavedTakesOnDisk takes;
+
+    for (const auto& saved : project.tracks)
+    {
+        if (! juce::File::isAbsolutePath (saved.path))
+            continue;
+
+        std::error_code why;
+
+        switch (filePresence (juce::File (saved.path), why))
+        {
+            case FilePresence::present: takes.present.add (saved.path); break;
+            case FilePresence::unknown: takes.notShown.push_back ({ saved.path, systemErrorText (why) }); break;
+            case FilePresence::absent:  break;
+        }
+    }
+
+    return takes;
+}
+
+KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<PathNotShown>& foldersNotShown,
+                                 const PreparedImport& folders, const SavedTakesOnDisk& takes,
+                                 const juce::StringArray& takesTheListLacks, juce::StringArray& said)
+{
+    KeptProjectPart kept;
+
+    // Why the take's folder could not be read, or nothing when the disk showed the take as it
+    // stands: then it is there or gone, and the list's word holds.
+    const auto whyNotShown = [&] (const juce::String& path) -> juce::String
+    {
+        for (const auto& take : takes.notShown)
+            if (take.path == path)
+                return take.why;
+
+        if (! takes.present.contains (path))
+            return {};
+
+        const auto folder = juce::File (path).getParentDirectory();
+
+        for (const auto& notRead : folders.foldersNotRead)
+            if (juce::File::isAbsolutePath (notRead.path)
+                && (folder == juce::File (notRead.path) || folder.isAChildOf (juce::File (notRead.path))))
+                return notRead.why;
+
+        return {};
+    };
+
+    std::set<juce::String> keptCueIds;
+
+    for (const auto& saved : project.tracks)
+    {
+        if (! takesTheListLacks.contains (saved.path))
+            continue;
+
+        const auto why = whyNotShown (saved.path);
+
+        if (why.isEmpty())
+            continue;
+
+        kept.tracks.push_back (saved);
+        said.add (saved.path + ": Its folder cannot be read (" + why + ").");
+
+        const auto folder = juce::File (saved.path).getParentDirectory();
+        kept.folders.addIfNotAlreadyThere (folder.getFullPathName());
+        keptCueIds.insert (cueIdForFolder (folder));
+    }
+
+    for (const auto& cue : project.cues)
+        if (juce::File::isAbsolutePath (cue.folder) && keptCueIds.count (cueIdForFolder (juce::File (cue.folder))) > 0)
+            kept.cues.push_back (cue);
+
+    for (const auto& folder : foldersNotShown)
+    {
+        kept.folders.addIfNotAlreadyThere (folder.path);
+        said.add (folder.path + ": The folder cannot be reached (" + folder.why + ").");
+    }
+
+    return kept;
+}
+
 void Session::applyProject (const ProjectFile& project, juce::StringArray& missingSources)
 {
     applyProject (project, prepareImport (makeProjectImportRequest (project, matcherSettings)), missingSources);
@@ -151,6 +236,7 @@ void Session::startProject (const ProjectFile& project)
     // The list is replaced even when it was empty already.
     ++listGeneration;
     clear();
+    keptFromProject = {};
     setPreset (project.preset);
 }
 

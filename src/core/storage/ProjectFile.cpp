@@ -9,7 +9,11 @@
 #include "core/storage/ProjectPresetReader.h"
 #include "core/platform/SafeFileWriter.h"
 
+#include "core/platform/SystemErrorText.h"
+
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <limits>
 
 namespace korvid
@@ -229,9 +233,14 @@ namespace
                     continue;
 
                 const auto folder = fileFromText (path);
+                std::error_code why;
 
+                // Behind a folder this user may not search, a folder is not gone: the disk
+                // only would not say.
                 if (folder != juce::File() && folder.isDirectory())
                     project.importedFolders.add (folder);
+                else if (folder != juce::File() && filePresence (folder, why) == FilePresence::unknown)
+                    result.foldersNotShown.push_back ({ path, systemErrorText (why) });
                 else
                     result.missingFolders.addIfNotAlreadyThere (path);
             }
@@ -283,17 +292,45 @@ juce::String writeProjectFile (const Session& session, const juce::String& outpu
 {
     juce::StringArray folderPaths;
     std::vector<ProjectCue> cues;
+    std::set<juce::String> cueIds;
 
     for (const auto& cue : session.cuesWithTracks())
     {
         folderPaths.addIfNotAlreadyThere (cue.folder.getFullPathName());
         cues.push_back (savedCue (cue));
+        cueIds.insert (cue.id);
     }
 
     std::vector<ProjectTrack> tracks;
 
     for (const auto& track : session.getTracks())
         tracks.push_back (savedTrack (track));
+
+    // What the disk would not show at the open is not what the user removed. Where the list
+    // holds a folder's cue or a take again (imported since), the list's own stands.
+    const auto& kept = session.getKeptProjectPart();
+    const auto isListedCue = [&cueIds] (const juce::String& folderPath)
+    {
+        return juce::File::isAbsolutePath (folderPath) && cueIds.count (cueIdForFolder (juce::File (folderPath))) > 0;
+    };
+
+    for (const auto& folder : kept.folders)
+        if (! isListedCue (folder))
+            folderPaths.addIfNotAlreadyThere (folder);
+
+    for (const auto& cue : kept.cues)
+        if (! isListedCue (cue.folder))
+            cues.push_back (cue);
+
+    for (const auto& track : kept.tracks)
+    {
+        const bool listed = juce::File::isAbsolutePath (track.path)
+                         && std::any_of (session.getTracks().begin(), session.getTracks().end(),
+                                         [file = juce::File (track.path)] (const Track& t) { return t.file == file; });
+
+        if (! listed)
+            tracks.push_back (track);
+    }
 
     return projectToJson (session.getPreset(), folderPaths, cues, tracks, outputFolder, recurseSubfolders);
 }

@@ -3,6 +3,7 @@
 #include "core/model/Preset.h"
 #include "core/model/Types.h"
 #include "core/model/ValidationResult.h"
+#include "core/platform/FilePresence.h"
 
 #include <juce_core/juce_core.h>
 
@@ -45,6 +46,20 @@ struct ProjectCue
     std::optional<juce::String> relativeFolder;
 };
 
+/** What a saved project holds that the disk would not show when it was opened: folders this
+    user may not list or search now, their takes and their cues, as they were saved. A save
+    writes them back unchanged, so a folder that cannot be read for a while (a permission
+    slip, a drive mounted by another user) does not cost the work saved on it; they come back
+    into the list when the project is opened again once the folders can be read. */
+struct KeptProjectPart
+{
+    juce::StringArray folders;                          // full paths
+    std::vector<ProjectCue> cues;
+    std::vector<ProjectTrack> tracks;
+
+    bool isEmpty() const noexcept   { return folders.isEmpty() && cues.empty() && tracks.empty(); }
+};
+
 /** What a project holds for the Session. */
 struct ProjectFile
 {
@@ -63,10 +78,13 @@ struct ProjectLoadResult
     ValidationResult validation;                        // the embedded preset's findings included
     ProjectFile project;
     juce::StringArray missingFolders;                   // saved folder paths that are no folders now, as written
+    std::vector<PathNotShown> foldersNotShown;          // saved folders the disk would not show, with why
 };
 
 /** The project document of the Session: its preset, the folders of its cues, the cues'
-    settings and every track's assignment. Never fails. */
+    settings and every track's assignment, and the part of the project it keeps aside (what
+    the disk would not show at the open) where the list does not hold the same take, cue or
+    folder again. Never fails. */
 juce::String writeProjectFile (const Session& session, const juce::String& outputFolder, bool recurseSubfolders);
 
 /** The project document of these records, as writeProjectFile lays out a Session's: the

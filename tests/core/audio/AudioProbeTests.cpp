@@ -2,6 +2,7 @@
 
 #include "core/audio/AudioFormats.h"
 #include "core/audio/AudioProbe.h"
+#include "support/UnsearchableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,25 @@ TEST (AudioProbe, FilesThatCannotBeAudio)
         EXPECT_EQ (info.formatName, "untouched");
         EXPECT_EQ (info.sampleRate, 1.0);
     }
+}
+
+// Behind a folder this user may not search, a take is there for all anyone can tell.
+TEST (AudioProbe, ATakeInAFolderThatCannotBeSearchedIsNotSaidToBeMissing)
+{
+    TempFolder temp;
+    juce::AudioBuffer<float> tone (1, 100);
+    tone.clear();
+    const auto take = temp.file ("Cue 2").getChildFile ("Strings.wav");
+    ASSERT_TRUE (take.getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeAudioFile (take, tone, 48000.0, 16));
+
+    const UnsearchableFolder locked (take.getParentDirectory());
+    ASSERT_TRUE (locked.isInForce());
+
+    AudioFileInfo info;
+    juce::String error;
+    EXPECT_FALSE (probeAudioFile (take, info, error));
+    EXPECT_EQ (error, "The file could not be reached: permission denied.");
 }
 
 TEST (AudioProbe, FillsTheRecordForEachFormat)

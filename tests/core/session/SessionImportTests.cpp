@@ -163,10 +163,11 @@ TEST_F (SessionImport, TheImportRootFollowsWhatWasDropped)
     }
 }
 
-// A folder the import cannot list (another user's, a drive from another machine) is named
-// with the system's reason, and the walk goes on past it; unsaid, its takes would be missing
-// from the delivery. Chosen itself, it is named by its whole path, and never said to hold no
-// takes.
+// A folder the import cannot list or search (another user's, a drive from another machine,
+// an album after `chmod -R 644`) is named with the system's reason, and the walk goes on past
+// it; unsaid, its takes would be missing from the delivery, and a take in it is never said
+// not to exist. Chosen itself, it is named by its whole path, and never said to hold no
+// takes; so is a folder chosen below one that cannot be searched.
 TEST_F (SessionImport, AFolderThatCannotBeListedIsNamedWithWhyAndTheWalkGoesOn)
 {
     const struct
@@ -176,6 +177,8 @@ TEST_F (SessionImport, AFolderThatCannotBeListedIsNamedWithWhyAndTheWalkGoesOn)
     } cases[] = {
         { "no permission at all", 0 },
         { "enterable but not listable", 0311 },
+        { "readable but not searchable", 0644 },
+        { "read-only", 0444 },
     };
 
     for (const auto& c : cases)
@@ -209,6 +212,22 @@ TEST_F (SessionImport, AFolderThatCannotBeListedIsNamedWithWhyAndTheWalkGoesOn)
                    "'" + locked.getFullPathName() + "' could not be listed: permission denied; the takes in it were "
                    "not imported.");
         EXPECT_TRUE (chosen.getTracks().empty());
+
+        // Below a folder that cannot be searched, whether a path is a folder or a take cannot be
+        // told either.
+        if ((c.mode & 0100) == 0)
+        {
+            for (const auto& below : { locked.getChildFile ("Alt"), locked.getChildFile ("Brass.wav") })
+            {
+                Session beneath;
+                const auto result = beneath.importFiles ({ below.getFullPathName() }, true);
+
+                EXPECT_EQ (result.problems.joinIntoString ("|"),
+                           "'" + below.getFullPathName() + "' could not be reached: permission denied; nothing there "
+                           "was imported.");
+                EXPECT_TRUE (beneath.getTracks().empty());
+            }
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/session/SessionTestSupport.h"
 
 #include "support/FileSizeCap.h"
+#include "support/UnlistableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -433,6 +434,67 @@ TEST_F (ProjectFileSession, TheListedTakesTheProjectDidNotHoldAreNamed)
 
     // Saved with every take: nothing.
     EXPECT_TRUE (reopened.takesNotInProject (readProjectFile (writeProjectFile (reopened, {}, true)).project).isEmpty());
+}
+
+// What the disk would not show at the open (a cue folder left readable but not searchable) is
+// kept as saved: a save writes it back, take, lock and cue, and it comes back once the folder
+// can be read. Imported again meanwhile, the list's own take and cue stand instead; a cleared
+// list keeps nothing.
+TEST_F (ProjectFileSession, WhatTheDiskWouldNotShowIsKeptByASave)
+{
+    session.assignTracks ({ trackId ("bass.wav") }, "stem-Keys", true);
+    ASSERT_TRUE (session.renameCue (session.findTrack (trackId ("bass.wav"))->cueId, "Low End"));
+    const auto saved = readProjectFile (juce::JSON::toString (document()));
+    ASSERT_TRUE (saved.ok);
+
+    Session reopened;
+    {
+        const test::UnlistableFolder locked (cue2, 0644);
+        ASSERT_TRUE (locked.isInForce());
+
+        const auto folders = prepareImport (makeProjectImportRequest (saved.project, reopened.getMatcherSettings()));
+        juce::StringArray lacking, said;
+        reopened.applyProject (saved.project, folders, lacking);
+        reopened.keepProjectPart (keptProjectPart (saved.project, {}, folders, findSavedTakesOnDisk (saved.project),
+                                                   lacking, said));
+
+        const auto bass = cue2.getChildFile ("bass.wav").getFullPathName();
+        const auto piano = cue2.getChildFile ("piano.wav").getFullPathName();
+        EXPECT_EQ (shown (said), shown (juce::StringArray { bass + ": Its folder cannot be read (permission denied).",
+                                                            piano + ": Its folder cannot be read (permission denied)." }));
+        EXPECT_EQ (reopened.getTracks().size(), 3u);
+    }
+
+    const auto savedAgain = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+    Session back;
+    EXPECT_TRUE (open (savedAgain, back).isEmpty());
+    ASSERT_EQ (back.getTracks().size(), 5u);
+    const auto* bass = trackWithFile (back, cue2.getChildFile ("bass.wav"));
+    ASSERT_NE (bass, nullptr);
+    EXPECT_EQ (bass->stemId, "stem-Keys");
+    EXPECT_EQ (bass->source, AssignmentSource::locked);
+    EXPECT_EQ (back.findCue (bass->cueId)->name, "Low End");
+
+    // Imported again once readable and assigned anew: the list's word, once.
+    reopened.importFiles ({ cue2.getFullPathName() }, true);
+    const auto* listed = trackWithFile (reopened, cue2.getChildFile ("bass.wav"));
+    ASSERT_NE (listed, nullptr);
+    reopened.assignTracks ({ listed->id }, "stem-Drums", false);
+    const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+    EXPECT_EQ (written["tracks"].getArray()->size(), 5);
+    EXPECT_EQ (written["cues"].getArray()->size(), 2);
+    EXPECT_EQ (written["importedFolders"].getArray()->size(), 2);
+
+    for (const auto& entry : *written["tracks"].getArray())
+    {
+        if (entry["path"].toString() == listed->file.getFullPathName())
+        {
+            EXPECT_EQ (entry["stemId"].toString(), "stem-Drums");
+        }
+    }
+
+    reopened.clear();
+    EXPECT_TRUE (juce::JSON::parse (writeProjectFile (reopened, {}, true))["tracks"].getArray()->isEmpty());
 }
 
 //==============================================================================

@@ -92,26 +92,48 @@ namespace korvid::ui::importtest
         EXPECT_TRUE (dialogs->asked.empty());
     }
 
-    // A chosen folder that cannot be listed holds takes for all anyone can tell: the box names
-    // it with the system's reason rather than saying no takes were found there.
+    // A chosen folder that cannot be listed or searched holds takes for all anyone can tell:
+    // the box names it with the system's reason rather than saying no takes were found there,
+    // and so does it name a folder chosen below one that cannot be searched, whose kind the
+    // disk would not even tell.
     TEST_F (ImportPageTest, AChosenFolderThatCannotBeListedIsNamedInTheBox)
     {
-        const auto dir = folder ("Cue 2");
-        writeTake (dir.getChildFile ("Brass.wav"), 0.5);
+        const auto cue = folder ("Album/Cue 2");
+        const auto album = cue.getParentDirectory();
+        writeTake (cue.getChildFile ("Brass.wav"), 0.5);
 
+        const struct
         {
-            const test::SessionWorkerPermissions onWorker (state->sessionJobs);
-            const test::UnlistableFolder locked (dir, 0);
-            ASSERT_TRUE (locked.isInForce());
-            importPaths ({ dir });
-        }
+            const char* label;
+            juce::File locked, chosen;
+            mode_t mode;
+            juce::String said;
+        } cases[] = {
+            { "no permission at all", cue, cue, 0, "could not be listed: permission denied; the takes in it were not imported." },
+            { "readable, not searchable", cue, cue, 0644, "could not be listed: permission denied; the takes in it were not imported." },
+            { "an album of cues, readable, not searchable", album, album, 0644,
+              "could not be listed: permission denied; the takes in it were not imported." },
+            { "below a folder that is readable, not searchable", album, cue, 0644,
+              "could not be reached: permission denied; nothing there was imported." },
+        };
 
-        ASSERT_NE (lastQuestion(), nullptr);
-        EXPECT_EQ (lastQuestion()->icon, juce::MessageBoxIconType::WarningIcon);
-        EXPECT_EQ (lastQuestion()->title, "Some files could not be imported");
-        EXPECT_EQ (lastQuestion()->message, "0 imported\n\n'" + dir.getFullPathName() + "' could not be listed: "
-                                            "permission denied; the takes in it were not imported.");
-        EXPECT_TRUE (state->session.getTracks().empty());
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            {
+                const test::SessionWorkerPermissions onWorker (state->sessionJobs);
+                const test::UnlistableFolder locked (c.locked, c.mode);
+                ASSERT_TRUE (locked.isInForce());
+                importPaths ({ c.chosen });
+            }
+
+            ASSERT_NE (lastQuestion(), nullptr);
+            EXPECT_EQ (lastQuestion()->icon, juce::MessageBoxIconType::WarningIcon);
+            EXPECT_EQ (lastQuestion()->title, "Some files could not be imported");
+            EXPECT_EQ (lastQuestion()->message, "0 imported\n\n'" + c.chosen.getFullPathName() + "' " + c.said);
+            EXPECT_TRUE (state->session.getTracks().empty());
+            dialogs->asked.clear();
+        }
     }
 
     TEST_F (ImportPageTest, AddFilesImportsEveryChosenFileAndACancelDoesNothing)
