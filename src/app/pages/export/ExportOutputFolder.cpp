@@ -17,7 +17,6 @@ namespace korvid::ui
         request.start = appState.outputFolder != juce::File()
                             ? appState.outputFolder
                             : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-
         request.subject = appState.projectSubject();
 
         juce::Component::SafePointer<ExportPage> safeThis (this);

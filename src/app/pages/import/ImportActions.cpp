@@ -150,7 +150,6 @@ namespace korvid::ui
         request.title = "Add audio files";
         request.start = musicFolder();
         request.pattern = audioFileWildcard();
-
         request.subject = appState.projectSubject();
 
         juce::Component::SafePointer<ImportPage> safeThis (this);
@@ -168,7 +167,6 @@ namespace korvid::ui
         request.chooseFolder = true;
         request.title = "Add a folder of audio files";
         request.start = musicFolder();
-
         request.subject = appState.projectSubject();
 
         juce::Component::SafePointer<ImportPage> safeThis (this);
