@@ -642,9 +642,20 @@ namespace korvid::ui
         return whyListMustWait ("The file cannot be renamed");
     }
 
+    juce::String AppState::projectSubject() const
+    {
+        return openingProject ? "opening " + juce::String (projectOpenings) : "project " + juce::String (projectGeneration);
+    }
+
     juce::String AppState::chooserOutlivedItsProject (const juce::String& whatToDoAgain)
     {
         return "Another project was opened while the file chooser was open. " + whatToDoAgain;
+    }
+
+    juce::String AppState::importOutlivedItsProject()
+    {
+        return "Another project was opened while the takes were being imported. Add them to this one again if you "
+               "want them there.";
     }
 
     juce::String AppState::whyListMustWait (const juce::String& whatWaits) const

@@ -97,16 +97,22 @@ namespace korvid::ui
         /** A project is being opened and has not replaced the session yet. */
         bool isOpeningProject() const noexcept                  { return openingProject; }
 
-        /** Raised each time another project begins to replace the session. A chooser leaves the
-            window free, so its answer may come after another project was opened: kept with the
-            question, it tells whether the answer still belongs to the project open now. */
-        int getProjectGeneration() const noexcept               { return projectGeneration; }
+        /** The project open now, as the subject of a question about it ("project 2"; "opening 3"
+            while an open is on its way), different for every session a project replaced. A
+            chooser leaves the window free, so its answer may come after another project was
+            opened, and its button may be pressed again in that one: kept with the question, it
+            tells whether the question still belongs to the project open now. */
+        juce::String projectSubject() const;
 
-        /** Whether the project of that generation is still the one open, none being opened. */
-        bool isStillProject (int generation) const noexcept     { return ! openingProject && generation == projectGeneration; }
+        /** Whether the project a question was asked about is still the one open, none being opened. */
+        bool isStillProject (const juce::String& subject) const { return ! openingProject && subject == projectSubject(); }
 
         /** The sentence that refuses a chooser's answer given for a project since replaced. */
         static juce::String chooserOutlivedItsProject (const juce::String& whatToDoAgain);
+
+        /** The sentence that says an import was dropped because another project was opened
+            before it ended. */
+        static juce::String importOutlivedItsProject();
 
         /** While a project is being opened, the sentence that refuses a change of the list
             meanwhile, from what would have been done ("The list cannot change" gives "The

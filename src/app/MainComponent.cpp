@@ -461,8 +461,10 @@ namespace korvid::ui
             request.start = fileInFolder (documents, fileName);
         }
 
+        request.subject = appState.projectSubject();
+
         juce::Component::SafePointer<MainComponent> safeThis (this);
-        appState.dialogs->chooseFile (request, [safeThis, projectAsked = appState.getProjectGeneration()] (juce::File chosen)
+        appState.dialogs->chooseFile (request, [safeThis, projectAsked = request.subject] (juce::File chosen)
         {
             auto* self = safeThis.getComponent();
 

@@ -88,10 +88,10 @@ namespace korvid::ui
         class OpenChooser final : private juce::Timer
         {
         public:
-            OpenChooser (const juce::String& chooserTitle, juce::Component* askedBy, juce::Component* askingWindow,
+            OpenChooser (const FileRequest& request, juce::Component* askedBy, juce::Component* askingWindow,
                          ChooserFraming answerFraming, std::function<void (ChooserAnswer)> answer)
-                : title (chooserTitle), asker (askedBy), window (askingWindow), framing (answerFraming),
-                  onAnswer (std::move (answer))
+                : title (request.title), subject (request.subject), asker (askedBy), window (askingWindow),
+                  framing (answerFraming), onAnswer (std::move (answer))
             {
             }
 
@@ -100,6 +100,9 @@ namespace korvid::ui
             {
                 return question == title && asker.getComponent() == askedBy;
             }
+
+            /** Whether it still asks about what the page shows now. */
+            bool asksAbout (const juce::String& shownNow) const   { return shownNow == subject; }
 
             ~OpenChooser() override   { stopTimer(); }
 
@@ -132,7 +135,7 @@ namespace korvid::ui
         private:
             void timerCallback() override;
 
-            const juce::String title;
+            const juce::String title, subject;
             const juce::Component::SafePointer<juce::Component> asker, window;
             const ChooserFraming framing;
             ChildProgram program;
@@ -282,44 +285,69 @@ namespace korvid::ui
         return chooser == DesktopChooser::kdialog ? ChooserFraming::onePathALine : ChooserFraming::joinedPaths;
     }
 
+    namespace
+    {
+        /** Starts a chooser for the request and keeps it in the list of open ones. */
+        bool startDesktopChooser (DesktopChooser chooser, const FileRequest& request, bool several,
+                                  juce::Component* owner, std::function<void (ChooserAnswer)> onAnswer)
+        {
+            auto arguments = desktopChooserArguments (chooser, request, chooserStartFolder (request), several);
+
+            if (arguments.empty())
+                return false;
+
+            auto* window = topLevelWindowOf (owner);
+            std::vector<std::string> environment;
+
+            if (chooser == DesktopChooser::zenity)
+            {
+                // On the display the window is on, where the window manager can keep it in front of it.
+                environment.push_back ("GDK_BACKEND=x11");
+            }
+            else if (window != nullptr)
+            {
+                arguments.insert (arguments.begin() + 1,
+                                  "--attach=" + std::to_string ((juce::pointer_sized_uint) window->getWindowHandle()));
+            }
+
+            auto open = std::make_unique<OpenChooser> (request, owner, window, desktopChooserFraming (chooser, several),
+                                                       std::move (onAnswer));
+
+            if (! open->start (arguments, environment))
+                return false;
+
+            openChoosers().push_back (std::move (open));
+            return true;
+        }
+    }
+
     bool openDesktopChooser (DesktopChooser chooser, const FileRequest& request, bool several,
                              juce::Component* owner, std::function<void (ChooserAnswer)> onAnswer)
     {
-        // A second press of the button whose chooser is still open, perhaps out of sight:
-        // that chooser answers, and it is brought to the front.
+        std::function<void (ChooserAnswer)> endedAnswer;
+
         if (auto* open = findOpenChooser (request.title, owner))
         {
-            open->bringToFront();
-            return true;
+            // A second press of the button whose chooser is still open, perhaps out of sight:
+            // that chooser answers, and it is brought to the front.
+            if (open->asksAbout (request.subject))
+            {
+                open->bringToFront();
+                return true;
+            }
+
+            // It asks about what the page showed before: its answer would act on that, so it
+            // goes as if cancelled, and the press asks about what the page shows now.
+            endedAnswer = takeOpenChooser (open)->end();
         }
 
-        auto arguments = desktopChooserArguments (chooser, request, chooserStartFolder (request), several);
+        const bool started = startDesktopChooser (chooser, request, several, owner, std::move (onAnswer));
 
-        if (arguments.empty())
-            return false;
+        // Once the new one is in the list: an answer may ask again.
+        if (endedAnswer)
+            endedAnswer ({});
 
-        auto* window = topLevelWindowOf (owner);
-        std::vector<std::string> environment;
-
-        if (chooser == DesktopChooser::zenity)
-        {
-            // On the display the window is on, where the window manager can keep it in front of it.
-            environment.push_back ("GDK_BACKEND=x11");
-        }
-        else if (window != nullptr)
-        {
-            arguments.insert (arguments.begin() + 1,
-                              "--attach=" + std::to_string ((juce::pointer_sized_uint) window->getWindowHandle()));
-        }
-
-        auto open = std::make_unique<OpenChooser> (request.title, owner, window, desktopChooserFraming (chooser, several),
-                                                   std::move (onAnswer));
-
-        if (! open->start (arguments, environment))
-            return false;
-
-        openChoosers().push_back (std::move (open));
-        return true;
+        return started;
     }
 
     bool cancelOpenDesktopChoosers()

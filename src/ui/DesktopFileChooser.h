@@ -39,8 +39,10 @@ namespace korvid::ui
         the active window), which stays free. `onAnswer` runs later on the message thread with
         what was chosen: nothing when it was cancelled, or closed by cancelOpenDesktopChoosers().
         While a chooser of the same title asked for by the same `owner` is still open (the same
-        button pressed again), that one is brought to the front instead and `onAnswer` is never
-        called: the open one answers.
+        button pressed again) about the same subject, that one is brought to the front instead
+        and `onAnswer` is never called: the open one answers. One open about another subject
+        (the page shows another report or project now) is ended and answers as if cancelled,
+        and a new one opens for this request.
         False when it could not be started; then `onAnswer` is never called. */
     bool openDesktopChooser (DesktopChooser chooser, const FileRequest& request, bool several,
                              juce::Component* owner, std::function<void (ChooserAnswer)> onAnswer);

@@ -16,6 +16,11 @@ namespace korvid::ui
         juce::String title;
         juce::File start;            // the folder to start in, or the file to suggest
         juce::String pattern;        // e.g. "*.vlpr"; empty for any file
+
+        /** What the question is about, as the page shows it when asked ("report 3", "project 2");
+            empty when the answer depends on nothing the page shows. A chooser leaves the window
+            free, so the page may show something else by the time it is asked again. */
+        juce::String subject;
     };
 
     /** The button texts and the field's label of a text prompt. */

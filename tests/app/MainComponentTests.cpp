@@ -518,6 +518,7 @@ namespace
             c.ask();
             ASSERT_TRUE (test::pumpMessagesUntil ([&] { return dialogs->pendingCount() == 1; }));
             dialogs->answerAtOnce = true;
+            const auto askedAbout = lastQuestion()->fileRequest.subject;
 
             ASSERT_TRUE (test::openProjectAndWait (state, second, error, missing)) << error;
             dialogs->files.clear();
@@ -531,6 +532,14 @@ namespace
             ASSERT_NE (lastQuestion(), nullptr);
             EXPECT_EQ (lastQuestion()->title, c.refusalTitle);
             EXPECT_TRUE (lastQuestion()->message.startsWith ("Another project")) << lastQuestion()->message;
+
+            // Asked again now, the question is about the project open now: a chooser still open
+            // for the other one is not what this press brings forward.
+            const auto asked = dialogs->asked.size();
+            c.ask();
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return dialogs->asked.size() == asked + 1; }));
+            EXPECT_NE (lastQuestion()->fileRequest.subject, askedAbout);
+            EXPECT_TRUE (askedAbout.isNotEmpty());
         }
     }
 

@@ -58,15 +58,22 @@ namespace korvid::ui::pagetest
             test::removeFolderTree (root);   // a test may leave names in it that are not text
         }
 
-        /** Builds the state and the page anew, with the engine's output as given. */
-        void build (PreviewEngine::OutputMode outputMode)
+        /** Builds the state and the page anew, with the engine's output as given, over scripted
+            dialogs or, when given, those (then `dialogs` is null). */
+        void build (PreviewEngine::OutputMode outputMode, std::unique_ptr<Dialogs> ownDialogs = {})
         {
             page.reset();
             state.reset();
+            dialogs = nullptr;
 
-            auto scripted = std::make_unique<testing::ScriptedDialogs>();
-            dialogs = scripted.get();
-            state = std::make_unique<AppState> (outputMode, std::move (scripted));
+            if (ownDialogs == nullptr)
+            {
+                auto scripted = std::make_unique<testing::ScriptedDialogs>();
+                dialogs = scripted.get();
+                ownDialogs = std::move (scripted);
+            }
+
+            state = std::make_unique<AppState> (outputMode, std::move (ownDialogs));
             state->preview.prepareToPlay (512, 48000.0);
             makePage();
         }

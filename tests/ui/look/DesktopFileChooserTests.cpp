@@ -369,6 +369,33 @@ namespace
         EXPECT_EQ (otherAnswers, 2);
     }
 
+    // Pressed again when the page shows something else (another report, another project), the
+    // button's open chooser would answer about what the page showed before: it ends, its caller
+    // hearing a cancel, and a new one asks about what the page shows now.
+    TEST_F (ChooserOnTheDesktopTest, ASecondRequestAboutAnotherSubjectEndsTheOpenOneAsCancelled)
+    {
+        auto aboutFirst = addFolder, aboutSecond = addFolder;
+        aboutFirst.subject = "project 1";
+        aboutSecond.subject = "project 2";
+
+        standIn.answerWith (Answer::wait);
+        std::optional<juce::File> firstAnswer, secondAnswer;
+        dialogs.chooseFile (aboutFirst, [&] (juce::File file) { firstAnswer = file; });
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        const auto first = standIn.pid();
+
+        standIn.answerWith (Answer::openedFolder);
+        dialogs.chooseFile (aboutSecond, [&] (juce::File file) { secondAnswer = file; });
+        EXPECT_EQ (firstAnswer, std::optional<juce::File> (juce::File()));
+        EXPECT_EQ (::kill (first, 0), -1);
+
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return secondAnswer.has_value(); }, answerTimeoutMs));
+        EXPECT_EQ (*secondAnswer, takes.folder);
+        EXPECT_NE (standIn.pid(), first);
+        EXPECT_EQ (dismissWarning (200), "");
+        EXPECT_FALSE (cancelOpenDesktopChoosers());
+    }
+
     // A chooser still open when the program quits is ended, and its caller hears a cancel.
     TEST_F (ChooserOnTheDesktopTest, EndingTheChoosersStillOpenAnswersThemAsCancelled)
     {

@@ -239,6 +239,9 @@ namespace korvid::ui
         request.title = "Choose a sub-folder inside the export folder";
         request.start = root.isDirectory() ? root : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
 
+        // What its answer is checked against: the settings the row shows, and the export folder.
+        request.subject = owner + " in " + root.getFullPathName();
+
         juce::Component::SafePointer<FormatRow> safeThis (this);
         const ScopedDialogOwner dialogOwner (dialogs, this);
 

@@ -17,11 +17,12 @@ namespace korvid::ui
         request.start = appState.outputFolder != juce::File()
                             ? appState.outputFolder
                             : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+        request.subject = appState.projectSubject();
 
         juce::Component::SafePointer<ExportPage> safeThis (this);
         const ScopedDialogOwner owner (*appState.dialogs, this);
 
-        appState.dialogs->chooseFile (request, [safeThis, projectAsked = appState.getProjectGeneration()] (juce::File chosen)
+        appState.dialogs->chooseFile (request, [safeThis, projectAsked = request.subject] (juce::File chosen)
         {
             auto* page = safeThis.getComponent();
 
@@ -41,9 +42,9 @@ namespace korvid::ui
     juce::String ExportPage::settingsShown() const
     {
         if (appState.isOpeningProject())
-            return "a project being opened";
+            return appState.projectSubject();
 
-        return "project " + juce::String (appState.getProjectGeneration()) + ", preset " + appState.session.getPreset().id;
+        return appState.projectSubject() + ", preset " + appState.session.getPreset().id;
     }
 
     void ExportPage::useChosenOutputFolder (const juce::File& folder)

@@ -102,25 +102,32 @@ namespace korvid::ui
         juce::Component::SafePointer<ImportPage> safeThis (this);
         auto request = appState.session.makeImportRequest (pathTexts, recurseToggle.getToggleState());
         importJobs.add (appState.sessionJobs.start ("Waiting for the import to finish.",
-                                                    [safeThis, paths, request = std::move (request)] (const CancelTest& shouldStop) mutable
+                                                    [safeThis, paths, request = std::move (request),
+                                                     projectAsked = appState.projectSubject()] (const CancelTest& shouldStop) mutable
                                                         -> SessionJobs::Answer
         {
             auto prepared = std::make_shared<PreparedImport> (prepareImport (std::move (request), shouldStop));
 
-            return { [safeThis, paths, prepared]
+            return { [safeThis, paths, prepared, projectAsked]
             {
                 if (auto* page = safeThis.getComponent())
-                    page->finishImport (paths, *prepared);
+                    page->finishImport (paths, *prepared, projectAsked);
             } };
         }, true));
     }
 
-    void ImportPage::finishImport (const juce::Array<juce::File>& paths, const PreparedImport& prepared)
+    void ImportPage::finishImport (const juce::Array<juce::File>& paths, const PreparedImport& prepared,
+                                   const juce::String& projectAsked)
     {
         --importsInFlight;
 
-        // "Clear list" or another project since it was asked for: the tracks would land in
-        // a list the user has already moved on from.
+        // Opening another project stops the import, or replaces the list it was meant for: the
+        // user asked for these takes and hears why they are not there.
+        if (! appState.isStillProject (projectAsked))
+            return showWarning ("Nothing was imported", AppState::importOutlivedItsProject());
+
+        // "Clear list" since it was asked for: the tracks would land in a list the user has
+        // already moved on from.
         if (prepared.cancelled || prepared.request.listGeneration != appState.session.getListGeneration())
             return;
 
@@ -143,10 +150,11 @@ namespace korvid::ui
         request.title = "Add audio files";
         request.start = musicFolder();
         request.pattern = audioFileWildcard();
+        request.subject = appState.projectSubject();
 
         juce::Component::SafePointer<ImportPage> safeThis (this);
         const ScopedDialogOwner owner (*appState.dialogs, this);
-        appState.dialogs->chooseFiles (request, [safeThis, projectAsked = appState.getProjectGeneration()] (juce::Array<juce::File> files)
+        appState.dialogs->chooseFiles (request, [safeThis, projectAsked = request.subject] (juce::Array<juce::File> files)
         {
             if (safeThis != nullptr && ! files.isEmpty())
                 safeThis->importChosenPaths (files, projectAsked);
@@ -159,17 +167,18 @@ namespace korvid::ui
         request.chooseFolder = true;
         request.title = "Add a folder of audio files";
         request.start = musicFolder();
+        request.subject = appState.projectSubject();
 
         juce::Component::SafePointer<ImportPage> safeThis (this);
         const ScopedDialogOwner owner (*appState.dialogs, this);
-        appState.dialogs->chooseFile (request, [safeThis, projectAsked = appState.getProjectGeneration()] (juce::File folder)
+        appState.dialogs->chooseFile (request, [safeThis, projectAsked = request.subject] (juce::File folder)
         {
             if (safeThis != nullptr && folder != juce::File())
                 safeThis->importChosenPaths ({ folder }, projectAsked);
         });
     }
 
-    void ImportPage::importChosenPaths (const juce::Array<juce::File>& paths, int projectAsked)
+    void ImportPage::importChosenPaths (const juce::Array<juce::File>& paths, const juce::String& projectAsked)
     {
         // The chooser leaves the window free: the takes were chosen for the list of a project
         // that another has replaced since.

@@ -105,14 +105,16 @@ namespace korvid::ui
         void importPaths (const juce::Array<juce::File>& paths, const juce::StringArray& uncheckedPaths = {});
         /** A finished scan, on the message thread: the tracks join the session, and the
             user hears what went wrong. Nothing when the list it was meant for was emptied
-            meanwhile, or the import was stopped. */
-        void finishImport (const juce::Array<juce::File>& paths, const PreparedImport& prepared);
+            meanwhile, or the import was stopped; when another project was opened since it was
+            asked for (`projectAsked`, AppState::projectSubject), the user hears that instead. */
+        void finishImport (const juce::Array<juce::File>& paths, const PreparedImport& prepared,
+                           const juce::String& projectAsked);
         /** An import was asked for and its tracks have not come in yet. */
         bool isImporting() const noexcept                              { return importsInFlight > 0; }
         void chooseFiles();
         void chooseFolder();
         /** What a chooser answered, imported only while the project it was asked for is open. */
-        void importChosenPaths (const juce::Array<juce::File>& paths, int projectAsked);
+        void importChosenPaths (const juce::Array<juce::File>& paths, const juce::String& projectAsked);
         void showAddFolderMenu();
         juce::PopupMenu createAddFolderMenu (const juce::Array<juce::File>& recentFolders) const;
         void addFolderMenuItemChosen (int result, const juce::Array<juce::File>& recentFolders);

@@ -463,6 +463,7 @@ namespace korvid::ui
         request.title = "Export the preset";
         request.start = fileInFolder (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), fileName);
         request.pattern = presetFilePattern;
+        request.subject = "preset " + id;
 
         juce::Component::SafePointer<PresetPage> safeThis (this);
         const ScopedDialogOwner owner (*appState.dialogs, this);

@@ -44,6 +44,16 @@ namespace korvid::ui
     }
 
     //==============================================================================
+    namespace
+    {
+        /** What a save chooser asks about: the report on the page when it was asked. A file of
+            it renamed since leaves it the same report. */
+        juce::String reportSubject (const AppState& state)
+        {
+            return "report " + juce::String (state.reportNumber);
+        }
+    }
+
     void ReportPage::saveText()
     {
         if (! appState.hasReport)
@@ -54,6 +64,7 @@ namespace korvid::ui
         request.title = "Save the render report";
         request.start = reportSaveFolder (appState.outputFolder).getChildFile (juce::String (AppState::applicationName) + " report.txt");
         request.pattern = "*.txt";
+        request.subject = reportSubject (appState);
 
         // The chooser leaves the window free: the file named for this report holds this one,
         // even when another render has ended before it answers.
@@ -81,6 +92,7 @@ namespace korvid::ui
         request.title = "Save the report as a web page";
         request.start = fileInFolder (reportSaveFolder (appState.outputFolder), reportFileName (appState.lastReport));
         request.pattern = "*.html";
+        request.subject = reportSubject (appState);
 
         // The chooser leaves the window free: the file named for this report holds this one,
         // even when another render has ended before it answers.

@@ -2,6 +2,11 @@
 #include "app/pages/report/ReportSharing.h"
 #include "core/report/ReportText.h"
 #include "support/FileSizeCap.h"
+#include "ui/DesktopFileChooser.h"
+#include "ui/JuceDialogs.h"
+#include "ui/StandInChooser.h"
+
+#include <signal.h>
 
 namespace korvid::ui::reporttest
 {
@@ -265,6 +270,89 @@ namespace korvid::ui::reporttest
         EXPECT_TRUE (written.contains ("Strings Final.wav"));
         EXPECT_FALSE (written.contains ("Cue A"));
         EXPECT_EQ (dialogs->asked.size(), 3u) << "no message after good saves";
+    }
+
+    /** The page over the application's own dialogs, with a stand-in for the desktop's chooser. */
+    class ReportSaveOnTheDesktopTest : public ReportSharingTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ReportSharingTest::SetUp();
+            build (PreviewEngine::OutputMode::drivenByCaller, std::make_unique<JuceDialogs>());
+        }
+
+        void TearDown() override
+        {
+            cancelOpenDesktopChoosers();
+            ReportSharingTest::TearDown();
+        }
+
+        bool chooserStarted()
+        {
+            return pumpUntil ([this] { return standIn.pid() > 0; }, 10000 * test::sanitizerSlowdown);
+        }
+
+        testsupport::StandInChooser standIn;
+    };
+
+    // A save chooser leaves the window free. Pressed again while the report it was asked for is
+    // on the page, the button brings that chooser forward; pressed with the next render's report
+    // on the page, it ends that chooser as cancelled and asks about the report shown now, so the
+    // file proposed in the new delivery's folder holds the new report.
+    TEST_F (ReportSaveOnTheDesktopTest, ASecondPressAsksAboutTheReportOnThePageNow)
+    {
+        const struct
+        {
+            const char* label;
+            juce::Button& button;
+            std::function<juce::File (const juce::File& folder)> proposal;
+        } cases[] = {
+            { "Save text", page->getSaveTextButton(), [] (const juce::File& folder) { return folder.getChildFile ("Velvane report.txt"); } },
+            { "Save HTML", page->getSaveHtmlButton(),
+              [this] (const juce::File& folder) { return folder.getChildFile (reportFileName (state->lastReport)); } },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            const auto deliveryA = root.getChildFile (c.label).getChildFile ("A");
+            const auto deliveryB = root.getChildFile (c.label).getChildFile ("B");
+            ASSERT_TRUE (deliveryA.createDirectory());
+            ASSERT_TRUE (deliveryB.createDirectory());
+
+            state->setOutputFolder (deliveryA);
+            deliver (reportOf ({ cueWithFiles ("Cue A", { "Drums.wav", "Mix.wav" }) }));
+            standIn.answerWith (testsupport::StandInChooser::Answer::wait);
+            c.button.triggerClick();
+            ASSERT_TRUE (chooserStarted());
+            const auto first = standIn.pid();
+
+            // The same report: the open chooser answers, and no other starts.
+            c.button.triggerClick();
+            pump (300);
+            EXPECT_EQ (testsupport::childProcessesNamed ("zenity"), std::vector<pid_t> { first });
+
+            // Another render ends into another folder; the chooser answers the name it proposes.
+            state->setOutputFolder (deliveryB);
+            deliver (reportOf ({ cueWithFiles ("Cue B", { "Bass.wav", "Strings.wav", "Mix.wav" }) }));
+            standIn.answerWith (testsupport::StandInChooser::Answer::openedFolder);
+            c.button.triggerClick();
+
+            const auto target = c.proposal (deliveryB);
+            ASSERT_TRUE (pumpUntil ([&] { return target.existsAsFile(); }, 10000 * test::sanitizerSlowdown));
+            const auto written = target.loadFileAsString();
+            EXPECT_TRUE (written.contains ("Cue B"));
+            EXPECT_TRUE (written.contains ("Strings.wav"));
+            EXPECT_FALSE (written.contains ("Cue A"));
+
+            // The first chooser went as a cancel: nothing written for it, nothing said.
+            EXPECT_EQ (::kill (first, 0), -1);
+            EXPECT_TRUE (pumpUntil ([] { return ! testsupport::hasChildProcessNamed ("zenity"); }));
+            EXPECT_EQ (deliveryA.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+            EXPECT_EQ (deliveryB.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+            EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        }
     }
 
     TEST_F (ReportSharingTest, OpenInBrowserStartsTheOpenerWithoutAShellOnAPrivateCopy)
