@@ -81,18 +81,20 @@ namespace korvid::ui
         /** How opening a project ended, on the message thread: `ok`, or the sentence in `error`
             (then nothing has changed); on success what the user must hear of: the saved
             folders and takes that were not found, the saved takes on the disk the list lacks
-            (each with why) and the problems of importing the project's folders. */
+            (each with why), those the disk would not show, which the project keeps, and the
+            problems of importing the project's folders. */
         using ProjectOpened = std::function<void (bool ok, const juce::String& error,
                                                   const ProjectOpenNotes& notes)>;
 
         /** Opens a project: the file is read and its folders scanned and probed on the session's
             worker, so the window keeps answering; the session is then replaced in three steps a
             moment apart, and `whenDone` runs. Every session job in flight is stopped first (an
-            import is dropped, a split puts its original back). A later open supersedes this
-            one while the session is untouched (its `whenDone` then never runs); once the
-            session began to change, this one finishes first. Saved takes are called missing
-            only when they are gone from the disk; one on the disk the list lacks is named
-            with why. */
+            import is dropped, and the Import page says so; a split puts its original back). A
+            later open supersedes this one while the session is untouched (its `whenDone` then
+            never runs); once the session began to change, this one finishes first. Saved takes
+            are called missing only when they are gone from the disk; one on the disk the list
+            lacks is named with why, and what the disk would not show (a folder this user may
+            not list or search) is kept for the next save (Session::keepProjectPart). */
         void openProject (const juce::File& file, ProjectOpened whenDone);
         /** A project is being opened and has not replaced the session yet. */
         bool isOpeningProject() const noexcept                  { return openingProject; }
