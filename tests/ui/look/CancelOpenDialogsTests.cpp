@@ -26,14 +26,14 @@ namespace
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
 
         std::optional<juce::File> desktopChoice;
-        dialogs.chooseFile ({ false, true, "Add a folder of audio files", folder, {} }, [&] (juce::File f) { desktopChoice = f; });
+        dialogs.chooseFile ({ false, true, "Add a folder of audio files", folder, {}, {} }, [&] (juce::File f) { desktopChoice = f; });
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, 10000 * test::sanitizerSlowdown));
         const auto pid = standIn.pid();
 
         std::optional<juce::File> typedChoice;
         {
             const testsupport::NoDesktopChooser noChooser;
-            dialogs.chooseFile ({ false, false, "Open a project", folder, "*.vlpr" }, [&] (juce::File f) { typedChoice = f; });
+            dialogs.chooseFile ({ false, false, "Open a project", folder, "*.vlpr", {} }, [&] (juce::File f) { typedChoice = f; });
         }
 
         bool messageClosed = false;

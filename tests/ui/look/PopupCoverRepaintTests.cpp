@@ -95,7 +95,7 @@ namespace
             { "file chooser", [&]
               {
                   const testsupport::NoDesktopChooser noChooser;
-                  dialogs.chooseFile ({ false, true, "Choose the export folder", {}, {} }, [] (juce::File) {});
+                  dialogs.chooseFile ({ false, true, "Choose the export folder", {}, {}, {} }, [] (juce::File) {});
               } },
             { "text prompt", [&] { dialogs.askForText ("Rename", "A new name", "Strings", [] (std::optional<juce::String>) {}); } },
             { "message", [&] { dialogs.showMessage (juce::MessageBoxIconType::WarningIcon, "The stem was not split", "The disk is full.", {}); } },

@@ -78,10 +78,10 @@ namespace
 
     TEST_F (TypedPathTest, APathIsUsableOnlyForWhatWasAskedFor)
     {
-        const FileRequest folderRequest { false, true, "t", {}, {} };
-        const FileRequest openRequest { false, false, "t", {}, "*.wav" };
-        const FileRequest saveRequest { true, false, "t", {}, "*.vlpr" };
-        const FileRequest saveIntoFolder { true, true, "t", {}, {} };
+        const FileRequest folderRequest { false, true, "t", {}, {}, {} };
+        const FileRequest openRequest { false, false, "t", {}, "*.wav", {} };
+        const FileRequest saveRequest { true, false, "t", {}, "*.vlpr", {} };
+        const FileRequest saveIntoFolder { true, true, "t", {}, {}, {} };
         const juce::String notFull = "A full path starts with \"/\", or with \"~/\" for the home folder.";
 
         const struct
@@ -130,7 +130,7 @@ namespace
         JuceDialogs dialogs;
         std::optional<juce::File> chosen;
 
-        dialogs.chooseFile ({ false, false, "Open a project", folder, "*.vlpr" }, [&] (juce::File file) { chosen = file; });
+        dialogs.chooseFile ({ false, false, "Open a project", folder, "*.vlpr", {} }, [&] (juce::File file) { chosen = file; });
         auto* prompt = waitForAlertWindow();
         ASSERT_NE (prompt, nullptr);
         EXPECT_EQ (prompt->getName(), "Open a project");
@@ -160,7 +160,7 @@ namespace
 
         // Saving over a file asks first; "Cancel" goes back to the path typed.
         chosen.reset();
-        dialogs.chooseFile ({ true, false, "Save the project", folder.getChildFile ("Untitled.vlpr"), "*.vlpr" },
+        dialogs.chooseFile ({ true, false, "Save the project", folder.getChildFile ("Untitled.vlpr"), "*.vlpr", {} },
                             [&] (juce::File file) { chosen = file; });
         prompt = waitForAlertWindow();
         ASSERT_NE (prompt, nullptr);
@@ -187,7 +187,7 @@ namespace
 
         // A folder is proposed as it is, and several files come back as a list.
         chosen.reset();
-        dialogs.chooseFile ({ false, true, "Choose the export folder", folder, {} }, [&] (juce::File file) { chosen = file; });
+        dialogs.chooseFile ({ false, true, "Choose the export folder", folder, {}, {} }, [&] (juce::File file) { chosen = file; });
         prompt = waitForAlertWindow();
         ASSERT_NE (prompt, nullptr);
         EXPECT_EQ (prompt->getTextEditor ("name")->getText(), path());
@@ -195,7 +195,7 @@ namespace
         EXPECT_EQ (chosen, std::optional<juce::File> (folder));
 
         std::optional<juce::Array<juce::File>> several;
-        dialogs.chooseFiles ({ false, false, "Add audio files", folder, "*.wav" }, [&] (juce::Array<juce::File> files) { several = files; });
+        dialogs.chooseFiles ({ false, false, "Add audio files", folder, "*.wav", {} }, [&] (juce::Array<juce::File> files) { several = files; });
 
         for (const auto* button : { "Open", "Cancel" })
         {
@@ -207,7 +207,7 @@ namespace
             EXPECT_EQ (*several, juce::String (button) == "Open" ? juce::Array<juce::File> ({ take }) : juce::Array<juce::File>());
 
             if (juce::String (button) == "Open")
-                dialogs.chooseFiles ({ false, false, "Add audio files", folder, "*.wav" },
+                dialogs.chooseFiles ({ false, false, "Add audio files", folder, "*.wav", {} },
                                      [&] (juce::Array<juce::File> files) { several = files; });
         }
     }
