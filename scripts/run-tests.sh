@@ -41,7 +41,35 @@ fi
 
 # Tests never touch the real user folders.
 test_home="$(mktemp -d)"
-trap 'rm -rf "$test_home"' EXIT
+
+# Whatever the tests start carries this run's mark in its environment, so what a test could
+# not end itself (it crashed, or was killed on a timeout, while a program it started ran) is
+# ended with the run, while the display is still there.
+run_mark="$$-$(date +%s%N)"
+export VELVANE_TEST_RUN="$run_mark"
+
+left_by_the_run() {
+    grep -lzx "VELVANE_TEST_RUN=$run_mark" /proc/[0-9]*/environ 2> /dev/null | cut -d / -f 3 || true
+}
+
+end_what_the_run_left() {
+    local left pid names=""
+    # Nothing started from here on is the run's own.
+    export -n VELVANE_TEST_RUN
+    left="$(left_by_the_run)"
+    [ -n "$left" ] || return 0
+
+    for pid in $left; do
+        names+=" $(cat "/proc/$pid/comm" 2> /dev/null || true)"
+    done
+
+    echo "Ending what the tests left running:$names" >&2
+    kill -TERM $left 2> /dev/null || true
+    sleep 2
+    left="$(left_by_the_run)"
+    [ -z "$left" ] || kill -KILL $left 2> /dev/null || true
+}
+trap 'end_what_the_run_left; rm -rf "$test_home"' EXIT
 export HOME="$test_home" XDG_CONFIG_HOME="$test_home/.config"
 
 status=0

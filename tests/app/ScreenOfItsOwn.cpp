@@ -1,4 +1,7 @@
 #include "app/ScreenOfItsOwn.h"
+#include "core/platform/ProgramSpawn.h"
+
+#include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,7 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,11 +32,25 @@ namespace korvid::ui::testsupport
 
         bool isInstalled (const std::string& program)
         {
-            return std::system (("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+            return ! findProgramOnPath (program).empty();
+        }
+
+        // Where a runner's screen is named while it lives, as "<display> <runner's pid>", for
+        // its death tests' children.
+        constexpr const char* screenVariable = "VELVANE_TEST_SCREEN";
+
+        // A "threadsafe" death test runs its test again from the start in a child process,
+        // which ends with _Exit and so runs none of its destructors.
+        bool isDeathTestChild()
+        {
+            return ! GTEST_FLAG_GET (internal_run_death_test).empty();
         }
 
         /** Starts `arguments` with the runner's environment and `extra` on top, its output
-            thrown away and, of the runner's descriptors, only `keepOpen` open; -1 on failure. */
+            thrown away and, of the runner's descriptors, only `keepOpen` open; -1 on failure.
+            The program is sent SIGTERM when the runner ends, however it ends (an exit that
+            runs no destructor, a crash, a kill on a timeout): a screen left behind would stay
+            for good, owned by no one. */
         pid_t spawn (const std::vector<std::string>& arguments, const std::vector<std::string>& extra, int keepOpen = -1)
         {
             std::vector<std::string> environment;
@@ -53,6 +70,11 @@ namespace korvid::ui::testsupport
 
             environment.insert (environment.end(), extra.begin(), extra.end());
 
+            const auto executable = findProgramOnPath (arguments.front());
+
+            if (executable.empty())
+                return -1;
+
             std::vector<char*> argv, envp;
 
             for (const auto& argument : arguments)
@@ -64,20 +86,40 @@ namespace korvid::ui::testsupport
             argv.push_back (nullptr);
             envp.push_back (nullptr);
 
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+            // Everything is made before the fork: the child makes only system calls.
+            const int devNull = ::open ("/dev/null", O_WRONLY | O_CLOEXEC);
 
-            // The runner's own descriptors (its X connection among them) stay its own.
-            for (int fd = 3; fd < 256; ++fd)
-                if (fd != keepOpen && ::fcntl (fd, F_GETFD) != -1)
-                    posix_spawn_file_actions_addclose (&actions, fd);
+            if (devNull < 0)
+                return -1;
 
-            pid_t pid = -1;
-            const bool started = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-            posix_spawn_file_actions_destroy (&actions);
-            return started ? pid : -1;
+            const auto runner = ::getpid();
+            const auto pid = ::fork();
+
+            if (pid == 0)
+            {
+                // The signal follows the thread that forked: screens live on the test's thread.
+                // A runner gone before the request took hold is caught by the parent check.
+                if (::prctl (PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != runner)
+                    ::_exit (127);
+
+                sigset_t none;
+                ::sigemptyset (&none);
+                ::sigprocmask (SIG_SETMASK, &none, nullptr);
+
+                ::dup2 (devNull, STDOUT_FILENO);
+                ::dup2 (devNull, STDERR_FILENO);
+
+                // The runner's own descriptors (its X connection among them) stay its own.
+                for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd)
+                    if (fd != keepOpen)
+                        ::close (fd);
+
+                ::execve (executable.c_str(), argv.data(), envp.data());
+                ::_exit (127);
+            }
+
+            ::close (devNull);
+            return pid;
         }
 
         void stop (pid_t pid)
@@ -154,6 +196,48 @@ namespace korvid::ui::testsupport
 
     ScreenOfItsOwn::ScreenOfItsOwn (int width, int height, bool withWindowManager)
     {
+        if (isDeathTestChild())
+        {
+            borrowRunnersScreen();
+            return;
+        }
+
+        startScreen (width, height, withWindowManager);
+        windowManaged = windowManager > 0;
+
+        if (display != nullptr)
+        {
+            if (const char* old = std::getenv (screenVariable))
+                previousVariable = std::string (old);
+
+            ::setenv (screenVariable, (name + " " + std::to_string (::getpid())).c_str(), 1);
+            published = true;
+        }
+    }
+
+    ScreenOfItsOwn::~ScreenOfItsOwn()
+    {
+        if (published)
+        {
+            if (previousVariable)
+                ::setenv (screenVariable, previousVariable->c_str(), 1);
+            else
+                ::unsetenv (screenVariable);
+        }
+
+        for (auto pid : programs)
+            stop (pid);
+
+        stop (windowManager);
+
+        if (display != nullptr)
+            XCloseDisplay (xDisplay (display));
+
+        stop (server);
+    }
+
+    void ScreenOfItsOwn::startScreen (int width, int height, bool withWindowManager)
+    {
         if (! isInstalled ("Xvfb"))
             return;
 
@@ -201,17 +285,29 @@ namespace korvid::ui::testsupport
             sleepFor (50);
     }
 
-    ScreenOfItsOwn::~ScreenOfItsOwn()
+    void ScreenOfItsOwn::borrowRunnersScreen()
     {
-        for (auto pid : programs)
-            stop (pid);
+        const char* shared = std::getenv (screenVariable);
 
-        stop (windowManager);
+        if (shared == nullptr)
+            return;
+
+        const std::string text (shared);
+        const auto space = text.find (' ');
+
+        if (space == std::string::npos)
+            return;
+
+        // The runner's screen goes with the runner, so the child goes too rather than carry
+        // on alone with nothing to show it.
+        if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != (pid_t) std::atoi (text.c_str() + space + 1))
+            std::_Exit (1);
+
+        name = text.substr (0, space);
+        display = XOpenDisplay (name.c_str());
 
         if (display != nullptr)
-            XCloseDisplay (xDisplay (display));
-
-        stop (server);
+            windowManaged = XGetSelectionOwner (xDisplay (display), XInternAtom (xDisplay (display), "WM_S0", False)) != 0;
     }
 
     bool ScreenOfItsOwn::start (const std::string& program, const std::vector<std::string>& environment)

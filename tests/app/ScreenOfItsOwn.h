@@ -10,8 +10,11 @@ namespace korvid::ui::testsupport
     /** A screen of its own for a test: an X server (Xvfb) of the size asked for, on a display
         number it chose itself, with a window manager on it when one is installed (openbox,
         which draws a frame and a title bar), and the programs the test starts there. Every
-        process it started is stopped when it goes. Nothing here uses JUCE, whose own
-        connection belongs to the display the runner was started on. */
+        process it started is stopped when it goes, and ends with the runner however that ends,
+        so make and keep it on the test's own thread. In a death test's child, which runs the
+        test again, it is the runner's screen, borrowed: the child starts none of its own and
+        goes when the runner goes. Nothing here uses JUCE, whose own connection belongs to the
+        display the runner was started on. */
     class ScreenOfItsOwn
     {
     public:
@@ -20,7 +23,7 @@ namespace korvid::ui::testsupport
 
         /** False when no server could be started (no Xvfb installed). */
         bool isRunning() const noexcept            { return display != nullptr; }
-        bool hasWindowManager() const noexcept     { return windowManager > 0; }
+        bool hasWindowManager() const noexcept     { return windowManaged; }
 
         /** Starts a program on this screen; `environment` entries ("NAME=value") are added to
             (or replace those of) the runner's own. */
@@ -50,11 +53,16 @@ namespace korvid::ui::testsupport
         const std::string& getName() const noexcept   { return name; }
 
     private:
+        void startScreen (int width, int height, bool withWindowManager);
+        void borrowRunnersScreen();
         std::optional<Window> findWindow (const std::string& title);
 
         std::string name;
         void* display = nullptr;
         pid_t server = -1, windowManager = -1;
+        bool windowManaged = false;
         std::vector<pid_t> programs;
+        bool published = false;
+        std::optional<std::string> previousVariable;
     };
 }
