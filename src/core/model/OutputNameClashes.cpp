@@ -3,6 +3,7 @@
 #include "core/model/OutputNaming.h"
 #include "core/model/PresetChecks.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <vector>
@@ -41,22 +42,110 @@ namespace
         return a.trim().isNotEmpty() && a.trim().equalsIgnoreCase (b.trim());
     }
 
+    // The metadata fields a template names, with the placeholder each gets before any cue.
+    struct MetadataField
+    {
+        juce::String PresetMetadata::* member;
+        const char* placeholder;
+        const char* token;
+        const char* otherToken;   // {pubcode} names the project too
+    };
+
+    const MetadataField metadataFields[] { { &PresetMetadata::publisher, "Publisher", "{publisher}", nullptr },
+                                           { &PresetMetadata::project, "Project", "{project}", "{pubcode}" },
+                                           { &PresetMetadata::cue, "Cue", "{cue}", nullptr },
+                                           { &PresetMetadata::composer, "Composer", "{composer}", nullptr },
+                                           { &PresetMetadata::version, "v1", "{version}", nullptr } };
+
+    bool isEmptyField (const PresetMetadata& metadata, const MetadataField& field)
+    {
+        return (metadata.*field.member).trim().isEmpty();
+    }
+
+    bool namesField (const juce::String& templateText, const MetadataField& field)
+    {
+        return templateText.contains (field.token) || (field.otherToken != nullptr && templateText.contains (field.otherToken));
+    }
+
     // Placeholders stand in for metadata that planning may fill per cue, so that a
     // template leaning on an empty field is judged as it will be at render time.
     PresetMetadata withPlaceholders (const PresetMetadata& metadata)
     {
-        const auto orPlaceholder = [] (const juce::String& text, const char* placeholder)
-        {
-            return text.trim().isNotEmpty() ? text : juce::String (placeholder);
-        };
+        auto values = metadata;
 
-        PresetMetadata values;
-        values.publisher = orPlaceholder (metadata.publisher, "Publisher");
-        values.project = orPlaceholder (metadata.project, "Project");
-        values.cue = orPlaceholder (metadata.cue, "Cue");
-        values.composer = orPlaceholder (metadata.composer, "Composer");
-        values.version = orPlaceholder (metadata.version, "v1");
+        for (const auto& field : metadataFields)
+            if (isEmptyField (metadata, field))
+                values.*field.member = field.placeholder;
+
         return values;
+    }
+
+    // The fills of the empty fields to try when asking whether any keeps two names apart.
+    // Names are cut at their end, so two stay apart when the first text they differ in comes
+    // before the cut. A field both names hold before that text only moves it later, the more
+    // the longer the field, and one after it never moves it: every field left empty is the
+    // first fill. Beyond its length, what a field does to a name is decided by the kind of its
+    // characters: the separator shortens the run of separator characters it stands in to the
+    // separator alone; a dash or underscore that is not the separator makes a run the cut keeps
+    // at the end, where it drops dots and blanks; a letter can be the first difference itself,
+    // where one name holds the field and the other other text. So every field the templates
+    // name is tried empty, as the separator, as that character and as a letter of its own, in
+    // every combination; and each alone as another letter (in case the other name has the
+    // first one there) and as either separator character followed by a letter (which keeps a
+    // run that would otherwise end the name).
+    std::vector<PresetMetadata> fillsThatCanKeepNamesApart (const Preset& preset)
+    {
+        const auto& naming = preset.exportSettings.naming;
+        juce::StringArray templates { naming.stemTemplate, naming.mixTemplate };
+
+        for (const auto& stem : preset.schema.stems)
+            templates.add (stem.namingTemplate);
+
+        auto empty = preset.metadata;
+        std::vector<const MetadataField*> named;
+
+        for (const auto& field : metadataFields)
+        {
+            if (! isEmptyField (preset.metadata, field))
+                continue;
+
+            empty.*field.member = {};
+
+            if (std::any_of (templates.begin(), templates.end(), [&] (const juce::String& t) { return namesField (t, field); }))
+                named.push_back (&field);
+        }
+
+        const auto& separator = naming.separator;
+        const juce::String keptSeparatorChar (separator.containsChar ('-') ? "_" : "-");
+        std::vector<PresetMetadata> fills { empty };
+
+        for (size_t i = 0; i < named.size(); ++i)
+        {
+            const auto ownLetter = juce::String::charToString ((juce::juce_wchar) ('c' + i));
+            const auto count = fills.size();
+
+            for (size_t j = 0; j < count; ++j)
+            {
+                for (const auto& text : { separator, keptSeparatorChar, ownLetter })
+                {
+                    auto fill = fills[j];
+                    fill.*named[i]->member = text;
+                    fills.push_back (fill);
+                }
+            }
+        }
+
+        for (const auto* field : named)
+        {
+            for (const auto& text : { juce::String ("a"), separator + "a", keptSeparatorChar + "a" })
+            {
+                auto fill = empty;
+                fill.*field->member = text;
+                fills.push_back (fill);
+            }
+        }
+
+        return fills;
     }
 
     bool templateNamesStems (const juce::String& templateText)
@@ -231,23 +320,61 @@ namespace
         return name.substring (0, 1).toUpperCase() + name.substring (1);
     }
 
+    // The names of one format entry's outputs under each fill, each made when first asked for
+    // (a name is never empty: it ends in its extension), since one output may be held against
+    // many others when placeholders make names alike.
+    struct FilledNames
+    {
+        const Preset& preset;
+        const std::vector<NamedOutput>& outputs;
+        const OutputFormat& format;
+        const std::vector<PresetMetadata>& fills;
+        std::vector<std::vector<juce::String>> names = std::vector<std::vector<juce::String>> (outputs.size());
+    };
+
+    const juce::String& filledName (FilledNames& filled, size_t output, size_t fill)
+    {
+        auto& names = filled.names[output];
+
+        if (names.empty())
+            names.resize (filled.fills.size());
+
+        if (names[fill].isEmpty())
+        {
+            const auto& settings = filled.preset.exportSettings;
+            names[fill] = makeDeliveredFileName (filled.fills[fill], settings.naming, filled.format,
+                                                 settings.masterSampleRate, filled.outputs[output].source);
+        }
+
+        return names[fill];
+    }
+
+    // Whether two outputs get one file name in that format entry whatever the empty fields hold.
+    bool alikeWhateverFilled (FilledNames& filled, size_t earlier, size_t later)
+    {
+        for (size_t fill = 0; fill < filled.fills.size(); ++fill)
+            if (! filledName (filled, earlier, fill).equalsIgnoreCase (filledName (filled, later, fill)))
+                return false;
+
+        return true;
+    }
+
     // For two outputs named alike with placeholders in the metadata: when only the cut makes
-    // them alike and a placeholder is in either name, the sentence saying each name it cuts is
-    // too long (empty for one it keeps whole); otherwise none, and the pair is a clash.
+    // them alike, the sentence saying each name it cuts is too long (empty for one it keeps
+    // whole); otherwise none, and the pair is a clash.
     std::array<juce::String, 2> cutByPlaceholder (const NamedOutput& earlier, const NamedOutput& later,
                                                   const Preset& preset, const PresetMetadata& metadata,
                                                   const OutputFormat& format)
     {
         const auto& settings = preset.exportSettings;
-        const auto whole = [&] (const NamedOutput& output, const PresetMetadata& values)
+        const auto whole = [&] (const NamedOutput& output)
         {
-            return wholeDeliveredFileName (values, settings.naming, format, settings.masterSampleRate, output.source);
+            return wholeDeliveredFileName (metadata, settings.naming, format, settings.masterSampleRate, output.source);
         };
 
-        const std::array<juce::String, 2> names { whole (earlier, metadata), whole (later, metadata) };
+        const std::array<juce::String, 2> names { whole (earlier), whole (later) };
 
-        if (names[0].equalsIgnoreCase (names[1])
-            || (names[0] == whole (earlier, preset.metadata) && names[1] == whole (later, preset.metadata)))
+        if (names[0].equalsIgnoreCase (names[1]))
             return {};
 
         std::array<juce::String, 2> sentences;
@@ -268,6 +395,7 @@ namespace
         const auto outputs = outputsOf (preset, found.presetErrors);
         const auto entries = writtenFormatEntries (settings);
         const bool placeholders = ! (metadata == preset.metadata);
+        const auto fills = placeholders ? fillsThatCanKeepNamesApart (preset) : std::vector<PresetMetadata>();
 
         // One sentence per output, in whichever format entry cuts it first.
         std::vector<bool> saidTooLong (outputs.size(), false);
@@ -293,6 +421,8 @@ namespace
                 if (! cleanSubFolderPath (deliveredSubFolder (settings, format, stemFile), folders[stemFile ? 1 : 0]))
                     folders[stemFile ? 1 : 0] = deliveredSubFolder (settings, format, stemFile);   // refused by the settings check
 
+            FilledNames filled { preset, outputs, format, fills };
+
             for (size_t i = 0; i < outputs.size(); ++i)
             {
                 const auto& output = outputs[i];
@@ -317,7 +447,8 @@ namespace
                     {
                         const auto cut = cutByPlaceholder (other, output, preset, metadata, format);
 
-                        if (cut[0].isNotEmpty() || cut[1].isNotEmpty())
+                        // Names the cut makes alike whatever fills the fields are written alike.
+                        if ((cut[0].isNotEmpty() || cut[1].isNotEmpty()) && ! alikeWhateverFilled (filled, claim.output, i))
                         {
                             sayTooLong (claim.output, cut[0]);
                             sayTooLong (i, cut[1]);

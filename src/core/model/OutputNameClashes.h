@@ -20,8 +20,9 @@ struct OutputNameClashes
     juce::StringArray deliveryErrors;
 
     // Before any cue only: outputs whose names a placeholder makes too long to keep whole, so
-    // that the cut alone makes them alike. What fills the field decides, and planning judges
-    // the names again with it, so these only inform.
+    // that the cut alone makes them alike, where some fill of the empty fields keeps them apart.
+    // What fills the field decides, and planning judges the names again with it, so these only
+    // inform. Names the cut makes alike whatever the fields hold are clashes.
     juce::StringArray namesTooLong;
 };
 

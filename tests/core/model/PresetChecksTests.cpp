@@ -380,8 +380,9 @@ TEST (PresetChecks, OutputsOfOneCueNeverShareAName)
 
 // Before any cue, placeholders stand in for the empty fields ("Project" for the project). When
 // one pushes the names past what a name holds, the cut alone makes them alike: each name it
-// cuts is said to be too long, as a warning, since what fills the field decides. Names cut
-// alike without a placeholder in them are written alike, and stay a clash.
+// cuts is said to be too long, as a warning, since what fills the field decides. Names the cut
+// makes alike whatever the fields hold (with no placeholder in them, or cut inside text the
+// preset fixes before what tells them apart) are written alike, and stay a clash.
 TEST (PresetChecks, APlaceholderThatCutsNamesAlikeMakesThemTooLongNotAClash)
 {
     // Three CJK characters of three bytes each, 27 and 28 times.
@@ -408,38 +409,94 @@ TEST (PresetChecks, APlaceholderThatCutsNamesAlikeMakesThemTooLongNotAClash)
              + " more than the 108 a delivered file name keeps";
     };
 
+    const juce::StringArray clashes {
+        "The full mix and alternative mix 'No Drums' would get the same file name from the full mix naming template.",
+        "Stems 'Strings' and 'Brass' would get the same file name from the stem naming template.",
+        "Stems 'Strings' and 'Drums' would get the same file name from the stem naming template."
+    };
+
+    const auto project = [] (int length) { return juce::String::repeatedString ("p", length); };
+
     const struct
     {
         const char* name;
-        std::function<void (PresetMetadata&)> change;
+        std::function<void (Preset&)> change;
         juce::StringArray errors;
         juce::StringArray warnings;
     } cases[] {
         { "the project's placeholder before a cue of 243 bytes",
-          [&] (PresetMetadata& m) { m.cue = cjk (27); },
+          [&] (Preset& p) { p.metadata.cue = cjk (27); },
           {},
           { tooLong ("The full mix", bytes (264)), tooLong ("Alternative mix 'No Drums'", bytes (264)),
             tooLong ("Stem 'Strings'", bytes (266)), tooLong ("Stem 'Brass'", bytes (264)),
             tooLong ("Stem 'Drums'", bytes (264)) } },
         { "the project's placeholder before a cue of 100 characters",
-          [] (PresetMetadata& m) { m.cue = juce::String::repeatedString ("a", 100); },
+          [&] (Preset& p) { p.metadata.cue = juce::String::repeatedString ("a", 100); },
           {},
           { tooLong ("The full mix", characters (117)), tooLong ("Alternative mix 'No Drums'", characters (117)),
             tooLong ("Stem 'Strings'", characters (119)), tooLong ("Stem 'Brass'", characters (117)),
             tooLong ("Stem 'Drums'", characters (117)) } },
         { "a project of 252 bytes, no placeholder in the names",
-          [&] (PresetMetadata& m) { m.project = cjk (28); m.cue = "1M01"; },
-          { "The full mix and alternative mix 'No Drums' would get the same file name from the full mix naming template.",
-            "Stems 'Strings' and 'Brass' would get the same file name from the stem naming template.",
+          [&] (Preset& p) { p.metadata.project = cjk (28); p.metadata.cue = "1M01"; },
+          clashes, {} },
+        { "a project of 252 bytes before the cue's placeholder",
+          [&] (Preset& p) { p.metadata.project = cjk (28); },
+          clashes, {} },
+        { "a project of 120 characters before the cue's placeholder",
+          [&] (Preset& p) { p.metadata.project = project (120); },
+          clashes, {} },
+        // With the cue empty the names keep "_01", "_02" and "_03" within the 108 characters.
+        { "a project of 105 characters before the cue's placeholder",
+          [&] (Preset& p) { p.metadata.project = project (105); },
+          {},
+          { tooLong ("The full mix", characters (118)), tooLong ("Alternative mix 'No Drums'", characters (118)),
+            tooLong ("Stem 'Strings'", characters (120)), tooLong ("Stem 'Brass'", characters (118)),
+            tooLong ("Stem 'Drums'", characters (118)) } },
+        // One character more and the stems keep only "_0", whatever the cue is; the mixes
+        // still keep "_F" and "_N".
+        { "a project of 106 characters before the cue's placeholder",
+          [&] (Preset& p) { p.metadata.project = project (106); },
+          { "Stems 'Strings' and 'Brass' would get the same file name from the stem naming template.",
             "Stems 'Strings' and 'Drums' would get the same file name from the stem naming template." },
-          {} },
+          { tooLong ("The full mix", characters (119)), tooLong ("Alternative mix 'No Drums'", characters (119)) } },
+        // A placeholder after what tells the names apart.
+        { "a cue of 110 characters before the stem's name, the project's placeholder after it",
+          [&] (Preset& p)
+          {
+              p.metadata.cue = juce::String::repeatedString ("c", 110);
+              p.exportSettings.naming.stemTemplate = "{cue}_{stemName}_{project}";
+          },
+          clashes, {} },
+        // Left empty, the cue leaves " - - " before the numbers; a cue of "_" makes it "_".
+        { "a project of 104 characters and the cue's placeholder between dashes",
+          [&] (Preset& p)
+          {
+              p.metadata.project = project (104);
+              p.exportSettings.naming.stemTemplate = "{project} - {cue} - {stemIndex} {stemName}";
+              p.exportSettings.naming.mixTemplate = "{project}_{stemName}";
+          },
+          {},
+          { tooLong ("Stem 'Strings'", characters (123)), tooLong ("Stem 'Brass'", characters (121)),
+            tooLong ("Stem 'Drums'", characters (121)) } },
+        // Left empty or filled alike, the two fields give one name; told apart, they do not.
+        { "the cue's and the composer's placeholders in turn where the cut falls",
+          [&] (Preset& p)
+          {
+              p.metadata.project = project (106);
+              p.exportSettings.naming.mixTemplate = "{project}_{stemName}";
+              p.schema.stems[1].namingTemplate = "{project}_{cue}{composer}";
+              p.schema.stems[2].namingTemplate = "{project}_{composer}{cue}";
+          },
+          {},
+          { tooLong ("Stem 'Strings'", characters (121)), tooLong ("Stem 'Brass'", characters (118)),
+            tooLong ("Stem 'Drums'", characters (118)) } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         auto preset = makeValidPreset();
-        c.change (preset.metadata);
+        c.change (preset);
         expectFindings (validatePreset (preset), c.errors, c.warnings);
     }
 }
