@@ -19,8 +19,9 @@ namespace korvid::ui
 
         /** What the question is about, as the page shows it when asked ("report 3", "project 2");
             empty when the answer depends on nothing the page shows. A chooser leaves the window
-            free, so the page may show something else by the time it is asked again. */
-        juce::String subject;
+            free, so the page may show something else by the time it is asked again. Requests
+            that ask about nothing may leave it out of their braces. */
+        juce::String subject {};
     };
 
     /** The button texts and the field's label of a text prompt. */
