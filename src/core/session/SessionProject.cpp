@@ -162,15 +162,22 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 {
     KeptProjectPart kept;
 
+    // Looked up once per saved take: a project holds up to thousands.
+    std::map<juce::String, juce::String> notShown;
+    const std::set<juce::String> present (takes.present.begin(), takes.present.end());
+    const std::set<juce::String> lacking (takesTheListLacks.begin(), takesTheListLacks.end());
+
+    for (const auto& take : takes.notShown)
+        notShown.emplace (take.path, take.why);
+
     // Why the take's folder could not be read, or nothing when the disk showed the take as it
     // stands: then it is there or gone, and the list's word holds.
     const auto whyNotShown = [&] (const juce::String& path) -> juce::String
     {
-        for (const auto& take : takes.notShown)
-            if (take.path == path)
-                return take.why;
+        if (const auto found = notShown.find (path); found != notShown.end())
+            return found->second;
 
-        if (! takes.present.contains (path))
+        if (present.count (path) == 0)
             return {};
 
         const auto folder = juce::File (path).getParentDirectory();
@@ -187,7 +194,7 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 
     for (const auto& saved : project.tracks)
     {
-        if (! takesTheListLacks.contains (saved.path))
+        if (lacking.count (saved.path) == 0)
             continue;
 
         const auto why = whyNotShown (saved.path);

@@ -8,13 +8,13 @@
 #include "core/storage/PresetDocument.h"
 #include "core/storage/ProjectPresetReader.h"
 #include "core/platform/SafeFileWriter.h"
-
 #include "core/platform/SystemErrorText.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace korvid
 {
@@ -322,14 +322,28 @@ juce::String writeProjectFile (const Session& session, const juce::String& outpu
         if (! isListedCue (cue.folder))
             cues.push_back (cue);
 
-    for (const auto& track : kept.tracks)
+    if (! kept.tracks.empty())
     {
-        const bool listed = juce::File::isAbsolutePath (track.path)
-                         && std::any_of (session.getTracks().begin(), session.getTracks().end(),
-                                         [file = juce::File (track.path)] (const Track& t) { return t.file == file; });
+        // Files the framework calls equal share the lower-cased path, so only those are compared.
+        std::multimap<juce::String, juce::File> listed;
 
-        if (! listed)
-            tracks.push_back (track);
+        for (const auto& track : session.getTracks())
+            listed.emplace (track.file.getFullPathName().toLowerCase(), track.file);
+
+        for (const auto& track : kept.tracks)
+        {
+            bool inList = false;
+
+            if (juce::File::isAbsolutePath (track.path))
+            {
+                const juce::File file (track.path);
+                const auto same = listed.equal_range (file.getFullPathName().toLowerCase());
+                inList = std::any_of (same.first, same.second, [&file] (const auto& entry) { return entry.second == file; });
+            }
+
+            if (! inList)
+                tracks.push_back (track);
+        }
     }
 
     return projectToJson (session.getPreset(), folderPaths, cues, tracks, outputFolder, recurseSubfolders);
