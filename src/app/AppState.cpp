@@ -2,9 +2,8 @@
 
 #include "app/RecentPaths.h"
 #include "core/model/BuiltInPresets.h"
+#include "core/model/IdHash.h"
 #include "core/platform/FileIdentity.h"
-#include "core/platform/FilePresence.h"
-#include "core/platform/SystemErrorText.h"
 #include "core/storage/DocumentReading.h"
 #include "core/storage/ProjectFile.h"
 #include "ui/JuceDialogs.h"
@@ -580,14 +579,17 @@ namespace korvid::ui
         // Any other saved take the list lacks is missing only when it is gone from the disk;
         // one that is still there is named with why, since the next save would drop it unsaid.
         const bool listIsFull = (int) session.getTracks().size() >= Session::maxTracks;
-        const auto& kept = session.getKeptProjectPart().tracks;
+        IdSet kept, present (opened.savedTakes.present.begin(), opened.savedTakes.present.end());
+
+        for (const auto& take : session.getKeptProjectPart().tracks)
+            kept.insert (take.path);
 
         for (const auto& path : notFound)
         {
-            if (std::any_of (kept.begin(), kept.end(), [&path] (const ProjectTrack& take) { return take.path == path; }))
+            if (kept.count (path) > 0)
                 continue;
 
-            if (opened.savedTakes.present.contains (path))
+            if (present.count (path) > 0)
                 opened.notes.takesLeftOut.add (path + ": "
                                                + whySavedTakeIsNotListed (juce::File (path), opened.project, listIsFull));
             else

@@ -1,6 +1,7 @@
 #include "core/session/Session.h"
 
 #include "core/audio/AudioFormats.h"
+#include "core/model/IdHash.h"
 #include "core/platform/FileIdentity.h"
 #include "core/platform/FilePresence.h"
 #include "core/platform/SystemErrorText.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -163,9 +163,9 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
     KeptProjectPart kept;
 
     // Looked up once per saved take: a project holds up to thousands.
-    std::map<juce::String, juce::String> notShown;
-    const std::set<juce::String> present (takes.present.begin(), takes.present.end());
-    const std::set<juce::String> lacking (takesTheListLacks.begin(), takesTheListLacks.end());
+    std::unordered_map<juce::String, juce::String, IdHash> notShown;
+    const IdSet present (takes.present.begin(), takes.present.end());
+    const IdSet lacking (takesTheListLacks.begin(), takesTheListLacks.end());
 
     for (const auto& take : takes.notShown)
         notShown.emplace (take.path, take.why);
@@ -190,7 +190,7 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
         return {};
     };
 
-    std::set<juce::String> keptCueIds;
+    IdSet keptFolders, keptCueIds;
 
     for (const auto& saved : project.tracks)
     {
@@ -205,9 +205,14 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
         kept.tracks.push_back (saved);
         said.add (saved.path + ": Its folder cannot be read (" + why + ").");
 
+        // Many takes share a folder: each folder is named and given its cue once.
         const auto folder = juce::File (saved.path).getParentDirectory();
-        kept.folders.addIfNotAlreadyThere (folder.getFullPathName());
-        keptCueIds.insert (cueIdForFolder (folder));
+
+        if (keptFolders.insert (folder.getFullPathName()).second)
+        {
+            kept.folders.add (folder.getFullPathName());
+            keptCueIds.insert (cueIdForFolder (folder));
+        }
     }
 
     for (const auto& cue : project.cues)
@@ -216,7 +221,9 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 
     for (const auto& folder : foldersNotShown)
     {
-        kept.folders.addIfNotAlreadyThere (folder.path);
+        if (keptFolders.insert (folder.path).second)
+            kept.folders.add (folder.path);
+
         said.add (folder.path + ": The folder cannot be reached (" + folder.why + ").");
     }
 
@@ -292,6 +299,7 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
     std::map<juce::String, juce::StringArray> tracksByStem;   // ascending stem ids
     juce::StringArray tracksToLock, tracksUnassignedByUser;
     TrackFinder finder (tracks);
+    IdSet missingPaths (missingSources.begin(), missingSources.end());
 
     for (const auto& saved : project.tracks)
     {
@@ -299,7 +307,10 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
 
         if (track == nullptr)
         {
-            missingSources.addIfNotAlreadyThere (saved.path);
+            // A set beside the list: a project of thousands of takes not found would otherwise
+            // compare each with every one before it.
+            if (missingPaths.insert (saved.path).second)
+                missingSources.add (saved.path);
             continue;
         }
 
