@@ -1,8 +1,6 @@
+#include "app/ChoosersOnTheDesktop.h"
 #include "app/ProjectOpening.h"
 #include "app/pages/import/ImportPageTestSupport.h"
-#include "ui/DesktopFileChooser.h"
-#include "ui/JuceDialogs.h"
-#include "ui/StandInChooser.h"
 
 #include <signal.h>
 
@@ -59,29 +57,7 @@ namespace korvid::ui::importtest
         EXPECT_EQ (dialogs->asked.size(), 1u);
     }
 
-    /** The page over the application's own dialogs, with a stand-in for the desktop's chooser. */
-    class ImportChooserOnTheDesktopTest : public ImportPageTest
-    {
-    protected:
-        void SetUp() override
-        {
-            ImportPageTest::SetUp();
-            build (PreviewEngine::OutputMode::drivenByCaller, std::make_unique<JuceDialogs>());
-        }
-
-        void TearDown() override
-        {
-            cancelOpenDesktopChoosers();
-            ImportPageTest::TearDown();
-        }
-
-        bool chooserStarted()
-        {
-            return pumpUntil ([this] { return standIn.pid() > 0; }, 10000 * test::sanitizerSlowdown);
-        }
-
-        testsupport::StandInChooser standIn;
-    };
+    using ImportChooserOnTheDesktopTest = pagetest::ChoosersOnTheDesktop<ImportPageTest>;
 
     // "Add files" leaves the window free. Pressed again in the same project, it brings its open
     // chooser forward; pressed again after another project was opened, it ends that chooser as

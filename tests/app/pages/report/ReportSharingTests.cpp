@@ -1,10 +1,8 @@
+#include "app/ChoosersOnTheDesktop.h"
 #include "app/pages/report/ReportPageTestSupport.h"
 #include "app/pages/report/ReportSharing.h"
 #include "core/report/ReportText.h"
 #include "support/FileSizeCap.h"
-#include "ui/DesktopFileChooser.h"
-#include "ui/JuceDialogs.h"
-#include "ui/StandInChooser.h"
 
 #include <signal.h>
 
@@ -272,29 +270,7 @@ namespace korvid::ui::reporttest
         EXPECT_EQ (dialogs->asked.size(), 3u) << "no message after good saves";
     }
 
-    /** The page over the application's own dialogs, with a stand-in for the desktop's chooser. */
-    class ReportSaveOnTheDesktopTest : public ReportSharingTest
-    {
-    protected:
-        void SetUp() override
-        {
-            ReportSharingTest::SetUp();
-            build (PreviewEngine::OutputMode::drivenByCaller, std::make_unique<JuceDialogs>());
-        }
-
-        void TearDown() override
-        {
-            cancelOpenDesktopChoosers();
-            ReportSharingTest::TearDown();
-        }
-
-        bool chooserStarted()
-        {
-            return pumpUntil ([this] { return standIn.pid() > 0; }, 10000 * test::sanitizerSlowdown);
-        }
-
-        testsupport::StandInChooser standIn;
-    };
+    using ReportSaveOnTheDesktopTest = pagetest::ChoosersOnTheDesktop<ReportSharingTest>;
 
     // A save chooser leaves the window free. Pressed again while the report it was asked for is
     // on the page, the button brings that chooser forward; pressed with the next render's report
