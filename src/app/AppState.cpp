@@ -424,7 +424,6 @@ namespace korvid::ui
     struct AppState::OpenedProject
     {
         bool ok = false;
-        juce::String error;
         ProjectFile project;
         ProjectOpenNotes notes;
         SavedTakesOnDisk savedTakes;
@@ -435,10 +434,9 @@ namespace korvid::ui
 
     namespace
     {
-        /** Everything of opening a project that reads the disk; touches no session. */
-        void readAndPrepareProject (const juce::File& file, const KeywordMatcher& matcher, const CancelTest& shouldStop,
-                                    juce::String& error, ProjectLoadResult& result, PreparedImport& folders,
-                                    SavedTakesOnDisk& savedTakes)
+        /** Reads the project document and judges it, without looking at its folders: what
+            decides whether it opens at all. Touches no session. */
+        void readProjectDocument (const juce::File& file, juce::String& error, ProjectLoadResult& result)
         {
             if (! file.existsAsFile())
             {
@@ -462,13 +460,17 @@ namespace korvid::ui
                     break;
             }
 
-            result = readProjectFile (text);
+            result = readProjectFile (text, false);
 
             if (! result.ok)
-            {
                 error = result.validation.toText();
-                return;
-            }
+        }
+
+        /** Everything else of opening a project that reads the disk; touches no session. */
+        void prepareProjectFolders (ProjectLoadResult& result, const KeywordMatcher& matcher, const CancelTest& shouldStop,
+                                    PreparedImport& folders, SavedTakesOnDisk& savedTakes)
+        {
+            lookAtSavedFolders (result);
 
             if (! result.project.importedFolders.isEmpty())
                 folders = prepareImport (makeProjectImportRequest (result.project, matcher), shouldStop);
@@ -482,6 +484,47 @@ namespace korvid::ui
 
     void AppState::openProject (const juce::File& file, ProjectOpened whenDone)
     {
+        // The document is judged beside the session's worker, before anything is stopped: a
+        // file that is no project leaves an import under way alone, and the list it lands in.
+        // Meanwhile the answers of the session's jobs wait for the verdict.
+        const int asked = ++projectRequests;
+        readingProjectDocument = true;
+        documentBeingRead = file;
+
+        juce::WeakReference<AppState> weakThis (this);
+
+        sessionJobs.startBeside ("Waiting for the project '" + file.getFileNameWithoutExtension() + "' to open.",
+                                 [weakThis, asked, file, whenDone = std::move (whenDone)] (const CancelTest&)
+                                     -> SessionJobs::Answer
+        {
+            auto read = std::make_shared<ProjectLoadResult>();
+            auto error = std::make_shared<juce::String>();
+            readProjectDocument (file, *error, *read);
+
+            return { [weakThis, asked, file, read, error, whenDone]
+            {
+                // A later open supersedes this one.
+                if (weakThis == nullptr || asked != weakThis->projectRequests)
+                    return;
+
+                weakThis->readingProjectDocument = false;
+                weakThis->documentBeingRead = juce::File();
+
+                if (! read->ok)
+                {
+                    if (whenDone != nullptr)
+                        whenDone (false, *error, {});
+
+                    return;
+                }
+
+                weakThis->startOpeningProject (file, std::move (*read), whenDone);
+            } };
+        }, true);
+    }
+
+    void AppState::startOpeningProject (const juce::File& file, ProjectLoadResult read, ProjectOpened whenDone)
+    {
         sessionJobs.stopAll();
 
         const int opening = ++projectOpenings;
@@ -490,19 +533,18 @@ namespace korvid::ui
 
         juce::WeakReference<AppState> weakThis (this);
         const auto matcher = session.getMatcherSettings();
+        auto result = std::make_shared<ProjectLoadResult> (std::move (read));
 
         sessionJobs.start ("Waiting for the project '" + file.getFileNameWithoutExtension() + "' to open.",
-                           [weakThis, opening, file, matcher, whenDone = std::move (whenDone)] (const CancelTest& shouldStop)
+                           [weakThis, opening, file, matcher, result, whenDone = std::move (whenDone)] (const CancelTest& shouldStop)
                                -> SessionJobs::Answer
         {
             auto opened = std::make_shared<OpenedProject>();
-            ProjectLoadResult result;
-            readAndPrepareProject (file, matcher, shouldStop, opened->error, result, opened->folders,
-                                   opened->savedTakes);
-            opened->ok = result.ok && ! opened->folders.cancelled;
-            opened->project = std::move (result.project);
-            opened->notes.missingSources = std::move (result.missingFolders);
-            opened->foldersNotShown = std::move (result.foldersNotShown);
+            prepareProjectFolders (*result, matcher, shouldStop, opened->folders, opened->savedTakes);
+            opened->ok = ! opened->folders.cancelled;
+            opened->project = std::move (result->project);
+            opened->notes.missingSources = std::move (result->missingFolders);
+            opened->foldersNotShown = std::move (result->foldersNotShown);
             const bool stopped = isCancelled (shouldStop);
 
             // In three messages, so that the window never stands still for long: the list
@@ -524,10 +566,6 @@ namespace korvid::ui
 
                     weakThis->openingProject = false;
                     weakThis->projectBeingOpened = juce::File();
-
-                    // Stopped only as the program closes: nothing to tell then.
-                    if (! stopped && ! opened->ok && whenDone != nullptr)
-                        whenDone (false, opened->error, {});
                 },
                 [weakThis, opened]
                 {
@@ -582,7 +620,7 @@ namespace korvid::ui
         IdSet kept, present (opened.savedTakes.present.begin(), opened.savedTakes.present.end());
 
         for (const auto& take : session.getKeptProjectPart().tracks)
-            kept.insert (take.path);
+            kept.insert (take.saved.path);
 
         for (const auto& path : notFound)
         {
@@ -662,16 +700,16 @@ namespace korvid::ui
 
     juce::String AppState::whyListMustWait (const juce::String& whatWaits) const
     {
-        if (! openingProject)
+        if (! isOpeningProject())
             return {};
 
-        return whatWaits + " while the project '" + projectBeingOpened.getFileNameWithoutExtension()
-             + "' is being opened.";
+        const auto& file = readingProjectDocument ? documentBeingRead : projectBeingOpened;
+        return whatWaits + " while the project '" + file.getFileNameWithoutExtension() + "' is being opened.";
     }
 
     bool AppState::saveProject (const juce::File& file, juce::String& error)
     {
-        if (openingProject)
+        if (isOpeningProject())
         {
             error = "A project is still being opened. Save once its tracks are in the list.";
             return false;

@@ -86,27 +86,33 @@ namespace korvid::ui
         using ProjectOpened = std::function<void (bool ok, const juce::String& error,
                                                   const ProjectOpenNotes& notes)>;
 
-        /** Opens a project: the file is read and its folders scanned and probed on the session's
-            worker, so the window keeps answering; the session is then replaced in three steps a
-            moment apart, and `whenDone` runs. Every session job in flight is stopped first (an
-            import is dropped, and the Import page says so; a split puts its original back). A
-            later open supersedes this one while the session is untouched (its `whenDone` then
-            never runs); once the session began to change, this one finishes first. Saved takes
-            are called missing only when they are gone from the disk; one on the disk the list
-            lacks is named with why, and what the disk would not show (a folder this user may
-            not list or search) is kept for the next save (Session::keepProjectPart). */
+        /** Opens a project: the file is read and judged on a thread of its own; a file that is
+            no project fails with its sentence and leaves everything as it was, an import under
+            way included. Only then is every session job in flight stopped (an import is
+            dropped, and the Import page says so; a split puts its original back), and the
+            project's folders scanned and probed on the session's worker, so the window keeps
+            answering; the session is then replaced in three steps a moment apart, and
+            `whenDone` runs. A later open supersedes this one while the session is untouched
+            (its `whenDone` then never runs); once the session began to change, this one
+            finishes first. Saved takes are called missing only when they are gone from the
+            disk; one on the disk the list lacks is named with why, and what the disk would not
+            show (a folder this user may not list or search) is kept for the next save
+            (Session::keepProjectPart). */
         void openProject (const juce::File& file, ProjectOpened whenDone);
-        /** A project is being opened and has not replaced the session yet. */
-        bool isOpeningProject() const noexcept                  { return openingProject; }
+        /** A project is being opened and has not replaced the session yet (its document may
+            still be being read). */
+        bool isOpeningProject() const noexcept                  { return openingProject || readingProjectDocument; }
 
         /** The project open now, as the subject of a question about it ("project 2"; "opening 3"
-            while an open is on its way), different for every session a project replaced. A
+            while an open that read its document is on its way), different for every session a
+            project replaced. A
             chooser leaves the window free, so its answer may come after another project was
             opened, and its button may be pressed again in that one: kept with the question, it
             tells whether the question still belongs to the project open now. */
         juce::String projectSubject() const;
 
-        /** Whether the project a question was asked about is still the one open, none being opened. */
+        /** Whether the project a question was asked about is still the one open, no open that
+            read its document being on its way. */
         bool isStillProject (const juce::String& subject) const { return ! openingProject && subject == projectSubject(); }
 
         /** The sentence that refuses a chooser's answer given for a project since replaced. */
@@ -246,6 +252,8 @@ namespace korvid::ui
         void startWithLastPreset();
         void storeSessionKeys();
         struct OpenedProject;
+        /** The second half of openProject, once its document was read and is a project. */
+        void startOpeningProject (const juce::File& file, ProjectLoadResult read, ProjectOpened whenDone);
         void startReplacingSession (const ProjectFile& project);
         void finishOpeningProject (const juce::File& file, OpenedProject& opened);
 
@@ -266,10 +274,13 @@ namespace korvid::ui
 
         mutable StoredCopy storedCopy;
         std::vector<std::weak_ptr<ReportHold>> reportHolds;   // on lastReport, while their questions are open
-        int projectOpenings = 0;      // counts opens: the answer of an older one is dropped
+        int projectRequests = 0;      // counts opens asked for: an older one's document is dropped
+        int projectOpenings = 0;      // counts opens under way: the answer of an older one is dropped
         int projectGeneration = 0;    // counts the sessions projects have replaced
-        bool openingProject = false;
-        juce::File projectBeingOpened;   // the newest open's file
+        bool readingProjectDocument = false;   // the newest open's document is being read and judged
+        juce::File documentBeingRead;
+        bool openingProject = false;  // an open whose document is a project is on its way
+        juce::File projectBeingOpened;   // the newest such open's file
         /** Puts the files at the front of the list, the first of them first, and saves. */
         void addToFileList (const juce::String& key, int cap, const juce::Array<juce::File>& newestFirst);
 

@@ -57,23 +57,46 @@ namespace korvid::ui
         stopTimer();
         stopAll();
         masterReference.clear();
+        besidePool.removeAllJobs (true, stopTimeoutMs);
         pool.removeAllJobs (true, stopTimeoutMs);
     }
 
     int SessionJobs::start (const juce::String& waitText, Work work, bool busyCursor)
     {
+        return add (pool, waitText, std::move (work), busyCursor, false);
+    }
+
+    int SessionJobs::startBeside (const juce::String& waitText, Work work, bool busyCursor)
+    {
+        return add (besidePool, waitText, std::move (work), busyCursor, true);
+    }
+
+    int SessionJobs::add (juce::ThreadPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside)
+    {
         const bool wasBusy = wantsBusyCursor();
         Running job;
         job.busyCursor = busyCursor;
+        job.beside = beside;
         job.number = ++lastNumber;
         job.waitText = waitText;
         job.stopFlag = std::make_shared<std::atomic<bool>> (false);
         running.push_back (job);
 
-        pool.addJob (new Job (this, job.number, job.stopFlag, std::move (work)), true);
+        threads.addJob (new Job (this, job.number, job.stopFlag, std::move (work)), true);
         showCursor (wasBusy);
         listeners.call ([] (Listener& l) { l.sessionJobsChanged(); });
         return job.number;
+    }
+
+    bool SessionJobs::isJudging() const
+    {
+        return std::any_of (running.begin(), running.end(), [] (const Running& job) { return job.beside; });
+    }
+
+    bool SessionJobs::isBeside (int number) const
+    {
+        return std::any_of (running.begin(), running.end(),
+                            [number] (const Running& job) { return job.number == number && job.beside; });
     }
 
     void SessionJobs::stop (int number)
@@ -101,9 +124,10 @@ namespace korvid::ui
 
     void SessionJobs::answerArrived (int number, std::shared_ptr<Answer> steps)
     {
-        answers.push_back ({ number, std::move (steps), 0 });
+        answers.push_back ({ number, std::move (steps), 0, isBeside (number) });
 
-        if (! isTimerRunning() && answers.size() == 1)
+        // With the timer off, the answers queued already wait for a judgement, or there are none.
+        if (! isTimerRunning())
             runNextStep();
     }
 
@@ -118,15 +142,27 @@ namespace korvid::ui
         if (answers.empty())
             return;
 
+        // An answer that has begun runs on to its end. One that has not waits while a judgement
+        // is under way, which may stop its job, unless it is the judgement's own.
+        auto chosen = answers.begin();
+
+        if (chosen->next == 0 && isJudging())
+        {
+            chosen = std::find_if (answers.begin(), answers.end(), [] (const PendingAnswer& a) { return a.beside; });
+
+            if (chosen == answers.end())
+                return;
+        }
+
         // Taken out first: the step may start or stop jobs, which changes the queue.
-        auto& front = answers.front();
+        auto& front = *chosen;
         const auto number = front.number;
         const auto steps = front.steps;
         const auto index = front.next++;
         const bool last = front.next >= steps->size();
 
         if (last)
-            answers.pop_front();
+            answers.erase (chosen);
 
         if (index < steps->size() && (*steps)[index] != nullptr)
             (*steps)[index]();

@@ -49,6 +49,12 @@ namespace korvid::ui
             `busyCursor` runs, the mouse shows the wait cursor. */
         int start (const juce::String& waitText, Work work, bool busyCursor = false);
 
+        /** The same on a thread beside the worker, so that it starts at once whatever the worker
+            is doing: for a judgement that decides what becomes of the jobs under way (whether a
+            file is a project that replaces the list). Until its answer has been handled, the
+            answers of other jobs that have not begun to run wait for it. */
+        int startBeside (const juce::String& waitText, Work work, bool busyCursor = false);
+
         /** Asks the job to stop at its next check; it still ends with its answer. */
         void stop (int number);
         void stopAll();
@@ -69,7 +75,12 @@ namespace korvid::ui
             juce::String waitText;
             std::shared_ptr<std::atomic<bool>> stopFlag;
             bool busyCursor = false;
+            bool beside = false;
         };
+
+        int add (juce::ThreadPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside);
+        bool isJudging() const;
+        bool isBeside (int number) const;
 
         bool wantsBusyCursor() const;
         void showCursor (bool wasBusy);
@@ -86,9 +97,11 @@ namespace korvid::ui
             int number = 0;
             std::shared_ptr<Answer> steps;
             size_t next = 0;
+            bool beside = false;
         };
 
         juce::ThreadPool pool { 1 };
+        juce::ThreadPool besidePool { 1 };
         std::vector<Running> running;
         std::deque<PendingAnswer> answers;
         int lastNumber = 0;

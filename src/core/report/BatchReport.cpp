@@ -80,10 +80,31 @@ juce::String BatchReport::toText() const
     return toText (juce::Time::getCurrentTime());
 }
 
+namespace
+{
+    // What the project kept aside, named at the end of the report: a run that leaves a cue
+    // out must never read as the whole delivery.
+    void addKeptAside (juce::StringArray& lines, const std::vector<KeptAsideItem>& items)
+    {
+        if (items.empty())
+            return;
+
+        lines.add ({});
+        lines.add ("Not rendered: kept aside by the project");
+
+        for (const auto& item : items)
+            lines.add ("  " + keptAsideSentence (item));
+    }
+} // namespace
+
 juce::String BatchReport::toText (const juce::Time& when) const
 {
     if (cues.size() == 1)
-        return cues.front().toText (when);
+    {
+        juce::StringArray lines (cues.front().toText (when));
+        addKeptAside (lines, keptAside);
+        return lines.joinIntoString ("\r\n");
+    }
 
     juce::StringArray lines;
 
@@ -112,6 +133,9 @@ juce::String BatchReport::toText (const juce::Time& when) const
     if (! needingAttention.isEmpty())
         lines.add ("  NEEDS ATTENTION " + needingAttention.joinIntoString (", "));
 
+    if (! keptAside.empty())
+        lines.add ("  NOT RENDERED    " + keptAsideCountText (keptAside) + " kept aside by the project (named below)");
+
     lines.add ("  elapsed         " + formatFixed (elapsedSeconds, 1) + " s");
 
     for (const auto& cue : cues)
@@ -120,6 +144,8 @@ juce::String BatchReport::toText (const juce::Time& when) const
         lines.add (juce::String::repeatedString ("=", 63));
         lines.add (cue.toText (when));
     }
+
+    addKeptAside (lines, keptAside);
 
     if (! runErrors.isEmpty())
     {

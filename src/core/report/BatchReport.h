@@ -2,6 +2,7 @@
 
 #include "core/audio/GainDecision.h"
 #include "core/report/CueReport.h"
+#include "core/session/KeptProjectPart.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,6 +23,9 @@ struct BatchReport
     GainDecision sharedGain;
     juce::StringArray runErrors;      // errors of the run as a whole
 
+    // What the project kept aside (folders it could not read at the open), so not rendered.
+    std::vector<KeptAsideItem> keptAside;
+
     // Written files over all cues.
     int filesWrittenCount() const;
 
@@ -41,7 +45,7 @@ struct BatchReport
     juce::String deliveryListText() const;
 
     // The plain-text batch report, "\r\n" between lines. A run of one cue gives
-    // that cue's render report alone.
+    // that cue's render report alone, and what was kept aside after it.
     juce::String toText() const;
     juce::String toText (const juce::Time& when) const;
 };

@@ -475,7 +475,23 @@ juce::String buildHtmlReport (const BatchReport& report, const HtmlReportOptions
         html << "<div class=\"card\"><div class=\"n\">" << formatDbValue (report.sharedGain.gainDb, 2)
              << " dB</div><div class=\"l\">shared gain</div></div>\n";
 
+    if (! report.keptAside.empty())
+        html << "<div class=\"card bad\"><div class=\"n\">" << (int) report.keptAside.size()
+             << "</div><div class=\"l\">not rendered</div></div>\n";
+
     html << "</div>\n";
+
+    // In the header, so that it shows whichever cue is open below.
+    if (! report.keptAside.empty())
+    {
+        juce::StringArray sentences;
+
+        for (const auto& item : report.keptAside)
+            sentences.add (keptAsideSentence (item));
+
+        html << "<h3 class=\"bad\">Not rendered: kept aside by the project</h3>\n<ul class=\"bad\">\n";
+        appendList (html, sentences, true);
+    }
 
     if (report.cancelled)
         html << "<p class=\"bad\">The run was cancelled. Files already written are complete; nothing was left half-written.</p>\n";

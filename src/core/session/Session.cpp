@@ -122,10 +122,20 @@ void Session::removeTracks (const juce::StringArray& trackIds)
 void Session::clear()
 {
     // Emptying the list empties the project, what it keeps aside too.
+    const bool keptSomething = ! keptFromProject.isEmpty();
     keptFromProject = {};
 
     if (tracks.empty())
+    {
+        // An import asked for before this belongs to the project let go of.
+        if (keptSomething)
+        {
+            ++listGeneration;
+            notifyTracksChanged();
+        }
+
         return;
+    }
 
     tracks.clear();
     cues.clear();

@@ -4,6 +4,7 @@
 #include "core/model/Preset.h"
 #include "core/session/Cue.h"
 #include "core/session/ImportResult.h"
+#include "core/session/KeptProjectPart.h"
 #include "core/session/KeywordMatcher.h"
 #include "core/session/PreparedImport.h"
 #include "core/session/Track.h"
@@ -117,7 +118,8 @@ public:
 
     /** Removes the tracks and every cue left without a track. */
     void removeTracks (const juce::StringArray& trackIds);
-    /** Removes every track and cue; the preset, the history and the settings stay. */
+    /** Removes every track and cue, and lets go of what the project keeps aside; the preset,
+        the history and the settings stay. */
     void clear();
 
     /** False for an unusable name or an unknown cue; the same name again is true. */
@@ -212,9 +214,10 @@ public:
     juce::StringArray takesNotInProject (const ProjectFile& project) const;
 
     /** What the open project keeps aside because the disk would not show it (see
-        KeptProjectPart); a save writes it back. Emptied when the list is cleared or another
-        project starts. Tells no listener: the list does not change. */
-    void keepProjectPart (KeptProjectPart part)                    { keptFromProject = std::move (part); }
+        KeptProjectPart); a save writes it back. What the list holds already leaves it at once,
+        and what an import brings into the list later leaves it then. Emptied when the list is
+        cleared or another project starts. Tells tracksChanged when it changed. */
+    void keepProjectPart (KeptProjectPart part);
     const KeptProjectPart& getKeptProjectPart() const noexcept     { return keptFromProject; }
 
     //==============================================================================
@@ -245,6 +248,11 @@ private:
         unassignments alone and takes the import's own matches where they still hold; with no
         import, autoAssignAll itself. */
     void assignAutomatically (const PreparedImport* prepared);
+
+    /** Lets go of the kept takes the list holds and of the kept cues and folders whose folder
+        the list holds as a cue's, each file compared as the disk stands now (links resolved),
+        as the list compares its own. True when anything went. */
+    bool releaseKeptPartsTheListHolds();
 
     /** Clears stems the schema no longer holds; true when any track changed. */
     bool unassignStaleStems();

@@ -10,6 +10,7 @@
 #include "core/platform/FilePresence.h"
 #include "core/platform/SystemErrorText.h"
 #include "core/session/FolderListingSentence.h"
+#include "core/session/HeldFiles.h"
 #include "core/session/TrackFiles.h"
 
 #include <algorithm>
@@ -94,43 +95,6 @@ namespace
         return "These names are not valid text; rename " + what
              + " (for example with convmv) and import them again:\n" + lines.joinIntoString ("\n");
     }
-
-    // Files by a hash of the lower-cased path with links resolved. Files the framework
-    // calls equal always share that hash, so only those are compared, whatever the
-    // platform's rule; two spellings of one file meet here as one.
-    class HeldFiles
-    {
-    public:
-        void add (const juce::File& resolved, const juce::File& listedAs)
-        {
-            byPath.emplace (keyOf (resolved), Entry { resolved, listedAs });
-        }
-
-        /** The path the file is held under, or null when it is not held. */
-        const juce::File* find (const juce::File& resolved) const
-        {
-            const auto range = byPath.equal_range (keyOf (resolved));
-
-            for (auto it = range.first; it != range.second; ++it)
-                if (it->second.resolved == resolved)
-                    return &it->second.listedAs;
-
-            return nullptr;
-        }
-
-    private:
-        struct Entry
-        {
-            juce::File resolved, listedAs;
-        };
-
-        static juce::int64 keyOf (const juce::File& file)
-        {
-            return file.getFullPathName().toLowerCase().hashCode64();
-        }
-
-        std::unordered_multimap<juce::int64, Entry> byPath;
-    };
 
     // A folder as the import's sentences name it: below the root, empty for the root itself,
     // or its whole path when it is not below the root.
@@ -574,6 +538,8 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         result.problems.add (juce::String (listedUnderAnotherPath) + " files are already in the list under "
                              "other paths (links lead to them), so they were not added again.");
 
+    // What the project kept aside and the list now holds again is the list's from here on.
+    releaseKeptPartsTheListHolds();
     notifyTracksChanged();
 
     if (result.imported > 0)

@@ -5,6 +5,7 @@
 #include "core/platform/FileIdentity.h"
 #include "core/platform/FilePresence.h"
 #include "core/platform/SystemErrorText.h"
+#include "core/session/HeldFiles.h"
 #include "core/session/TrackFiles.h"
 #include "core/storage/ProjectFile.h"
 
@@ -190,7 +191,9 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
         return {};
     };
 
-    IdSet keptFolders, keptCueIds;
+    // The cues of the folders that could not be read, by id, with why; the first reason met
+    // stands for the folder.
+    std::unordered_map<juce::String, juce::String, IdHash> whyByCue;
 
     for (const auto& saved : project.tracks)
     {
@@ -202,32 +205,77 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
         if (why.isEmpty())
             continue;
 
-        kept.tracks.push_back (saved);
+        kept.tracks.push_back ({ saved, why });
         said.add (saved.path + ": Its folder cannot be read (" + why + ").");
-
-        // Many takes share a folder: each folder is named and given its cue once.
-        const auto folder = juce::File (saved.path).getParentDirectory();
-
-        if (keptFolders.insert (folder.getFullPathName()).second)
-        {
-            kept.folders.add (folder.getFullPathName());
-            keptCueIds.insert (cueIdForFolder (folder));
-        }
+        whyByCue.emplace (cueIdForFolder (juce::File (saved.path).getParentDirectory()), why);
     }
-
-    for (const auto& cue : project.cues)
-        if (juce::File::isAbsolutePath (cue.folder) && keptCueIds.count (cueIdForFolder (juce::File (cue.folder))) > 0)
-            kept.cues.push_back (cue);
 
     for (const auto& folder : foldersNotShown)
     {
-        if (keptFolders.insert (folder.path).second)
-            kept.folders.add (folder.path);
-
+        kept.folders.push_back ({ folder.path, folder.why });
         said.add (folder.path + ": The folder cannot be reached (" + folder.why + ").");
+
+        if (juce::File::isAbsolutePath (folder.path))
+            whyByCue.emplace (cueIdForFolder (juce::File (folder.path)), folder.why);
+    }
+
+    // In saved order, each with its place, so that a save puts it back where it was.
+    for (size_t i = 0; i < project.cues.size(); ++i)
+    {
+        const auto& cue = project.cues[i];
+
+        if (! juce::File::isAbsolutePath (cue.folder))
+            continue;
+
+        if (const auto found = whyByCue.find (cueIdForFolder (juce::File (cue.folder))); found != whyByCue.end())
+            kept.cues.push_back ({ cue, (int) i, found->second });
     }
 
     return kept;
+}
+
+void Session::keepProjectPart (KeptProjectPart part)
+{
+    const bool keptSomething = ! keptFromProject.isEmpty();
+    keptFromProject = std::move (part);
+
+    // A folder the open listed only in part has its cue in the list already.
+    releaseKeptPartsTheListHolds();
+
+    if (keptSomething || ! keptFromProject.isEmpty())
+        notifyTracksChanged();
+}
+
+bool Session::releaseKeptPartsTheListHolds()
+{
+    auto& kept = keptFromProject;
+
+    if (kept.isEmpty())
+        return false;
+
+    // The list's takes and cue folders as the disk stands now, so that a link, a parent
+    // folder or the take alone, imported since, meets what the project kept under its path.
+    LinkResolver resolver;
+    HeldFiles listedTakes, listedFolders;
+
+    for (const auto& track : tracks)
+        listedTakes.add (resolver.resolve (track.file), track.file);
+
+    for (const auto& cue : cues)
+        listedFolders.add (resolver.resolve (cue.folder), cue.folder);
+
+    const auto holds = [&resolver] (const HeldFiles& listed, const juce::String& path)
+    {
+        return juce::File::isAbsolutePath (path) && listed.find (resolver.resolve (juce::File (path))) != nullptr;
+    };
+
+    const auto before = kept.tracks.size() + kept.cues.size() + kept.folders.size();
+
+    std::erase_if (kept.tracks, [&] (const auto& take) { return holds (listedTakes, take.saved.path); });
+    std::erase_if (kept.cues, [&] (const auto& cue) { return holds (listedFolders, cue.saved.folder); });
+    std::erase_if (kept.folders, [&] (const auto& folder) { return holds (listedFolders, folder.path); });
+
+    return kept.tracks.size() + kept.cues.size() + kept.folders.size() != before;
 }
 
 void Session::applyProject (const ProjectFile& project, juce::StringArray& missingSources)

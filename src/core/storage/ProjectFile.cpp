@@ -14,7 +14,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <set>
 
 namespace korvid
 {
@@ -226,24 +225,8 @@ namespace
             }
 
             for (const auto& entry : *folders)
-            {
-                const auto path = textForm (entry);
-
-                if (path.isEmpty())
-                    continue;
-
-                const auto folder = fileFromText (path);
-                std::error_code why;
-
-                // Behind a folder this user may not search, a folder is not gone: the disk
-                // only would not say.
-                if (folder != juce::File() && folder.isDirectory())
-                    project.importedFolders.add (folder);
-                else if (folder != juce::File() && filePresence (folder, why) == FilePresence::unknown)
-                    result.foldersNotShown.push_back ({ path, systemErrorText (why) });
-                else
-                    result.missingFolders.addIfNotAlreadyThere (path);
-            }
+                if (const auto path = textForm (entry); path.isNotEmpty())
+                    result.foldersToLookAt.add (path);
         }
 
         if (const auto* cues = arrayMember (root, "cues"))
@@ -290,61 +273,41 @@ bool readProjectBool (const juce::var& object, const juce::String& key, bool def
 
 juce::String writeProjectFile (const Session& session, const juce::String& outputFolder, bool recurseSubfolders)
 {
-    juce::StringArray folderPaths;
     std::vector<ProjectCue> cues;
-    std::set<juce::String> cueIds;
 
     for (const auto& cue : session.cuesWithTracks())
-    {
-        folderPaths.addIfNotAlreadyThere (cue.folder.getFullPathName());
         cues.push_back (savedCue (cue));
-        cueIds.insert (cue.id);
+
+    // What the disk would not show at the open is not what the user removed: each kept cue
+    // goes back to its saved place, so the project reopens in the order it was saved in.
+    // (What the list holds again has left the kept part already.)
+    const auto& kept = session.getKeptProjectPart();
+    auto keptCues = kept.cues;
+    std::stable_sort (keptCues.begin(), keptCues.end(),
+                      [] (const auto& a, const auto& b) { return a.savedPosition < b.savedPosition; });
+
+    for (const auto& cue : keptCues)
+    {
+        const auto at = (size_t) juce::jlimit (0, (int) cues.size(), cue.savedPosition);
+        cues.insert (cues.begin() + (std::ptrdiff_t) at, cue.saved);
     }
+
+    // The folders in cue order: the import of them on the next open lays the cues out so.
+    juce::StringArray folderPaths;
+
+    for (const auto& cue : cues)
+        folderPaths.addIfNotAlreadyThere (cue.folder);
+
+    for (const auto& folder : kept.folderPaths())
+        folderPaths.addIfNotAlreadyThere (folder);
 
     std::vector<ProjectTrack> tracks;
 
     for (const auto& track : session.getTracks())
         tracks.push_back (savedTrack (track));
 
-    // What the disk would not show at the open is not what the user removed. Where the list
-    // holds a folder's cue or a take again (imported since), the list's own stands.
-    const auto& kept = session.getKeptProjectPart();
-    const auto isListedCue = [&cueIds] (const juce::String& folderPath)
-    {
-        return juce::File::isAbsolutePath (folderPath) && cueIds.count (cueIdForFolder (juce::File (folderPath))) > 0;
-    };
-
-    for (const auto& folder : kept.folders)
-        if (! isListedCue (folder))
-            folderPaths.addIfNotAlreadyThere (folder);
-
-    for (const auto& cue : kept.cues)
-        if (! isListedCue (cue.folder))
-            cues.push_back (cue);
-
-    if (! kept.tracks.empty())
-    {
-        // Files the framework calls equal share the lower-cased path, so only those are compared.
-        std::multimap<juce::String, juce::File> listed;
-
-        for (const auto& track : session.getTracks())
-            listed.emplace (track.file.getFullPathName().toLowerCase(), track.file);
-
-        for (const auto& track : kept.tracks)
-        {
-            bool inList = false;
-
-            if (juce::File::isAbsolutePath (track.path))
-            {
-                const juce::File file (track.path);
-                const auto same = listed.equal_range (file.getFullPathName().toLowerCase());
-                inList = std::any_of (same.first, same.second, [&file] (const auto& entry) { return entry.second == file; });
-            }
-
-            if (! inList)
-                tracks.push_back (track);
-        }
-    }
+    for (const auto& take : kept.tracks)
+        tracks.push_back (take.saved);
 
     return projectToJson (session.getPreset(), folderPaths, cues, tracks, outputFolder, recurseSubfolders);
 }
@@ -383,7 +346,7 @@ juce::String projectToJson (const Preset& preset, const juce::StringArray& folde
     return juce::JSON::toString (rootValue, false, 15);
 }
 
-ProjectLoadResult readProjectFile (const juce::String& documentText)
+ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAtFolders)
 {
     ProjectLoadResult result;
     auto& errors = result.validation.errors;
@@ -430,11 +393,35 @@ ProjectLoadResult readProjectFile (const juce::String& documentText)
     if (! readEntries (root, result))
         return result;
 
-    if (result.project.importedFolders.isEmpty() && result.project.tracks.empty())
-        result.validation.warnings.add (nothingInIt);
-
     result.ok = result.validation.isValid();
+
+    if (lookAtFolders)
+        lookAtSavedFolders (result);
+
     return result;
+}
+
+void lookAtSavedFolders (ProjectLoadResult& result)
+{
+    for (const auto& path : result.foldersToLookAt)
+    {
+        const auto folder = fileFromText (path);
+        std::error_code why;
+
+        // Behind a folder this user may not search, a folder is not gone: the disk only
+        // would not say.
+        if (folder != juce::File() && folder.isDirectory())
+            result.project.importedFolders.add (folder);
+        else if (folder != juce::File() && filePresence (folder, why) == FilePresence::unknown)
+            result.foldersNotShown.push_back ({ path, systemErrorText (why) });
+        else
+            result.missingFolders.addIfNotAlreadyThere (path);
+    }
+
+    result.foldersToLookAt.clear();
+
+    if (result.ok && result.project.importedFolders.isEmpty() && result.project.tracks.empty())
+        result.validation.warnings.add (nothingInIt);
 }
 
 ProjectLoadResult loadProjectFile (const juce::File& file)

@@ -46,20 +46,6 @@ struct ProjectCue
     std::optional<juce::String> relativeFolder;
 };
 
-/** What a saved project holds that the disk would not show when it was opened: folders this
-    user may not list or search now, their takes and their cues, as they were saved. A save
-    writes them back unchanged, so a folder that cannot be read for a while (a permission
-    slip, a drive mounted by another user) does not cost the work saved on it; they come back
-    into the list when the project is opened again once the folders can be read. */
-struct KeptProjectPart
-{
-    juce::StringArray folders;                          // full paths
-    std::vector<ProjectCue> cues;
-    std::vector<ProjectTrack> tracks;
-
-    bool isEmpty() const noexcept   { return folders.isEmpty() && cues.empty() && tracks.empty(); }
-};
-
 /** What a project holds for the Session. */
 struct ProjectFile
 {
@@ -79,12 +65,13 @@ struct ProjectLoadResult
     ProjectFile project;
     juce::StringArray missingFolders;                   // saved folder paths that are no folders now, as written
     std::vector<PathNotShown> foldersNotShown;          // saved folders the disk would not show, with why
+    juce::StringArray foldersToLookAt;                  // saved folder paths not looked up on the disk yet
 };
 
 /** The project document of the Session: its preset, the folders of its cues, the cues'
     settings and every track's assignment, and the part of the project it keeps aside (what
-    the disk would not show at the open) where the list does not hold the same take, cue or
-    folder again. Never fails. */
+    the disk would not show at the open), each kept cue in its saved place among the others.
+    Never fails. */
 juce::String writeProjectFile (const Session& session, const juce::String& outputFolder, bool recurseSubfolders);
 
 /** The project document of these records, as writeProjectFile lays out a Session's: the
@@ -95,8 +82,15 @@ juce::String projectToJson (const Preset& preset, const juce::StringArray& folde
 
 /** Reads a project document. Only a document that cannot be a project, or whose preset
     cannot be read, is refused; a preset that reads but does not pass validation (as while
-    it is being edited) opens, its findings given as warnings. */
-ProjectLoadResult readProjectFile (const juce::String& documentText);
+    it is being edited) opens, its findings given as warnings. With `lookAtFolders` false the
+    saved folders wait in `foldersToLookAt` and nothing reads the disk, so the document can be
+    judged on one thread and its folders looked at on another (lookAtSavedFolders). */
+ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAtFolders = true);
+
+/** Sorts the saved folders waiting in `foldersToLookAt` as the disk stands now: existing
+    folders into the project's importedFolders, folders the disk would not show into
+    foldersNotShown, the rest into missingFolders. Reads the disk; any thread. */
+void lookAtSavedFolders (ProjectLoadResult& result);
 
 /** Reads a project file of at most maxProjectFileBytes; the size is checked before anything
     is read. */

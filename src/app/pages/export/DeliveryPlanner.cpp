@@ -40,6 +40,12 @@ namespace korvid::ui
         delivery.analysisOnly = inputs.analysisOnly;
         delivery.plan = cache.plan (*inputs.preset, *inputs.tracks, *inputs.cues, inputs.exportFolder,
                                     inputs.analysisOnly, cancelled);
+        delivery.keptAside = inputs.keptAside;
+
+        // Not a reason to refuse the run: the rest is delivered, and the report names these.
+        if (inputs.keptAside != nullptr)
+            for (const auto& item : *inputs.keptAside)
+                delivery.plan.issues.warnings.add (keptAsideSentence (item));
 
         if (! inputs.analysisOnly)
             return delivery;

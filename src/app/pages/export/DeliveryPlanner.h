@@ -3,6 +3,7 @@
 #include "core/audio/CancelTest.h"
 #include "core/render/RenderPlanning.h"
 #include "core/render/RenderPlanningCache.h"
+#include "core/session/KeptProjectPart.h"
 
 #include <juce_core/juce_core.h>
 
@@ -20,6 +21,7 @@ namespace korvid::ui
         std::shared_ptr<const Preset> preset;
         std::shared_ptr<const std::vector<Track>> tracks;   // the fields planning reads
         std::shared_ptr<const std::vector<Cue>> cues;       // the session's cues with tracks
+        std::shared_ptr<const std::vector<KeptAsideItem>> keptAside;   // what the project keeps aside, not rendered
         juce::File exportFolder;
         bool analysisOnly = true;
         int sessionVersion = 0;                             // the page's count of changes when taken
@@ -31,6 +33,7 @@ namespace korvid::ui
         int number = 0;                 // of the request it answers
         int sessionVersion = 0;
         std::shared_ptr<const Preset> preset;   // planned with
+        std::shared_ptr<const std::vector<KeptAsideItem>> keptAside;   // left out of it, named among its warnings
         juce::File exportFolder;
         bool analysisOnly = true;
         RenderPlan plan;
@@ -40,8 +43,9 @@ namespace korvid::ui
     /** The tracks as planning reads them: file, probe, cue, error and stem, nothing more. */
     std::vector<Track> tracksForPlanning (const std::vector<Track>& tracks);
 
-    /** The plan of these inputs and, for an analysis, its naming preview: of the first cue's
-        request once it writes a stem, else of the preset as if every stem were written. */
+    /** The plan of these inputs, with a warning for everything the project keeps aside, and,
+        for an analysis, its naming preview: of the first cue's request once it writes a stem,
+        else of the preset as if every stem were written. */
     PlannedDelivery planDelivery (const PlanningInputs& inputs, RenderPlanningCache& cache, const CancelTest& cancelled);
 
     /** Plans on a worker thread of its own, one plan at a time, so that the message thread

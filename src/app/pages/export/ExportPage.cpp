@@ -127,6 +127,7 @@ namespace korvid::ui
     {
         plannedTracks.reset();
         plannedCues.reset();
+        plannedKeptAside.reset();
         markPlanOutOfDate();
 
         if (exporting || analysing)

@@ -254,6 +254,7 @@ namespace korvid::ui
         // The preset the current or last run was planned with, and whether the session told
         // of any change while it ran: then its figures no longer describe the session.
         Preset runPreset;
+        std::vector<KeptAsideItem> runKeptAside;   // what the render's plan left out, for its report
         bool sessionChangedDuringRun = false;
 
         // A cancel text or a failed start stays on the status line until the next run.
@@ -271,6 +272,7 @@ namespace korvid::ui
         std::shared_ptr<const Preset> plannedPreset;     // the inputs, copied again after a change
         std::shared_ptr<const std::vector<Track>> plannedTracks;
         std::shared_ptr<const std::vector<Cue>> plannedCues;
+        std::shared_ptr<const std::vector<KeptAsideItem>> plannedKeptAside;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportPage)
     };

@@ -17,10 +17,15 @@ namespace korvid::ui
         if (plannedCues == nullptr)
             plannedCues = std::make_shared<const std::vector<Cue>> (session.cuesWithTracks());
 
+        if (plannedKeptAside == nullptr)
+            plannedKeptAside = std::make_shared<const std::vector<KeptAsideItem>> (
+                keptAsideItems (session.getKeptProjectPart(), session.getCues()));
+
         PlanningInputs inputs;
         inputs.preset = plannedPreset;
         inputs.tracks = plannedTracks;
         inputs.cues = plannedCues;
+        inputs.keptAside = plannedKeptAside;
         inputs.exportFolder = appState.outputFolder;
         inputs.analysisOnly = analysisOnly;
         inputs.sessionVersion = sessionVersion;
@@ -95,13 +100,14 @@ namespace korvid::ui
             waitingRun = WaitingRun::none;
             auto planned = std::make_shared<std::vector<PlannedRequest>> (std::move (delivery->plan.requests));
             auto preset = delivery->preset;
+            auto keptAside = delivery->keptAside;
             const auto issues = delivery->plan.issues;
             const auto plannedVersion = delivery->sessionVersion;
             const auto plannedFolder = delivery->exportFolder;
             planner->discard (std::move (delivery));
             juce::Component::SafePointer<ExportPage> safeThis (this);
 
-            showBlockingIssues (issues, [safeThis, planned, preset, plannedVersion, plannedFolder]
+            showBlockingIssues (issues, [safeThis, planned, preset, keptAside, plannedVersion, plannedFolder]
             {
                 auto* page = safeThis.getComponent();
 
@@ -124,6 +130,7 @@ namespace korvid::ui
                 }
 
                 page->exporting = true;
+                page->runKeptAside = keptAside != nullptr ? *keptAside : std::vector<KeptAsideItem>();
                 page->startRun (std::move (*planned), *preset, false);
             });
 

@@ -259,6 +259,10 @@ namespace korvid::ui
 
         renderBar->phaseBar.complete();
 
+        // The report names what the plan left out, as the warnings before the run did.
+        report.keptAside = std::move (runKeptAside);
+        runKeptAside.clear();
+
         // Stored first, so the summary reads the one copy the application keeps.
         appState.setLastReport (std::move (report));
         showDeliverySummary (appState.lastReport);

@@ -76,6 +76,32 @@ namespace korvid::ui
 
             return report;
         }
+
+        /** The question before "Clear list": what goes, the takes the project keeps aside
+            (how many, in which folders) too. */
+        juce::String clearListQuestion (bool listHasTracks, const KeptProjectPart& kept)
+        {
+            const juce::String filesStay ("The files on disk are not affected.");
+
+            if (kept.isEmpty())
+                return "This removes every track from the list. " + filesStay;
+
+            const auto takes = (int) kept.tracks.size();
+            const auto folders = kept.folderPaths();
+            const bool oneFolder = folders.size() == 1;
+            const auto inFolders = oneFolder ? juce::String (", in a folder that") : juce::String (", in folders that");
+            const auto whatIsKept = takes == 0 ? juce::String (oneFolder ? "this folder, as it" : "these folders, as they")
+                                  : takes == 1 ? "1 take" + inFolders
+                                               : juce::String (takes) + " takes" + inFolders;
+            const bool one = takes == 1 || (takes == 0 && oneFolder);
+            const auto keptText = "The project " + juce::String (listHasTracks ? "also " : "") + "keeps aside "
+                                + whatIsKept + " could not be read when it was opened. Clearing the list lets "
+                                + (one ? "it" : "them") + " go, and no save holds " + (one ? "it" : "them")
+                                + " after that:\n\n" + folders.joinIntoString ("\n");
+
+            return (listHasTracks ? "This removes every track from the list. " : juce::String())
+                 + keptText + "\n\n" + filesStay;
+        }
     }
 
     void ImportPage::importPaths (const juce::Array<juce::File>& paths, const juce::StringArray& uncheckedPaths)
@@ -246,7 +272,9 @@ namespace korvid::ui
 
     void ImportPage::askToClearList()
     {
-        if (appState.session.getTracks().empty())
+        const bool listHasTracks = ! appState.session.getTracks().empty();
+
+        if (! listHasTracks && appState.session.getKeptProjectPart().isEmpty())
             return;
 
         if (const auto refusal = appState.whyListMustWait ("The list cannot be cleared"); refusal.isNotEmpty())
@@ -255,7 +283,7 @@ namespace korvid::ui
         juce::Component::SafePointer<ImportPage> safeThis (this);
         const ScopedDialogOwner owner (*appState.dialogs, this);
         appState.dialogs->confirm (juce::MessageBoxIconType::QuestionIcon, "Clear the track list?",
-                                   "This removes every track from the list. The files on disk are not affected.",
+                                   clearListQuestion (listHasTracks, appState.session.getKeptProjectPart()),
                                    "OK", "Cancel", [safeThis] (bool confirmed)
         {
             if (safeThis == nullptr || ! confirmed)

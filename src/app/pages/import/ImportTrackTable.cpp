@@ -144,7 +144,11 @@ namespace korvid::ui
         statusLabel.setText (importStatusText (counts, (int) rows.size()), juce::dontSendNotification);
         dropHintLabel.setVisible (counts.tracks == 0);
         removeButton.setEnabled (counts.tracks > 0);
-        clearButton.setEnabled (counts.tracks > 0);
+        // What the project keeps aside goes with the list, even a list left empty by the open.
+        const bool keepsAside = ! appState.session.getKeptProjectPart().isEmpty();
+        clearButton.setEnabled (counts.tracks > 0 || keepsAside);
+        clearButton.setTooltip (keepsAside ? "Empty the track list, and let go of what the project keeps aside."
+                                           : "Empty the track list.");
         trackTable.getHeader().setColumnVisible (importColumn::cue, counts.cuesWithTracks > 1);
 
         autoSizeColumns (measureColumns);

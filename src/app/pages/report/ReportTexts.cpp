@@ -105,38 +105,58 @@ namespace korvid::ui
     }
 
     //==============================================================================
+    namespace
+    {
+        // The verdict on the cues that were rendered.
+        ReportHeadline headlineOfTheCues (const BatchReport& report, bool hasReport)
+        {
+            using Tone = ReportHeadline::Tone;
+
+            if (! hasReport)
+                return { "No render yet", Tone::secondary };
+
+            const int attention = report.countNeedingAttention();
+            const int cues = (int) report.cues.size();
+            const int files = report.filesWrittenCount();
+
+            if (report.cancelled)
+                return { "Run cancelled", Tone::warning };
+
+            if (report.allCompleted && attention == 0 && cues < 2)
+            {
+                const auto& first = report.firstCue();
+                auto text = "Rendered " + juce::String (files) + " file(s)";
+
+                if (first.reconstruction.state == ReconstructionResult::State::passed)
+                    text << "  -  stems reconstruct the mix";
+
+                return { text, first.warnings.isEmpty() ? Tone::good : Tone::warning };
+            }
+
+            if (report.allCompleted && attention == 0)
+                return { juce::String (cues) + " cues delivered, " + juce::String (files) + " files", Tone::good };
+
+            if (report.allCompleted)
+                return { juce::String (attention) + " of " + juce::String (cues) + " cue(s) need attention", Tone::bad };
+
+            return { "Run failed", Tone::bad };
+        }
+    }
+
     ReportHeadline reportHeadline (const BatchReport& report, bool hasReport)
     {
-        using Tone = ReportHeadline::Tone;
+        auto headline = headlineOfTheCues (report, hasReport);
 
-        if (! hasReport)
-            return { "No render yet", Tone::secondary };
-
-        const int attention = report.countNeedingAttention();
-        const int cues = (int) report.cues.size();
-        const int files = report.filesWrittenCount();
-
-        if (report.cancelled)
-            return { "Run cancelled", Tone::warning };
-
-        if (report.allCompleted && attention == 0 && cues < 2)
+        // A cue the project kept aside was never rendered: the run is not the whole delivery.
+        if (hasReport && ! report.cancelled && ! report.keptAside.empty())
         {
-            const auto& first = report.firstCue();
-            auto text = "Rendered " + juce::String (files) + " file(s)";
+            headline.text << "  -  " << keptAsideCountText (report.keptAside) << " kept aside, not rendered";
 
-            if (first.reconstruction.state == ReconstructionResult::State::passed)
-                text << "  -  stems reconstruct the mix";
-
-            return { text, first.warnings.isEmpty() ? Tone::good : Tone::warning };
+            if (headline.tone != ReportHeadline::Tone::bad)
+                headline.tone = ReportHeadline::Tone::warning;
         }
 
-        if (report.allCompleted && attention == 0)
-            return { juce::String (cues) + " cues delivered, " + juce::String (files) + " files", Tone::good };
-
-        if (report.allCompleted)
-            return { juce::String (attention) + " of " + juce::String (cues) + " cue(s) need attention", Tone::bad };
-
-        return { "Run failed", Tone::bad };
+        return headline;
     }
 
     juce::StringArray cueSummaryLines (const CueReport& cue)

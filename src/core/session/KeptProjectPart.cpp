@@ -1,0 +1,149 @@
+#include "core/session/KeptProjectPart.h"
+
+#include "core/model/IdHash.h"
+
+#include <unordered_map>
+
+namespace korvid
+{
+
+namespace
+{
+    juce::String folderOfTake (const juce::String& takePath)
+    {
+        return juce::File::isAbsolutePath (takePath) ? juce::File (takePath).getParentDirectory().getFullPathName()
+                                                     : juce::String();
+    }
+
+    juce::String cueIdOfFolder (const juce::String& folderPath)
+    {
+        return juce::File::isAbsolutePath (folderPath) ? cueIdForFolder (juce::File (folderPath)) : juce::String();
+    }
+
+    juce::String nameOfFolder (const juce::String& folderPath)
+    {
+        const auto name = juce::File::isAbsolutePath (folderPath) ? juce::File (folderPath).getFileName() : juce::String();
+        return name.isNotEmpty() ? name : folderPath;
+    }
+} // namespace
+
+juce::StringArray KeptProjectPart::folderPaths() const
+{
+    juce::StringArray paths;
+
+    for (const auto& cue : cues)
+        paths.addIfNotAlreadyThere (cue.saved.folder);
+
+    for (const auto& take : tracks)
+        if (const auto folder = folderOfTake (take.saved.path); folder.isNotEmpty())
+            paths.addIfNotAlreadyThere (folder);
+
+    for (const auto& folder : folders)
+        paths.addIfNotAlreadyThere (folder.path);
+
+    paths.removeEmptyStrings();
+    return paths;
+}
+
+std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const std::vector<Cue>& listedCues)
+{
+    std::unordered_map<juce::String, const Cue*, IdHash> listed;
+    std::unordered_map<juce::String, int, IdHash> keptTakesByCue;
+
+    for (const auto& cue : listedCues)
+        listed.emplace (cue.id, &cue);
+
+    for (const auto& cue : kept.cues)
+        keptTakesByCue.emplace (cueIdOfFolder (cue.saved.folder), 0);
+
+    for (const auto& take : kept.tracks)
+        if (const auto found = keptTakesByCue.find (cueIdOfFolder (folderOfTake (take.saved.path)));
+            found != keptTakesByCue.end())
+            ++found->second;
+
+    std::vector<KeptAsideItem> items;
+
+    // The user's own switch holds: a cue left off is not delivered whether it is kept or not.
+    for (const auto& cue : kept.cues)
+    {
+        if (! cue.saved.included)
+            continue;
+
+        KeptAsideItem item;
+        item.cueName = cue.saved.name.trim().isNotEmpty() ? cue.saved.name : nameOfFolder (cue.saved.folder);
+        item.folder = cue.saved.folder;
+        item.takeCount = keptTakesByCue[cueIdOfFolder (cue.saved.folder)];
+        item.why = cue.why;
+        items.push_back (std::move (item));
+    }
+
+    for (const auto& take : kept.tracks)
+    {
+        const auto folder = folderOfTake (take.saved.path);
+        const auto cueId = cueIdOfFolder (folder);
+
+        if (keptTakesByCue.count (cueId) > 0)
+            continue;
+
+        KeptAsideItem item;
+        item.folder = folder.isNotEmpty() ? folder : take.saved.path;
+        item.take = juce::File::isAbsolutePath (take.saved.path) ? juce::File (take.saved.path).getFileName()
+                                                                 : take.saved.path;
+        item.why = take.why;
+
+        if (const auto found = listed.find (cueId); found != listed.end())
+        {
+            if (! found->second->included)
+                continue;
+
+            item.cueName = found->second->name;
+        }
+        else
+        {
+            item.cueName = nameOfFolder (folder);
+        }
+
+        items.push_back (std::move (item));
+    }
+
+    return items;
+}
+
+juce::String keptAsideSentence (const KeptAsideItem& item)
+{
+    // Said as of the open: the folder may have been made readable since.
+    const auto reason = "could not be read when the project was opened ("
+                      + (item.why.isNotEmpty() ? item.why : juce::String ("no reason given")) + ").";
+
+    if (item.take.isNotEmpty())
+        return item.cueName + ": '" + item.take + "' is not rendered: the project keeps it aside, as its folder "
+             + item.folder + " " + reason;
+
+    if (item.takeCount == 0)
+        return item.cueName + ": The cue is not rendered: the project keeps it aside, as its folder " + item.folder
+             + " " + reason;
+
+    return item.cueName + ": The cue and its " + (item.takeCount == 1 ? juce::String ("take")
+                                                                       : juce::String (item.takeCount) + " takes")
+         + " are not rendered: the project keeps them aside, as their folder " + item.folder + " " + reason;
+}
+
+juce::String keptAsideCountText (const std::vector<KeptAsideItem>& items)
+{
+    int cues = 0, takes = 0;
+
+    for (const auto& item : items)
+        ++(item.take.isEmpty() ? cues : takes);
+
+    const auto count = [] (int n, const char* one, const char* many)
+    {
+        return juce::String (n) + " " + (n == 1 ? one : many);
+    };
+
+    if (cues > 0 && takes > 0)
+        return count (cues, "cue", "cues") + " and " + count (takes, "take", "takes");
+
+    return cues > 0 ? count (cues, "cue", "cues") : count (takes, "take", "takes");
+}
+
+} // namespace korvid

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/session/Cue.h"
+#include "core/storage/ProjectFile.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace korvid
+{
+
+/** What an opened project holds that the disk would not show at the open: cues, takes and
+    folders this user could not list or search then, as they were saved, each with the
+    system's reason. The Session holds it beside the list, so that a folder that cannot be
+    read for a while (a permission slip, a drive mounted by another user) does not cost the
+    work saved on it: a save writes it back, and it comes back into the list when the project
+    is opened again once the folders can be read. What the list holds again (imported since,
+    under any path) leaves it, and the list's word stands; clearing the list lets it all go. */
+struct KeptProjectPart
+{
+    struct KeptCue
+    {
+        ProjectCue saved;
+        int savedPosition = 0;   // its place among the project's saved cues
+        juce::String why;        // why its folder could not be read
+    };
+
+    struct KeptTake
+    {
+        ProjectTrack saved;
+        juce::String why;        // why its folder could not be read
+    };
+
+    struct KeptFolder
+    {
+        juce::String path;       // a saved folder the disk would not show, as saved
+        juce::String why;
+    };
+
+    std::vector<KeptFolder> folders;
+    std::vector<KeptCue> cues;
+    std::vector<KeptTake> tracks;
+
+    bool isEmpty() const noexcept   { return folders.empty() && cues.empty() && tracks.empty(); }
+
+    /** The folders that hold what is kept, each once, in the order met: those of the kept
+        cues, of the kept takes, then the kept folders themselves. */
+    juce::StringArray folderPaths() const;
+};
+
+/** One thing a render leaves out because the project keeps it aside: a whole cue, or a take
+    of a cue that is listed. */
+struct KeptAsideItem
+{
+    juce::String cueName;   // the kept cue's saved name, or the name of the take's cue
+    juce::String folder;    // the folder that could not be read, full path
+    juce::String take;      // the take's file name; empty for a whole cue
+    int takeCount = 0;      // for a whole cue: the takes it keeps aside
+    juce::String why;       // the system's reason
+
+    bool operator== (const KeptAsideItem&) const = default;
+};
+
+/** What a render of the listed cues leaves out of what the project keeps aside, in the saved
+    order: each kept cue the user left switched on, then each kept take whose cue is not kept
+    (of a listed cue, or of none), unless that cue is switched off. */
+std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const std::vector<Cue>& listedCues);
+
+/** The sentence that names an item as not rendered, with its folder and the reason, as a
+    warning and a report say it: "1M02: The cue is not rendered: ...". */
+juce::String keptAsideSentence (const KeptAsideItem& item);
+
+/** "1 cue", "2 takes", "1 cue and 2 takes": how many items are whole cues and takes. */
+juce::String keptAsideCountText (const std::vector<KeptAsideItem>& items);
+
+} // namespace korvid
