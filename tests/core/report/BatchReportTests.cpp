@@ -71,6 +71,44 @@ TEST (BatchReportText, OneCueGivesExactlyThatCuesReport)
     EXPECT_EQ (batch.toText (when), batch.cues.front().toText (when));
 }
 
+// A run that left out what the project keeps aside never reads as the whole delivery: the
+// summary counts it and the end names each item, after a single cue's report too.
+TEST (BatchReportText, WhatTheProjectKeptAsideIsNamedAsNotRendered)
+{
+    const juce::Time when (2026, 11, 8, 17, 15, 41, 0, true);
+    const std::vector<KeptAsideItem> kept {
+        { "1M02", "/film/1M02", "", 2, "permission denied" },
+        { "Main Title", "/film/Main Title", "horn.wav", 0, "permission denied" },
+    };
+    const juce::StringArray keptLines {
+        "",
+        "Not rendered: kept aside by the project",
+        "  " + keptAsideSentence (kept[0]),
+        "  " + keptAsideSentence (kept[1]),
+    };
+
+    auto batch = twoCueBatch();
+    batch.keptAside = kept;
+    const auto lines = linesWithoutDates (batch.toText(), "\r\n");
+    EXPECT_TRUE (lines.contains ("  NOT RENDERED    1 cue and 1 take kept aside by the project (named below)"));
+    const auto at = lines.indexOf ("Not rendered: kept aside by the project");
+    ASSERT_GT (at, 0);
+    juce::StringArray section;
+
+    for (int i = at - 1; i < at + 3; ++i)
+        section.add (lines[i]);
+
+    expectLines (section, keptLines);
+    EXPECT_EQ (lines[at + 3], "");
+    EXPECT_EQ (lines[at + 4], "Run errors");
+
+    BatchReport one;
+    one.cues.push_back (mainTitleCue());
+    one.keptAside = kept;
+    const auto oneCue = one.cues.front().toText (when) + "\r\n" + keptLines.joinIntoString ("\r\n");
+    EXPECT_EQ (one.toText (when), oneCue);
+}
+
 TEST (BatchReportText, EmptyRunPrintsZeroCountsAndItsRunErrors)
 {
     BatchReport batch;

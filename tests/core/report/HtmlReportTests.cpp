@@ -423,6 +423,26 @@ TEST (HtmlReport, PageFrameCardsAndOptions)
     EXPECT_FALSE (empty.contains ("<section"));
 }
 
+// What the project kept aside is named in the header, whichever cue is open: a card counts it
+// and a list gives each sentence, its user text escaped.
+TEST (HtmlReport, WhatTheProjectKeptAsideIsNamedInTheHeader)
+{
+    auto batch = twoCueBatch();
+    EXPECT_FALSE (buildHtmlReport (batch).contains ("not rendered"));
+
+    batch.keptAside = { { "1M02 <Chase>", "/film/1M02", "", 2, "permission denied" },
+                        { "Main Title", "/film/Main Title", "horn.wav", 0, "permission denied" } };
+    const auto page = buildHtmlReport (batch);
+    const auto header = page.fromFirstOccurrenceOf ("<header>", false, false).upToFirstOccurrenceOf ("</header>", false, false);
+
+    EXPECT_TRUE (header.contains ("<div class=\"card bad\"><div class=\"n\">2</div><div class=\"l\">not rendered</div></div>\n"));
+    EXPECT_TRUE (header.contains ("<h3 class=\"bad\">Not rendered: kept aside by the project</h3>\n<ul class=\"bad\">\n<li>"));
+    EXPECT_TRUE (header.contains ("1M02 &lt;Chase&gt;: The cue and its 2 takes are not rendered"));
+    EXPECT_FALSE (header.contains ("<Chase>"));
+    EXPECT_TRUE (header.contains ("Main Title: &#39;horn.wav&#39; is not rendered") || header.contains ("Main Title: 'horn.wav' is not rendered"))
+        << header;
+}
+
 TEST (HtmlReport, WaveformOfOneBucketIsOneFlatStepEachWay)
 {
     const auto svg = waveformSvg (overviewOf ({ -0.5f }, { 0.5f }, 0.5f), "0_3", FileKind::fullMix);

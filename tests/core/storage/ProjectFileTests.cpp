@@ -497,6 +497,154 @@ TEST_F (ProjectFileSession, WhatTheDiskWouldNotShowIsKeptByASave)
     EXPECT_TRUE (juce::JSON::parse (writeProjectFile (reopened, {}, true))["tracks"].getArray()->isEmpty());
 }
 
+// What the project keeps aside yields to the list from the moment the list holds it again, by
+// any spelling: the list's own word (a removal, a new assignment, a cue renamed) is what a save
+// writes, and what the list has not reached stays kept.
+TEST_F (ProjectFileSession, WhatIsKeptYieldsToTheListThatHoldsItAgainByAnySpelling)
+{
+    session.assignTracks ({ trackId ("bass.wav") }, "stem-Keys", true);
+    ASSERT_TRUE (session.renameCue (cueIdForFolder (cue2), "Low End"));
+    const auto saved = readProjectFile (juce::JSON::toString (document()));
+    ASSERT_TRUE (saved.ok);
+
+    const auto linkToAlbum = temp.file ("Album link");
+    ASSERT_TRUE (album.createSymbolicLink (linkToAlbum, true));
+    const auto bassFile = cue2.getChildFile ("bass.wav");
+    const auto pianoFile = cue2.getChildFile ("piano.wav");
+
+    const struct
+    {
+        const char* label;
+        juce::File added;
+        juce::File listedBass;      // the path the list holds bass under
+        bool pianoStaysKept;        // the take alone leaves its neighbour where it was
+    } cases[] = {
+        { "its own path", cue2, bassFile, false },
+        { "through a link to its parent", linkToAlbum.getChildFile ("Cue2"), linkToAlbum.getChildFile ("Cue2/bass.wav"), false },
+        { "its parent folder", album, bassFile, false },
+        { "the take alone", bassFile, bassFile, true },
+    };
+
+    const auto openWithCue2Unreadable = [&] (Session& reopened)
+    {
+        const test::UnlistableFolder locked (cue2, 0);
+        ASSERT_TRUE (locked.isInForce());
+
+        const auto folders = prepareImport (makeProjectImportRequest (saved.project, reopened.getMatcherSettings()));
+        juce::StringArray lacking, said;
+        reopened.applyProject (saved.project, folders, lacking);
+        reopened.keepProjectPart (keptProjectPart (saved.project, {}, folders, findSavedTakesOnDisk (saved.project),
+                                                   lacking, said));
+        ASSERT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u);
+        ASSERT_EQ (reopened.getKeptProjectPart().cues.size(), 1u);
+    };
+
+    const auto keptPaths = [] (const Session& s)
+    {
+        juce::StringArray paths;
+
+        for (const auto& take : s.getKeptProjectPart().tracks)
+            paths.add (take.saved.path);
+
+        return paths;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        // Taken back, then removed: the next open does not bring it back locked as it was kept.
+        {
+            Session reopened;
+            openWithCue2Unreadable (reopened);
+            reopened.importFiles ({ c.added.getFullPathName() }, true);
+            const auto* listed = trackWithFile (reopened, c.listedBass);
+            ASSERT_NE (listed, nullptr);
+
+            EXPECT_EQ (shown (keptPaths (reopened)),
+                       shown (c.pianoStaysKept ? juce::StringArray (pianoFile.getFullPathName()) : juce::StringArray()));
+            EXPECT_TRUE (reopened.getKeptProjectPart().cues.empty());
+
+            reopened.removeTracks ({ listed->id });
+            Session back;
+            open (juce::JSON::parse (writeProjectFile (reopened, {}, true)), back);
+            const auto* bass = trackWithFile (back, c.listedBass);
+            ASSERT_NE (bass, nullptr);   // its folder brings it in again, as a take the project did not hold
+            EXPECT_NE (bass->source, AssignmentSource::locked);
+            EXPECT_EQ (bass->stemId, "stem-Bass");
+        }
+
+        // Taken back and changed: the list's assignment and cue name are saved, once each.
+        {
+            Session reopened;
+            openWithCue2Unreadable (reopened);
+            reopened.importFiles ({ c.added.getFullPathName() }, true);
+            const auto* listed = trackWithFile (reopened, c.listedBass);
+            ASSERT_NE (listed, nullptr);
+            reopened.assignTracks ({ listed->id }, "stem-Drums", true);
+            ASSERT_TRUE (reopened.renameCue (listed->cueId, "Chase"));
+
+            const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+            EXPECT_EQ (written["tracks"].getArray()->size(), 5);
+            EXPECT_EQ (written["cues"].getArray()->size(), 2);
+
+            Session back;
+            EXPECT_TRUE (open (written, back).isEmpty());
+            const auto* bass = trackWithFile (back, c.listedBass);
+            ASSERT_NE (bass, nullptr);
+            EXPECT_EQ (bass->stemId, "stem-Drums");
+            EXPECT_EQ (bass->source, AssignmentSource::locked);
+            EXPECT_EQ (back.findCue (bass->cueId)->name, "Chase");
+        }
+    }
+
+    // Nothing of the kept part is reached by another folder's import.
+    Session reopened;
+    openWithCue2Unreadable (reopened);
+    reopened.importFiles ({ cue1.getFullPathName() }, true);
+    EXPECT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u);
+    EXPECT_EQ (reopened.getKeptProjectPart().cues.size(), 1u);
+}
+
+// A kept cue goes back to its place among the others, so the project reopens in the order it
+// was saved in.
+TEST_F (ProjectFileSession, AKeptCueIsSavedInItsPlace)
+{
+    const auto saved = readProjectFile (juce::JSON::toString (document()));
+    ASSERT_TRUE (saved.ok);
+
+    Session reopened;
+    {
+        const test::UnlistableFolder locked (cue1, 0);
+        ASSERT_TRUE (locked.isInForce());
+        const auto folders = prepareImport (makeProjectImportRequest (saved.project, reopened.getMatcherSettings()));
+        juce::StringArray lacking, said;
+        reopened.applyProject (saved.project, folders, lacking);
+        reopened.keepProjectPart (keptProjectPart (saved.project, {}, folders, findSavedTakesOnDisk (saved.project),
+                                                   lacking, said));
+        ASSERT_EQ (reopened.getCues().size(), 1u);
+    }
+
+    const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+    juce::StringArray folders, cueFolders;
+
+    for (const auto& folder : *written["importedFolders"].getArray())
+        folders.add (folder.toString());
+
+    for (const auto& cue : *written["cues"].getArray())
+        cueFolders.add (cue["folder"].toString());
+
+    const juce::StringArray inSavedOrder (cue1.getFullPathName(), cue2.getFullPathName());
+    EXPECT_EQ (shown (folders), shown (inSavedOrder));
+    EXPECT_EQ (shown (cueFolders), shown (inSavedOrder));
+
+    Session back;
+    open (written, back);
+    ASSERT_EQ (back.getCues().size(), 2u);
+    EXPECT_EQ (shown (back.getCues()[0].folder), shown (cue1));
+    EXPECT_EQ (shown (back.getCues()[1].folder), shown (cue2));
+}
+
 //==============================================================================
 TEST (ProjectFile, RefusalsGiveOneSentenceAndNothingElse)
 {

@@ -1,0 +1,96 @@
+#include "core/session/KeptProjectPart.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvid;
+
+namespace
+{
+    KeptProjectPart::KeptCue keptCue (const juce::String& folder, const juce::String& name, bool included, int position)
+    {
+        KeptProjectPart::KeptCue cue;
+        cue.saved.folder = folder;
+        cue.saved.name = name;
+        cue.saved.included = included;
+        cue.savedPosition = position;
+        cue.why = "permission denied";
+        return cue;
+    }
+
+    KeptProjectPart::KeptTake keptTake (const juce::String& path, const juce::String& why = "permission denied")
+    {
+        KeptProjectPart::KeptTake take;
+        take.saved.path = path;
+        take.why = why;
+        return take;
+    }
+
+    Cue listedCue (const juce::String& folder, const juce::String& name, bool included = true)
+    {
+        Cue cue;
+        cue.folder = juce::File (folder);
+        cue.id = cueIdForFolder (cue.folder);
+        cue.name = name;
+        cue.included = included;
+        return cue;
+    }
+}
+
+// What a render leaves out: each kept cue the user left on, with its takes counted, and each kept
+// take of a listed cue, unless that cue is off; a take of no cue at all is named by its folder.
+TEST (KeptAside, ItemsNameWholeCuesAndTheTakesOfListedCues)
+{
+    KeptProjectPart kept;
+    kept.cues = { keptCue ("/film/1M02", "1M02 Chase", true, 1), keptCue ("/film/1M04", "1M04", false, 3),
+                  keptCue ("/film/1M05", "", true, 4) };
+    kept.tracks = { keptTake ("/film/1M02/bass.wav"), keptTake ("/film/1M02/piano.wav"),
+                    keptTake ("/film/1M04/harp.wav"), keptTake ("/film/1M01/cello.wav", "input/output error"),
+                    keptTake ("/film/1M03/horn.wav"), keptTake ("/film/Alt/flute.wav") };
+
+    const std::vector<Cue> listed { listedCue ("/film/1M01", "1M01 Opening"), listedCue ("/film/1M03", "1M03", false) };
+    const auto items = keptAsideItems (kept, listed);
+
+    const std::vector<KeptAsideItem> expected {
+        { "1M02 Chase", "/film/1M02", "", 2, "permission denied" },
+        { "1M05", "/film/1M05", "", 0, "permission denied" },
+        { "1M01 Opening", "/film/1M01", "cello.wav", 0, "input/output error" },
+        { "Alt", "/film/Alt", "flute.wav", 0, "permission denied" },
+    };
+
+    ASSERT_EQ (items.size(), expected.size());
+
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_TRUE (items[i] == expected[i]) << i << ": " << keptAsideSentence (items[i]);
+
+    EXPECT_EQ (keptAsideCountText (items), "2 cues and 2 takes");
+    EXPECT_EQ (keptAsideCountText ({ items[0] }), "1 cue");
+    EXPECT_EQ (keptAsideCountText ({ items[2], items[3] }), "2 takes");
+
+    EXPECT_EQ (kept.folderPaths(), juce::StringArray ({ "/film/1M02", "/film/1M04", "/film/1M05", "/film/1M01",
+                                                         "/film/1M03", "/film/Alt" }));
+}
+
+TEST (KeptAside, SentencesNameTheFolderAndTheReason)
+{
+    const struct
+    {
+        KeptAsideItem item;
+        const char* sentence;
+    } cases[] = {
+        { { "1M02", "/film/1M02", "", 2, "permission denied" },
+          "1M02: The cue and its 2 takes are not rendered: the project keeps them aside, as their folder /film/1M02 "
+          "could not be read when the project was opened (permission denied)." },
+        { { "1M02", "/film/1M02", "", 1, "permission denied" },
+          "1M02: The cue and its take are not rendered: the project keeps them aside, as their folder /film/1M02 "
+          "could not be read when the project was opened (permission denied)." },
+        { { "1M05", "/film/1M05", "", 0, "permission denied" },
+          "1M05: The cue is not rendered: the project keeps it aside, as its folder /film/1M05 could not be read "
+          "when the project was opened (permission denied)." },
+        { { "1M01", "/film/1M01", "cello.wav", 0, "input/output error" },
+          "1M01: 'cello.wav' is not rendered: the project keeps it aside, as its folder /film/1M01 could not be read "
+          "when the project was opened (input/output error)." },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (keptAsideSentence (c.item), c.sentence);
+}
