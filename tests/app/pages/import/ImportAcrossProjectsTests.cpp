@@ -57,6 +57,70 @@ namespace korvid::ui::importtest
         EXPECT_EQ (dialogs->asked.size(), 1u);
     }
 
+    // An open that fails (a file that is no project, or one that is gone) leaves an import under
+    // way alone: its takes come into the list, and nothing is said of another project.
+    TEST_F (ImportPageTest, AnOpenThatFailsLeavesARunningImportAlone)
+    {
+        const auto dir = folder ("Cue");
+
+        for (int i = 0; i < 300; ++i)
+            writeTake (dir.getChildFile ("take " + juce::String (i) + ".wav"), 0.01);
+
+        const auto notAProject = root.getChildFile ("list.vlpr");
+        ASSERT_TRUE (notAProject.replaceWithText ("[1, 2, 3]"));
+        const auto gone = root.getChildFile ("gone.vlpr");
+
+        const struct
+        {
+            const char* label;
+            juce::File file;
+            juce::String error;
+        } cases[] = {
+            { "not a project", notAProject, "ERROR   That file is not a Velvane project." },
+            { "no longer there", gone, "There is no file at " + gone.getFullPathName() + "." },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            state->session.clear();
+            dialogs->asked.clear();
+
+            // The worker holds the import back until the open has failed, so that it is sure to
+            // be under way then, however fast the disk.
+            auto failed = std::make_shared<std::atomic<bool>> (false);
+            state->sessionJobs.start ("Waiting for the test.", [failed] (const CancelTest&) -> SessionJobs::Answer
+            {
+                for (int waited = 0; ! failed->load() && waited < 20000; waited += 5)
+                    juce::Thread::sleep (5);
+
+                return {};
+            });
+
+            page->importPaths ({ dir });
+            bool done = false, opened = true;
+            juce::String error;
+            state->openProject (c.file, [&] (bool ok, const juce::String& sentence, const ProjectOpenNotes&)
+            {
+                done = true;
+                opened = ok;
+                error = sentence;
+                failed->store (true);
+            });
+
+            ASSERT_TRUE (pumpUntil ([&] { return done; }));
+            EXPECT_FALSE (opened);
+            EXPECT_EQ (error, c.error);
+            EXPECT_TRUE (page->isImporting());
+            EXPECT_FALSE (state->isOpeningProject());
+
+            waitForImports();
+            pump();
+            EXPECT_EQ (state->session.getTracks().size(), 300u);
+            EXPECT_TRUE (dialogs->asked.empty()) << lastQuestion()->message;
+        }
+    }
+
     using ImportChooserOnTheDesktopTest = pagetest::ChoosersOnTheDesktop<ImportPageTest>;
 
     // "Add files" leaves the window free. Pressed again in the same project, it brings its open
