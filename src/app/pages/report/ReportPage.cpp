@@ -200,6 +200,14 @@ namespace korvid::ui
         const auto verdict = reportHeadline (appState.lastReport, appState.hasReport);
         headline.setText (verdict.text, juce::dontSendNotification);
 
+        // The verdict counts what the project kept aside; hovering it names each.
+        juce::StringArray keptAside;
+
+        for (const auto& item : appState.lastReport.keptAside)
+            keptAside.add (keptAsideSentence (item));
+
+        headline.setTooltip (appState.hasReport ? keptAside.joinIntoString ("\n") : juce::String());
+
         if (verdict.tone == ReportHeadline::Tone::secondary)
         {
             setLabelTone (headline, 1);

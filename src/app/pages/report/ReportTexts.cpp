@@ -3,6 +3,7 @@
 #include "core/model/Types.h"
 #include "core/report/ReportText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvid::ui
@@ -145,16 +146,36 @@ namespace korvid::ui
 
     ReportHeadline reportHeadline (const BatchReport& report, bool hasReport)
     {
+        using Tone = ReportHeadline::Tone;
         auto headline = headlineOfTheCues (report, hasReport);
 
-        // A cue the project kept aside was never rendered: the run is not the whole delivery.
-        if (hasReport && ! report.cancelled && ! report.keptAside.empty())
-        {
-            headline.text << "  -  " << keptAsideCountText (report.keptAside) << " kept aside, not rendered";
+        if (! hasReport || report.cancelled || report.keptAside.empty())
+            return headline;
 
-            if (headline.tone != ReportHeadline::Tone::bad)
-                headline.tone = ReportHeadline::Tone::warning;
+        // What the project kept aside was never rendered: the run is not the whole delivery, and
+        // its verdict says so in the few words the column holds.
+        const int cues = (int) report.cues.size();
+        const int files = report.filesWrittenCount();
+        const int keptCues = (int) std::count_if (report.keptAside.begin(), report.keptAside.end(),
+                                                  [] (const KeptAsideItem& item) { return item.take.isEmpty(); });
+        const int keptTakes = (int) report.keptAside.size() - keptCues;
+
+        if (report.allCompleted && report.countNeedingAttention() == 0)
+        {
+            if (keptCues > 0)
+                headline.text = juce::String (cues) + " of " + juce::String (cues + keptCues) + " cues delivered, "
+                              + juce::String (files) + " files";
+            else
+                headline.text = juce::String (cues) + (cues == 1 ? " cue" : " cues") + " delivered, " + juce::String (files)
+                              + " files, " + juce::String (keptTakes) + (keptTakes == 1 ? " take" : " takes") + " kept aside";
         }
+        else if (headline.text != "Run failed")
+        {
+            headline.text << ", " << keptAsideCountText (report.keptAside) << " kept aside";
+        }
+
+        if (headline.tone != Tone::bad)
+            headline.tone = Tone::warning;
 
         return headline;
     }

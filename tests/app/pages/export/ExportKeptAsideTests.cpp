@@ -60,7 +60,7 @@ namespace korvid::ui::exporttest
         EXPECT_TRUE (buildHtmlReport (report).contains (cueSentence));
 
         const auto headline = reportHeadline (report, true);
-        EXPECT_TRUE (headline.text.endsWith ("  -  1 cue kept aside, not rendered")) << headline.text;
+        EXPECT_EQ (headline.text, "2 of 3 cues delivered, " + juce::String (report.filesWrittenCount()) + " files");
         EXPECT_EQ (headline.tone, ReportHeadline::Tone::warning);
 
         // One take of the cue added on its own: the cue is listed again, its other take is not.

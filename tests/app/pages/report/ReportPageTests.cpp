@@ -59,6 +59,18 @@ namespace korvid::ui::reporttest
         thirdFails.cues = { completedCue ("A"), completedCue ("B"), failing (completedCue ("C")) };
         thirdFails.allCompleted = true;
 
+        // What the project kept aside was not rendered: the verdict never reads as the whole delivery.
+        const KeptAsideItem keptCue { "1M02", "/film/1M02", "", 2, "permission denied" };
+        const KeptAsideItem keptTake { "Finale", "/film/Finale", "horn.wav", 0, "permission denied" };
+        auto oneKeptCue = oneCue;
+        oneKeptCue.keptAside = { keptCue };
+        auto twoKeptTake = twoFine;
+        twoKeptTake.keptAside = { keptTake };
+        auto failsKeptBoth = thirdFails;
+        failsKeptBoth.keptAside = { keptCue, keptTake };
+        auto cancelledKept = cancelled;
+        cancelledKept.keptAside = { keptCue };
+
         struct Case { const char* name; BatchReport report; bool hasReport; const char* text; Tone tone; };
         const Case cases[] = {
             { "none",          {},           false, "No render yet",                                      Tone::secondary },
@@ -69,6 +81,10 @@ namespace korvid::ui::reporttest
             { "third fails",   thirdFails,   true,  "1 of 3 cue(s) need attention",                       Tone::bad },
             { "not completed", notCompleted, true,  "Run failed",                                         Tone::bad },
             { "no cues",       noCues,       true,  "Run failed",                                         Tone::bad },
+            { "a cue kept",    oneKeptCue,   true,  "1 of 2 cues delivered, 9 files",                     Tone::warning },
+            { "a take kept",   twoKeptTake,  true,  "2 cues delivered, 9 files, 1 take kept aside",       Tone::warning },
+            { "fails, kept",   failsKeptBoth, true, "1 of 3 cue(s) need attention, 1 cue and 1 take kept aside", Tone::bad },
+            { "cancelled, kept", cancelledKept, true, "Run cancelled",                                    Tone::warning },
         };
 
         for (const auto& c : cases)
