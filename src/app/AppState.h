@@ -86,9 +86,9 @@ namespace korvid::ui
         using ProjectOpened = std::function<void (bool ok, const juce::String& error,
                                                   const ProjectOpenNotes& notes)>;
 
-        /** Opens a project: the file is read and judged on a thread of its own; a file that is
-            no project fails with its sentence and leaves everything as it was, an import under
-            way included. Only then is every session job in flight stopped (an import is
+        /** Opens a project: the file is read and judged beside the session's worker; a file
+            that is no project fails with its sentence and leaves everything as it was, an import
+            under way included. Only then is every session job in flight stopped (an import is
             dropped, and the Import page says so; a split puts its original back), and the
             project's folders scanned and probed on the session's worker, so the window keeps
             answering; the session is then replaced in three steps a moment apart, and
@@ -105,10 +105,10 @@ namespace korvid::ui
 
         /** The project open now, as the subject of a question about it ("project 2"; "opening 3"
             while an open that read its document is on its way), different for every session a
-            project replaced. A
-            chooser leaves the window free, so its answer may come after another project was
-            opened, and its button may be pressed again in that one: kept with the question, it
-            tells whether the question still belongs to the project open now. */
+            project replaced. A chooser leaves the window free, so its answer may come after
+            another project was opened, and its button may be pressed again in that one: kept
+            with the question, it tells whether the question still belongs to the project open
+            now. */
         juce::String projectSubject() const;
 
         /** Whether the project a question was asked about is still the one open, no open that

@@ -42,8 +42,9 @@ namespace korvid::ui
                            "These takes and folders are in the project, but the disk would not show them now. The "
                            "project keeps them as they were saved, with their assignments and locks, and a save "
                            "keeps them too; they come back into the list when the project is opened again once "
-                           "their folders can be read; a folder added to the list again brings its takes in afresh instead. "
-                           "Until then a render leaves them out and names them:", notes.keptNotShown);
+                           "their folders can be read; a folder added to the list again brings its takes in "
+                           "afresh instead. Until then a render leaves them out and names them:",
+                           notes.keptNotShown);
 
         addWarningSection (message, sections, "Some takes were left out of the list",
                            "These takes are where the project says, but the list lacks them; a save now leaves "

@@ -171,7 +171,7 @@ namespace korvid::ui
         }
         else if (headline.text != "Run failed")
         {
-            headline.text << ", " << keptAsideCountText (report.keptAside) << " kept aside";
+            headline.text << ", " << (int) report.keptAside.size() << " kept aside";
         }
 
         if (headline.tone != Tone::bad)

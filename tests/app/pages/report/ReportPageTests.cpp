@@ -83,7 +83,7 @@ namespace korvid::ui::reporttest
             { "no cues",       noCues,       true,  "Run failed",                                         Tone::bad },
             { "a cue kept",    oneKeptCue,   true,  "1 of 2 cues delivered, 9 files",                     Tone::warning },
             { "a take kept",   twoKeptTake,  true,  "2 cues delivered, 9 files, 1 take kept aside",       Tone::warning },
-            { "fails, kept",   failsKeptBoth, true, "1 of 3 cue(s) need attention, 1 cue and 1 take kept aside", Tone::bad },
+            { "fails, kept",   failsKeptBoth, true, "1 of 3 cue(s) need attention, 2 kept aside",        Tone::bad },
             { "cancelled, kept", cancelledKept, true, "Run cancelled",                                    Tone::warning },
         };
 
