@@ -30,18 +30,22 @@ namespace
 juce::StringArray KeptProjectPart::folderPaths() const
 {
     juce::StringArray paths;
+    IdSet named;
+    const auto add = [&] (const juce::String& path)
+    {
+        if (path.isNotEmpty() && named.insert (path).second)
+            paths.add (path);
+    };
 
     for (const auto& cue : cues)
-        paths.addIfNotAlreadyThere (cue.saved.folder);
+        add (cue.saved.folder);
 
     for (const auto& take : tracks)
-        if (const auto folder = folderOfTake (take.saved.path); folder.isNotEmpty())
-            paths.addIfNotAlreadyThere (folder);
+        add (folderOfTake (take.saved.path));
 
     for (const auto& folder : folders)
-        paths.addIfNotAlreadyThere (folder.path);
+        add (folder.path);
 
-    paths.removeEmptyStrings();
     return paths;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/audio/AudioFileInfo.h"
 #include "core/audio/CancelTest.h"
+#include "core/model/IdHash.h"
 #include "core/model/StemSchema.h"
 #include "core/platform/FilePresence.h"
 #include "core/session/ImportResult.h"
@@ -10,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace korvid
@@ -26,6 +28,7 @@ struct ImportRequest
     std::vector<juce::File> heldFiles;
     int room = 0;
     int listGeneration = 0;   // the session's, when the request was made
+    juce::StringArray keptPaths;   // what the open project keeps aside: takes, cue folders, folders
     StemSchema schema;
     KeywordMatcher matcher;
 };
@@ -57,6 +60,9 @@ struct PreparedImport
     // The automatic assignment after the import, done ahead: the match of every readable
     // file's name and every held file's name, by file name, with the request's schema.
     std::map<juce::String, MatchResult> matchesByName;
+    // The request's kept paths with links resolved, so that the finish can tell what the
+    // import reached of them without going to the disk.
+    std::unordered_map<juce::String, juce::File, IdHash> keptPathsResolved;
     bool cancelled = false;
 };
 

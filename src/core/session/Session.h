@@ -18,6 +18,8 @@
 namespace korvid
 {
 
+class HeldFiles;
+
 /** The open project in memory: the current preset, the imported tracks and their cues,
     the keyword-matcher settings and the undo history of assignments.
 
@@ -249,10 +251,12 @@ private:
         import, autoAssignAll itself. */
     void assignAutomatically (const PreparedImport* prepared);
 
-    /** Lets go of the kept takes the list holds and of the kept cues and folders whose folder
-        the list holds as a cue's, each file compared as the disk stands now (links resolved),
-        as the list compares its own. True when anything went. */
-    bool releaseKeptPartsTheListHolds();
+    /** Lets go of the kept takes among `takes` and of the kept cues and folders among
+        `cueFolders` (both with links resolved), each kept path compared as the disk stands
+        now, as the list compares its own files: resolved ahead in `resolvedAhead`, or else
+        here. True when anything went. */
+    bool releaseKeptPartsReached (const HeldFiles& takes, const HeldFiles& cueFolders,
+                                  const std::unordered_map<juce::String, juce::File, IdHash>& resolvedAhead);
 
     /** Clears stems the schema no longer holds; true when any track changed. */
     bool unassignStaleStems();

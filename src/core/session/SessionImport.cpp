@@ -389,6 +389,18 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
         }
     }
 
+    for (const auto& path : prepared.request.keptPaths)
+    {
+        if (isCancelled (shouldCancel))
+        {
+            prepared.cancelled = true;
+            return prepared;
+        }
+
+        if (juce::File::isAbsolutePath (path))
+            prepared.keptPathsResolved.emplace (path, resolver.resolve (juce::File (path)));
+    }
+
     const PreparedSchema schema (prepared.request.schema);
     const auto matchName = [&prepared, &schema] (const juce::String& name)
     {
@@ -434,6 +446,16 @@ ImportRequest Session::makeImportRequest (const juce::StringArray& paths, bool r
 
     request.room = juce::jmax (0, maxTracks - (int) tracks.size());
     request.listGeneration = listGeneration;
+
+    for (const auto& take : keptFromProject.tracks)
+        request.keptPaths.add (take.saved.path);
+
+    for (const auto& cue : keptFromProject.cues)
+        request.keptPaths.add (cue.saved.folder);
+
+    for (const auto& folder : keptFromProject.folders)
+        request.keptPaths.add (folder.path);
+
     request.schema = preset.schema;
     request.matcher = matcherSettings;
     return request;
@@ -449,6 +471,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     auto result = prepared.scanned;
     const double masterRate = preset.exportSettings.masterSampleRate;
     HeldFiles heldFiles, counted, addedNow;
+    const auto tracksBefore = tracks.size();
     int listedUnderAnotherPath = 0;
     bool limitSaid = false;
 
@@ -539,7 +562,17 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
                              "other paths (links lead to them), so they were not added again.");
 
     // What the project kept aside and the list now holds again is the list's from here on.
-    releaseKeptPartsTheListHolds();
+    // Only what came in now can have reached it.
+    if (tracks.size() > tracksBefore && ! keptFromProject.isEmpty())
+    {
+        HeldFiles cueFolders;
+
+        for (auto i = tracksBefore; i < tracks.size(); ++i)
+            if (const auto* cue = findCue (tracks[i].cueId))
+                cueFolders.add (resolver.resolve (cue->folder), cue->folder);
+
+        releaseKeptPartsReached (addedNow, cueFolders, prepared.keptPathsResolved);
+    }
     notifyTracksChanged();
 
     if (result.imported > 0)

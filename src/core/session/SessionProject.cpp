@@ -239,41 +239,44 @@ void Session::keepProjectPart (KeptProjectPart part)
     const bool keptSomething = ! keptFromProject.isEmpty();
     keptFromProject = std::move (part);
 
-    // A folder the open listed only in part has its cue in the list already.
-    releaseKeptPartsTheListHolds();
+    // A folder the open listed only in part has its cue in the list already. The list was
+    // just imported from the saved paths themselves, so the cue ids tell; the kept takes are
+    // those it lacks.
+    const auto listed = [this] (const juce::String& folder)
+    {
+        return juce::File::isAbsolutePath (folder) && findCue (cueIdForFolder (juce::File (folder))) != nullptr;
+    };
+
+    std::erase_if (keptFromProject.cues, [&] (const auto& cue) { return listed (cue.saved.folder); });
+    std::erase_if (keptFromProject.folders, [&] (const auto& folder) { return listed (folder.path); });
 
     if (keptSomething || ! keptFromProject.isEmpty())
         notifyTracksChanged();
 }
 
-bool Session::releaseKeptPartsTheListHolds()
+bool Session::releaseKeptPartsReached (const HeldFiles& takes, const HeldFiles& cueFolders,
+                                       const std::unordered_map<juce::String, juce::File, IdHash>& resolvedAhead)
 {
     auto& kept = keptFromProject;
-
-    if (kept.isEmpty())
-        return false;
-
-    // The list's takes and cue folders as the disk stands now, so that a link, a parent
-    // folder or the take alone, imported since, meets what the project kept under its path.
     LinkResolver resolver;
-    HeldFiles listedTakes, listedFolders;
 
-    for (const auto& track : tracks)
-        listedTakes.add (resolver.resolve (track.file), track.file);
-
-    for (const auto& cue : cues)
-        listedFolders.add (resolver.resolve (cue.folder), cue.folder);
-
-    const auto holds = [&resolver] (const HeldFiles& listed, const juce::String& path)
+    // A link, a parent folder or the take alone, imported now, meets what the project kept
+    // under its saved path.
+    const auto reached = [&] (const HeldFiles& arrived, const juce::String& path)
     {
-        return juce::File::isAbsolutePath (path) && listed.find (resolver.resolve (juce::File (path))) != nullptr;
+        if (! juce::File::isAbsolutePath (path))
+            return false;
+
+        const auto ahead = resolvedAhead.find (path);
+        const auto resolved = ahead != resolvedAhead.end() ? ahead->second : resolver.resolve (juce::File (path));
+        return arrived.find (resolved) != nullptr;
     };
 
     const auto before = kept.tracks.size() + kept.cues.size() + kept.folders.size();
 
-    std::erase_if (kept.tracks, [&] (const auto& take) { return holds (listedTakes, take.saved.path); });
-    std::erase_if (kept.cues, [&] (const auto& cue) { return holds (listedFolders, cue.saved.folder); });
-    std::erase_if (kept.folders, [&] (const auto& folder) { return holds (listedFolders, folder.path); });
+    std::erase_if (kept.tracks, [&] (const auto& take) { return reached (takes, take.saved.path); });
+    std::erase_if (kept.cues, [&] (const auto& cue) { return reached (cueFolders, cue.saved.folder); });
+    std::erase_if (kept.folders, [&] (const auto& folder) { return reached (cueFolders, folder.path); });
 
     return kept.tracks.size() + kept.cues.size() + kept.folders.size() != before;
 }

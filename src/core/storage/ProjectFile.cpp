@@ -1,6 +1,7 @@
 #include "core/storage/ProjectFile.h"
 #include "core/storage/DocumentReading.h"
 
+#include "core/model/IdHash.h"
 #include "core/model/OutputNaming.h"
 #include "core/session/Session.h"
 #include "core/storage/JsonFieldReaders.h"
@@ -273,35 +274,49 @@ bool readProjectBool (const juce::var& object, const juce::String& key, bool def
 
 juce::String writeProjectFile (const Session& session, const juce::String& outputFolder, bool recurseSubfolders)
 {
-    std::vector<ProjectCue> cues;
-
-    for (const auto& cue : session.cuesWithTracks())
-        cues.push_back (savedCue (cue));
+    const auto listed = session.cuesWithTracks();
+    const auto& kept = session.getKeptProjectPart();
 
     // What the disk would not show at the open is not what the user removed: each kept cue
-    // goes back to its saved place, so the project reopens in the order it was saved in.
-    // (What the list holds again has left the kept part already.)
-    const auto& kept = session.getKeptProjectPart();
+    // goes back to its saved place among the others, so the project reopens in the order it
+    // was saved in. (What the list holds again has left the kept part already.)
     auto keptCues = kept.cues;
     std::stable_sort (keptCues.begin(), keptCues.end(),
                       [] (const auto& a, const auto& b) { return a.savedPosition < b.savedPosition; });
 
+    std::vector<ProjectCue> cues;
+    cues.reserve (listed.size() + keptCues.size());
+    size_t nextListed = 0;
+
     for (const auto& cue : keptCues)
     {
-        const auto at = (size_t) juce::jlimit (0, (int) cues.size(), cue.savedPosition);
-        cues.insert (cues.begin() + (std::ptrdiff_t) at, cue.saved);
+        while ((int) cues.size() < cue.savedPosition && nextListed < listed.size())
+            cues.push_back (savedCue (listed[nextListed++]));
+
+        cues.push_back (cue.saved);
     }
 
-    // The folders in cue order: the import of them on the next open lays the cues out so.
+    while (nextListed < listed.size())
+        cues.push_back (savedCue (listed[nextListed++]));
+
+    // The folders in cue order, each once: the import of them on the next open lays the cues
+    // out so. Looked up in a set, as a project holds up to thousands.
     juce::StringArray folderPaths;
+    IdSet foldersWritten;
+    const auto addFolder = [&] (const juce::String& path)
+    {
+        if (foldersWritten.insert (path).second)
+            folderPaths.add (path);
+    };
 
     for (const auto& cue : cues)
-        folderPaths.addIfNotAlreadyThere (cue.folder);
+        addFolder (cue.folder);
 
     for (const auto& folder : kept.folderPaths())
-        folderPaths.addIfNotAlreadyThere (folder);
+        addFolder (folder);
 
     std::vector<ProjectTrack> tracks;
+    tracks.reserve (session.getTracks().size() + kept.tracks.size());
 
     for (const auto& track : session.getTracks())
         tracks.push_back (savedTrack (track));

@@ -91,6 +91,22 @@ namespace
             return missing;
         }
 
+        /** Opens the project into `target` as the program does while `locked` is left with
+            only `mode`: the list as the disk shows it, what it would not show kept aside.
+            Gives the lines that name what is kept. */
+        juce::StringArray openWhileUnreadable (const ProjectFile& project, Session& target,
+                                               const juce::File& locked, mode_t mode) const
+        {
+            const test::UnlistableFolder unreadable (locked, mode);
+            EXPECT_TRUE (unreadable.isInForce());
+
+            const auto folders = prepareImport (makeProjectImportRequest (project, target.getMatcherSettings()));
+            juce::StringArray lacking, said;
+            target.applyProject (project, folders, lacking);
+            target.keepProjectPart (keptProjectPart (project, {}, folders, findSavedTakesOnDisk (project), lacking, said));
+            return said;
+        }
+
         UniqueFolder temp;
         juce::File album = temp.file ("Album");
         juce::File cue1 = album.getChildFile ("Cue1");
@@ -449,15 +465,7 @@ TEST_F (ProjectFileSession, WhatTheDiskWouldNotShowIsKeptByASave)
 
     Session reopened;
     {
-        const test::UnlistableFolder locked (cue2, 0644);
-        ASSERT_TRUE (locked.isInForce());
-
-        const auto folders = prepareImport (makeProjectImportRequest (saved.project, reopened.getMatcherSettings()));
-        juce::StringArray lacking, said;
-        reopened.applyProject (saved.project, folders, lacking);
-        reopened.keepProjectPart (keptProjectPart (saved.project, {}, folders, findSavedTakesOnDisk (saved.project),
-                                                   lacking, said));
-
+        const auto said = openWhileUnreadable (saved.project, reopened, cue2, 0644);
         const auto bass = cue2.getChildFile ("bass.wav").getFullPathName();
         const auto piano = cue2.getChildFile ("piano.wav").getFullPathName();
         EXPECT_EQ (shown (said), shown (juce::StringArray { bass + ": Its folder cannot be read (permission denied).",
@@ -527,14 +535,7 @@ TEST_F (ProjectFileSession, WhatIsKeptYieldsToTheListThatHoldsItAgainByAnySpelli
 
     const auto openWithCue2Unreadable = [&] (Session& reopened)
     {
-        const test::UnlistableFolder locked (cue2, 0);
-        ASSERT_TRUE (locked.isInForce());
-
-        const auto folders = prepareImport (makeProjectImportRequest (saved.project, reopened.getMatcherSettings()));
-        juce::StringArray lacking, said;
-        reopened.applyProject (saved.project, folders, lacking);
-        reopened.keepProjectPart (keptProjectPart (saved.project, {}, folders, findSavedTakesOnDisk (saved.project),
-                                                   lacking, said));
+        openWhileUnreadable (saved.project, reopened, cue2, 0);
         ASSERT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u);
         ASSERT_EQ (reopened.getKeptProjectPart().cues.size(), 1u);
     };
@@ -614,16 +615,8 @@ TEST_F (ProjectFileSession, AKeptCueIsSavedInItsPlace)
     ASSERT_TRUE (saved.ok);
 
     Session reopened;
-    {
-        const test::UnlistableFolder locked (cue1, 0);
-        ASSERT_TRUE (locked.isInForce());
-        const auto folders = prepareImport (makeProjectImportRequest (saved.project, reopened.getMatcherSettings()));
-        juce::StringArray lacking, said;
-        reopened.applyProject (saved.project, folders, lacking);
-        reopened.keepProjectPart (keptProjectPart (saved.project, {}, folders, findSavedTakesOnDisk (saved.project),
-                                                   lacking, said));
-        ASSERT_EQ (reopened.getCues().size(), 1u);
-    }
+    openWhileUnreadable (saved.project, reopened, cue1, 0);
+    ASSERT_EQ (reopened.getCues().size(), 1u);
 
     const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
     juce::StringArray folders, cueFolders;
