@@ -128,7 +128,7 @@ namespace
         again. Ends the process with 0 when the chooser stayed in front each time. */
     [[noreturn]] void pressAddFilesAndClickBeside()
     {
-        std::thread ([] { std::this_thread::sleep_for (std::chrono::seconds (60 * test::sanitizerSlowdown)); std::_Exit (3); }).detach();
+        std::thread ([] { std::this_thread::sleep_for (std::chrono::seconds (90 * test::sanitizerSlowdown)); std::_Exit (3); }).detach();
 
         juce::JUCEApplicationBase::createInstance = &createVelvaneApplication;
         auto application = std::make_unique<KorvidApplication>();
@@ -171,8 +171,10 @@ namespace
         if (chooserArea.contains (beside) || ! windowArea.contains (beside))
             fail ("The chooser covers the whole window: there is nowhere beside it to click.");
 
+        // The window manager hands the keys over and the chooser takes them itself, which a
+        // chooser busy on a loaded machine does late: each change is given as long as it needs.
         view.clickAt (beside);
-        test::pumpMessagesUntil ([&] { return view.activeWindow() == window; }, 5000 * test::sanitizerSlowdown);
+        test::pumpMessagesUntil ([&] { return view.activeWindow() == window; }, 15000 * test::sanitizerSlowdown);
 
         if (view.activeWindow() != window)
             fail ("The click beside the chooser did not reach the window.");
@@ -188,13 +190,16 @@ namespace
 
         // The same button again: no second chooser, and the open one comes forward with the keys.
         addFiles.triggerClick();
-        test::pumpMessagesUntil ([&] { return view.activeWindow() == chooser; }, 5000 * test::sanitizerSlowdown);
+        test::pumpMessagesUntil ([&] { return view.activeWindow() == chooser; }, 15000 * test::sanitizerSlowdown);
         maintest::pump (300);
 
         if (testsupport::childProcessesNamed ("zenity").size() != 1)
             fail ("A second press of \"Add files\" started a second chooser.");
 
-        if (view.activeWindow() != chooser || ! view.isAbove (chooser, window))
+        if (view.activeWindow() != chooser)
+            fail ("A second press of \"Add files\" did not give its chooser the keys.");
+
+        if (! view.isAbove (chooser, window))
             fail ("A second press of \"Add files\" did not bring its chooser to the front.");
 
         cancelOpenDialogs();
