@@ -169,7 +169,7 @@ namespace korvid::ui
                 headline.text = juce::String (cues) + (cues == 1 ? " cue" : " cues") + " delivered, " + juce::String (files)
                               + " files, " + juce::String (keptTakes) + (keptTakes == 1 ? " take" : " takes") + " kept aside";
         }
-        else if (headline.text != "Run failed")
+        else if (report.allCompleted)
         {
             headline.text << ", " << (int) report.keptAside.size() << " kept aside";
         }

@@ -70,6 +70,8 @@ namespace korvid::ui::reporttest
         failsKeptBoth.keptAside = { keptCue, keptTake };
         auto cancelledKept = cancelled;
         cancelledKept.keptAside = { keptCue };
+        auto failedKept = notCompleted;
+        failedKept.keptAside = { keptCue };
 
         struct Case { const char* name; BatchReport report; bool hasReport; const char* text; Tone tone; };
         const Case cases[] = {
@@ -85,6 +87,7 @@ namespace korvid::ui::reporttest
             { "a take kept",   twoKeptTake,  true,  "2 cues delivered, 9 files, 1 take kept aside",       Tone::warning },
             { "fails, kept",   failsKeptBoth, true, "1 of 3 cue(s) need attention, 2 kept aside",        Tone::bad },
             { "cancelled, kept", cancelledKept, true, "Run cancelled",                                    Tone::warning },
+            { "failed, kept",  failedKept,   true,  "Run failed",                                         Tone::bad },
         };
 
         for (const auto& c : cases)
