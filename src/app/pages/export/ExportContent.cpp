@@ -74,12 +74,19 @@ namespace korvid::ui
         buildHandles();
 
         gatedList->onLayoutChanged = [this] { relayoutFromInside(); };
-
-        statusText.text = "Ready for analysis.\nAnalyse levels to see the gain, the peaks and the cue names before "
-                          "anything is written.";
+        showReadyForAnalysis();
     }
 
     ExportPage::Content::~Content() = default;
+
+    void ExportPage::Content::showReadyForAnalysis()
+    {
+        statusText.text = "Ready for analysis.\nAnalyse levels to see the gain, the peaks and the cue names before "
+                          "anything is written.";
+        statusText.repaint();
+        cueTable->setRows ({});
+        gatedList->setRows ({});
+    }
 
     void ExportPage::Content::buildControls()
     {

@@ -54,6 +54,10 @@ namespace korvid::ui
         int getRequiredHeight() const noexcept   { return requiredHeight; }
         int getReportTop() const noexcept        { return reportTop; }
 
+        /** The report area as before any run: the invitation to analyse, no cue rows and no
+            gated tracks. */
+        void showReadyForAnalysis();
+
         /** Enables or disables every settings control, the format rows, the cue table and
             the gated-track list together. */
         void setSettingsEnabled (bool enabled);

@@ -135,9 +135,20 @@ namespace korvid::ui
 
         // Undo, redo and an opened project change cue names behind the rows' back.
         const auto& cues = appState.session.getCues();
+        const bool hadRows = ! content->cueTable->getRows().empty();
 
         if (content->cueTable->syncWithSession (cues))
+        {
+            // No cue of the last run is left (another project, a cleared list): its figures
+            // describe nothing the page could render now.
+            if (hadRows && content->cueTable->getRows().empty() && ! exporting && ! analysing)
+            {
+                content->showReadyForAnalysis();
+                renderBar->setZoomButtonsVisible (false);
+            }
+
             resized();
+        }
 
         for (const auto& cue : cues)
             content->gatedList->renameCue (cue.id, cue.name);

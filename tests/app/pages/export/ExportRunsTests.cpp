@@ -144,6 +144,29 @@ namespace
         EXPECT_TRUE (runButtonsEnabled());
     }
 
+    // An analysis's figures stay while any of its cues is listed; once none is (the list
+    // cleared, another project opened) they describe nothing and the page invites a new one.
+    TEST_F (ExportRunsTest, TheFiguresOfAnAnalysisGoWithTheLastOfItsCues)
+    {
+        prepareDelivery();
+        ASSERT_TRUE (waitForPlan());
+        page->runAnalysis();
+        ASSERT_TRUE (waitForRunEnd());
+        ASSERT_TRUE (body().statusText.text.contains ("Mix true peak"));
+        ASSERT_EQ (body().cueTable->getRows().size(), 1u);
+
+        const auto cueId = body().cueTable->getRows()[0].cueId;
+        ASSERT_TRUE (state->session.renameCue (cueId, "Opening"));
+        EXPECT_TRUE (body().statusText.text.contains ("Mix true peak"));
+        ASSERT_EQ (body().cueTable->getRows().size(), 1u);
+        EXPECT_EQ (body().cueTable->getRows()[0].name, "Opening");
+
+        state->session.clear();
+        EXPECT_TRUE (body().statusText.text.startsWith ("Ready for analysis.")) << body().statusText.text;
+        EXPECT_TRUE (body().cueTable->getRows().empty());
+        EXPECT_TRUE (body().gatedList->getRows().empty());
+    }
+
     //==============================================================================
     TEST_F (ExportRunsTest, WhatStandsInTheWayStopsARunBeforeItStarts)
     {
