@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace korvid::ui
@@ -83,6 +84,30 @@ namespace
             return { x, y, attributes.width, attributes.height };
         }
 
+        /** Who holds the keys and what the window manager says of the chooser, for a failure's
+            message: a lost hand-over is otherwise hard to tell from a late one. */
+        std::string describeFocus (Window window, Window chooser) const
+        {
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus (display, &focused, &revert);
+
+            std::string states;
+
+            for (const auto state : read (chooser, "_NET_WM_STATE", XA_ATOM))
+                if (char* name = XGetAtomName (display, (Atom) state))
+                {
+                    states += std::string (states.empty() ? "" : " ") + name;
+                    XFree (name);
+                }
+
+            char text[512];
+            std::snprintf (text, sizeof (text), "window 0x%lx, chooser 0x%lx, active 0x%lx, input focus 0x%lx, chooser %s the window, chooser state [%s]",
+                           (unsigned long) window, (unsigned long) chooser, (unsigned long) activeWindow(), (unsigned long) focused,
+                           isAbove (chooser, window) ? "above" : "not above", states.c_str());
+            return text;
+        }
+
         /** A press and release of the first button at that point of the screen, as a user's. */
         void clickAt (juce::Point<int> point) const
         {
@@ -116,9 +141,20 @@ namespace
         Display* display;
     };
 
-    [[noreturn]] void fail (const char* why)
+    /** Counts the mouse buttons released anywhere in the program while it lives. */
+    struct ButtonReleases : juce::MouseListener
     {
-        std::fprintf (stderr, "%s\n", why);
+        ButtonReleases()             { juce::Desktop::getInstance().addGlobalMouseListener (this); }
+        ~ButtonReleases() override   { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+
+        void mouseUp (const juce::MouseEvent&) override   { ++count; }
+
+        int count = 0;
+    };
+
+    [[noreturn]] void fail (const char* why, const std::string& state = {})
+    {
+        std::fprintf (stderr, "%s%s%s\n", why, state.empty() ? "" : " ", state.c_str());
         cancelOpenDialogs();
         std::_Exit (1);
     }
@@ -173,11 +209,19 @@ namespace
 
         // The window manager hands the keys over and the chooser takes them itself, which a
         // chooser busy on a loaded machine does late: each change is given as long as it needs.
+        // The program must have had the click too: a window clicked asks to come to the front,
+        // and were that asked after the second press below, it would take the keys back from
+        // the chooser. A user's press comes after their click; the test's press is made in the
+        // program and must wait for it.
+        ButtonReleases releases;
         view.clickAt (beside);
-        test::pumpMessagesUntil ([&] { return view.activeWindow() == window; }, 15000 * test::sanitizerSlowdown);
+        test::pumpMessagesUntil ([&] { return releases.count > 0 && view.activeWindow() == window; }, 15000 * test::sanitizerSlowdown);
+
+        if (releases.count == 0)
+            fail ("The click beside the chooser never reached the program.");
 
         if (view.activeWindow() != window)
-            fail ("The click beside the chooser did not reach the window.");
+            fail ("The click beside the chooser did not reach the window.", view.describeFocus (window, chooser));
 
         maintest::pump (300);
 
@@ -197,7 +241,7 @@ namespace
             fail ("A second press of \"Add files\" started a second chooser.");
 
         if (view.activeWindow() != chooser)
-            fail ("A second press of \"Add files\" did not give its chooser the keys.");
+            fail ("A second press of \"Add files\" did not give its chooser the keys.", view.describeFocus (window, chooser));
 
         if (! view.isAbove (chooser, window))
             fail ("A second press of \"Add files\" did not bring its chooser to the front.");
