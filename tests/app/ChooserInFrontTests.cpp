@@ -117,6 +117,20 @@ namespace
             XSync (display, False);
         }
 
+        /** An event of no meaning to the window, which wakes the program: events that came
+            while it waited for an answer of the display are left in its connection's queue,
+            and it reads them only when the next one arrives. */
+        void nudge (Window window) const
+        {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom (display, "VELVANE_TEST_NUDGE", False);
+            event.xclient.format = 32;
+            XSendEvent (display, window, False, NoEventMask, &event);
+            XFlush (display);
+        }
+
     private:
         std::vector<unsigned long> read (Window window, const char* name, Atom type) const
         {
@@ -209,19 +223,23 @@ namespace
 
         // The window manager hands the keys over and the chooser takes them itself, which a
         // chooser busy on a loaded machine does late: each change is given as long as it needs.
-        // The program must have had the click too: a window clicked asks to come to the front,
-        // and were that asked after the second press below, it would take the keys back from
-        // the chooser. A user's press comes after their click; the test's press is made in the
-        // program and must wait for it.
+        // The program is given the click too: a window clicked asks to come to the front, and
+        // were that asked after the second press below, it would take the keys back from the
+        // chooser. A user's press comes after their click; the test's press is made in the
+        // program and waits for it. The window manager has passed the click on by the time it
+        // makes the window active; the program may still hold it unread, so it is woken until
+        // it has read it.
         ButtonReleases releases;
         view.clickAt (beside);
-        test::pumpMessagesUntil ([&] { return releases.count > 0 && view.activeWindow() == window; }, 15000 * test::sanitizerSlowdown);
-
-        if (releases.count == 0)
-            fail ("The click beside the chooser never reached the program.");
+        test::pumpMessagesUntil ([&] { return view.activeWindow() == window; }, 15000 * test::sanitizerSlowdown);
 
         if (view.activeWindow() != window)
             fail ("The click beside the chooser did not reach the window.", view.describeFocus (window, chooser));
+
+        test::pumpMessagesUntil ([&] { view.nudge (window); return releases.count > 0; }, 15000 * test::sanitizerSlowdown);
+
+        if (releases.count == 0)
+            fail ("The click beside the chooser never reached the program.", view.describeFocus (window, chooser));
 
         maintest::pump (300);
 
@@ -241,7 +259,8 @@ namespace
             fail ("A second press of \"Add files\" started a second chooser.");
 
         if (view.activeWindow() != chooser)
-            fail ("A second press of \"Add files\" did not give its chooser the keys.", view.describeFocus (window, chooser));
+            fail ("A second press of \"Add files\" did not give its chooser the keys.",
+                  view.describeFocus (window, chooser) + ", clicks the program had " + std::to_string (releases.count));
 
         if (! view.isAbove (chooser, window))
             fail ("A second press of \"Add files\" did not bring its chooser to the front.");
