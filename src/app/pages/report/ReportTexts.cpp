@@ -160,14 +160,20 @@ namespace korvid::ui
                                                   [] (const KeptAsideItem& item) { return item.take.isEmpty(); });
         const int keptTakes = (int) report.keptAside.size() - keptCues;
 
+        const auto counted = [] (int count, const char* one, const char* several)
+        {
+            return juce::String (count) + " " + (count == 1 ? one : several);
+        };
+
         if (report.allCompleted && report.countNeedingAttention() == 0)
         {
+            // One cue of one stem may leave a single file.
             if (keptCues > 0)
                 headline.text = juce::String (cues) + " of " + juce::String (cues + keptCues) + " cues delivered, "
-                              + juce::String (files) + " files";
+                              + counted (files, "file", "files");
             else
-                headline.text = juce::String (cues) + (cues == 1 ? " cue" : " cues") + " delivered, " + juce::String (files)
-                              + " files, " + juce::String (keptTakes) + (keptTakes == 1 ? " take" : " takes") + " kept aside";
+                headline.text = counted (cues, "cue", "cues") + " delivered, " + counted (files, "file", "files") + ", "
+                              + counted (keptTakes, "take", "takes") + " kept aside";
         }
         else if (report.allCompleted)
         {

@@ -72,6 +72,10 @@ namespace korvid::ui::reporttest
         cancelledKept.keptAside = { keptCue };
         auto failedKept = notCompleted;
         failedKept.keptAside = { keptCue };
+        auto oneFileKeptTake = oneCue;
+        oneFileKeptTake.cues = { completedCue ("Sting") };
+        oneFileKeptTake.cues[0].files.push_back (writtenFile (juce::File ("/d/Sting.wav"), "x"));
+        oneFileKeptTake.keptAside = { keptTake };
 
         struct Case { const char* name; BatchReport report; bool hasReport; const char* text; Tone tone; };
         const Case cases[] = {
@@ -88,6 +92,7 @@ namespace korvid::ui::reporttest
             { "fails, kept",   failsKeptBoth, true, "1 of 3 cue(s) need attention, 2 kept aside",        Tone::bad },
             { "cancelled, kept", cancelledKept, true, "Run cancelled",                                    Tone::warning },
             { "failed, kept",  failedKept,   true,  "Run failed",                                         Tone::bad },
+            { "one file, kept", oneFileKeptTake, true, "1 cue delivered, 1 file, 1 take kept aside",      Tone::warning },
         };
 
         for (const auto& c : cases)
