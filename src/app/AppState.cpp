@@ -479,6 +479,10 @@ namespace korvid::ui
             // another reason (the track limit, a name imports skip) is still where it was, and
             // one in a folder this user may not search may well be.
             savedTakes = findSavedTakesOnDisk (result.project);
+
+            // The list leaves room for what the project will keep aside, which every save writes.
+            if (! folders.cancelled)
+                foreseeKeptPart (folders, result.project, result.foldersNotShown, savedTakes);
         }
     }
 
@@ -616,7 +620,8 @@ namespace korvid::ui
 
         // Any other saved take the list lacks is missing only when it is gone from the disk;
         // one that is still there is named with why, since the next save would drop it unsaid.
-        const bool listIsFull = (int) session.getTracks().size() >= Session::maxTracks;
+        const auto takesKeptAside = (int) session.getKeptProjectPart().tracks.size();
+        const bool listIsFull = (int) session.getTracks().size() + takesKeptAside >= Session::maxTracks;
         IdSet kept, present (opened.savedTakes.present.begin(), opened.savedTakes.present.end());
 
         for (const auto& take : session.getKeptProjectPart().tracks)
@@ -629,7 +634,8 @@ namespace korvid::ui
 
             if (present.count (path) > 0)
                 opened.notes.takesLeftOut.add (path + ": "
-                                               + whySavedTakeIsNotListed (juce::File (path), opened.project, listIsFull));
+                                               + whySavedTakeIsNotListed (juce::File (path), opened.project, listIsFull,
+                                                                           takesKeptAside));
             else
                 opened.notes.missingSources.addIfNotAlreadyThere (path);
         }

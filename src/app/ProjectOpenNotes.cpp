@@ -41,9 +41,10 @@ namespace korvid::ui
         addWarningSection (message, sections, "Some folders could not be read",
                            "These takes and folders are in the project, but the disk would not show them now. The "
                            "project keeps them as they were saved, with their assignments and locks, and a save "
-                           "keeps them too; they come back into the list when the project is opened again once "
-                           "their folders can be read; a folder added to the list again brings its takes in "
-                           "afresh instead. Until then a render leaves them out and names them:",
+                           "keeps them too. Once their folders can be read, they come back into the list as they "
+                           "were saved when the project is opened again, or when their folder or the takes "
+                           "themselves are added to the list again. Until then a render leaves them out and names "
+                           "them:",
                            notes.keptNotShown);
 
         addWarningSection (message, sections, "Some takes were left out of the list",

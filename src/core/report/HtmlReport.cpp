@@ -295,14 +295,32 @@ namespace
         html << "</ul>\n";
     }
 
-    void appendCueSection (TextBuffer& html, const CueReport& cue, int cueIndex,
+    void appendCueSection (TextBuffer& html, const CueReport& cue, int cueIndex, const BatchReport& report,
                            const HtmlReportOptions& options, const juce::Time& when)
     {
         const bool problem = cue.needsAttention();
 
+        // Takes of this cue the project kept aside: the cue was delivered without them.
+        juce::StringArray keptTakes;
+
+        for (const auto& item : report.keptAside)
+            if (item.take.isNotEmpty() && item.cueId.isNotEmpty() && item.cueId == cue.cueId)
+                keptTakes.add (keptAsideSentence (item));
+
+        const auto notRendered = keptTakes.isEmpty() ? juce::String()
+                               : ", but " + (keptTakes.size() == 1 ? juce::String ("1 take of it was")
+                                                                   : juce::String (keptTakes.size()) + " takes of it were")
+                                     + " not rendered";
+
         html << "<section class=\"panel\" data-panel=\"cue" << cueIndex << "\">\n"
-             << "<div class=\"headline " << (problem ? "bad" : "good") << "\">"
-             << isolated (cue.labelText()) << " &mdash; " << cueStatusText (cue) << "</div>\n";
+             << "<div class=\"headline " << (problem ? "bad" : (keptTakes.isEmpty() ? "good" : "warn")) << "\">"
+             << isolated (cue.labelText()) << " &mdash; " << cueStatusText (cue) << notRendered << "</div>\n";
+
+        if (! keptTakes.isEmpty())
+        {
+            html << "<h3 class=\"bad\">Not rendered: kept aside by the project</h3>\n<ul class=\"bad\">\n";
+            appendList (html, keptTakes, true);
+        }
 
         if (cue.sourceFolder.isNotEmpty())
             html << "<p class=\"muted\">Source folder: " << isolated (cue.sourceFolder) << "</p>\n";
@@ -510,7 +528,7 @@ juce::String buildHtmlReport (const BatchReport& report, const HtmlReportOptions
     html << "</div>\n";
 
     for (int i = 0; i < cueCount; ++i)
-        appendCueSection (html, report.cues[(size_t) i], i, options, now);
+        appendCueSection (html, report.cues[(size_t) i], i, report, options, now);
 
     if (! report.runErrors.isEmpty())
     {

@@ -32,6 +32,7 @@ h3{font-size:12px;font-weight:600;text-transform:uppercase;letter-spacing:.08em;
 .panel.active{display:block}
 .headline{background:var(--panel);border-left:4px solid var(--good);border-radius:4px;padding:10px 14px;font-size:16px}
 .headline.bad{border-left-color:var(--bad);background:var(--bad-bg);color:var(--bad)}
+.headline.warn{border-left-color:var(--warn)}
 .good{color:var(--good)}
 .table-box{max-width:100%;overflow-x:auto}
 table.data{border-collapse:collapse;width:100%;max-width:900px;font-variant-numeric:tabular-nums}

@@ -22,6 +22,24 @@ juce::StringArray Cue::stemsForSubmix (const Submix& submix) const
     return found != submixOverrides.end() ? found->second : submix.stems;
 }
 
+juce::String usableCueName (const juce::String& name, int maxLength)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty() || trimmed.length() > maxLength || trimmed.containsAnyOf ("\\/") || trimmed.contains (".."))
+        return {};
+
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c < 32 || c == 127)
+            return {};
+    }
+
+    return trimmed;
+}
+
 juce::String cueIdForFolder (const juce::File& folder)
 {
     const auto path = folder.getFullPathName().toLowerCase();

@@ -30,6 +30,11 @@ struct Cue
     differ only in letter case give the same cue. */
 juce::String cueIdForFolder (const juce::File& folder);
 
+/** The name trimmed when a cue may take it; empty when it may not: nothing but blanks, longer
+    than `maxLength`, or holding a path separator, "..", a line break or another control
+    character, any of which would make a folder or file name of another shape. */
+juce::String usableCueName (const juce::String& name, int maxLength);
+
 /** Where the cue's delivery goes below the export folder: its mirrored import folders
     (the last one named after the cue), or a folder named after the cue, or the export
     folder itself. */

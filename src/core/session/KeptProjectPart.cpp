@@ -25,7 +25,40 @@ namespace
         const auto name = juce::File::isAbsolutePath (folderPath) ? juce::File (folderPath).getFileName() : juce::String();
         return name.isNotEmpty() ? name : folderPath;
     }
+
+    // A sentence is one line of a report or a list: a name's control characters are shown,
+    // never obeyed.
+    juce::String shownOnOneLine (const juce::String& text)
+    {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        juce::String shown;
+        shown.preallocateBytes (text.getNumBytesAsUTF8());
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c < 32 || c == 127)
+                shown << "\\x" << hex[(c >> 4) & 0x0f] << hex[c & 0x0f];
+            else
+                shown << juce::String::charToString (c);
+        }
+
+        return shown;
+    }
 } // namespace
+
+ProjectCue projectCueOf (const Cue& cue)
+{
+    ProjectCue saved;
+    saved.folder = cue.folder.getFullPathName();
+    saved.name = cue.name;
+    saved.included = cue.included;
+    saved.trimStartSeconds = cue.trimStartSeconds;
+    saved.submixOverrides = cue.submixOverrides;
+    saved.relativeFolder = cue.relativeFolder;
+    return saved;
+}
 
 juce::StringArray KeptProjectPart::folderPaths() const
 {
@@ -76,7 +109,8 @@ std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const st
         KeptAsideItem item;
         item.cueName = cue.saved.name.trim().isNotEmpty() ? cue.saved.name : nameOfFolder (cue.saved.folder);
         item.folder = cue.saved.folder;
-        item.takeCount = keptTakesByCue[cueIdOfFolder (cue.saved.folder)];
+        item.cueId = cueIdOfFolder (cue.saved.folder);
+        item.takeCount = keptTakesByCue[item.cueId];
         item.why = cue.why;
         items.push_back (std::move (item));
     }
@@ -94,6 +128,7 @@ std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const st
         item.take = juce::File::isAbsolutePath (take.saved.path) ? juce::File (take.saved.path).getFileName()
                                                                  : take.saved.path;
         item.why = take.why;
+        item.cueId = cueId;
 
         if (const auto found = listed.find (cueId); found != listed.end())
         {
@@ -115,21 +150,23 @@ std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const st
 
 juce::String keptAsideSentence (const KeptAsideItem& item)
 {
+    const auto cueName = shownOnOneLine (item.cueName);
+    const auto folder = shownOnOneLine (item.folder);
+
     // Said as of the open: the folder may have been made readable since.
     const auto reason = "could not be read when the project was opened ("
-                      + (item.why.isNotEmpty() ? item.why : juce::String ("no reason given")) + ").";
+                      + (item.why.isNotEmpty() ? shownOnOneLine (item.why) : juce::String ("no reason given")) + ").";
 
     if (item.take.isNotEmpty())
-        return item.cueName + ": '" + item.take + "' is not rendered: the project keeps it aside, as its folder "
-             + item.folder + " " + reason;
+        return cueName + ": '" + shownOnOneLine (item.take) + "' is not rendered: the project keeps it aside, as its folder "
+             + folder + " " + reason;
 
     if (item.takeCount == 0)
-        return item.cueName + ": The cue is not rendered: the project keeps it aside, as its folder " + item.folder
-             + " " + reason;
+        return cueName + ": The cue is not rendered: the project keeps it aside, as its folder " + folder + " " + reason;
 
-    return item.cueName + ": The cue and its " + (item.takeCount == 1 ? juce::String ("take")
-                                                                       : juce::String (item.takeCount) + " takes")
-         + " are not rendered: the project keeps them aside, as their folder " + item.folder + " " + reason;
+    return cueName + ": The cue and its " + (item.takeCount == 1 ? juce::String ("take")
+                                                                  : juce::String (item.takeCount) + " takes")
+         + " are not rendered: the project keeps them aside, as their folder " + folder + " " + reason;
 }
 
 juce::String keptAsideCountText (const std::vector<KeptAsideItem>& items)

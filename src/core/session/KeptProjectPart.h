@@ -21,8 +21,7 @@ struct KeptProjectPart
 {
     struct KeptCue
     {
-        ProjectCue saved;
-        int savedPosition = 0;   // its place among the project's saved cues
+        ProjectCue saved;        // its saved entries laid on one another, its name one a cue may take
         juce::String why;        // why its folder could not be read
     };
 
@@ -39,8 +38,13 @@ struct KeptProjectPart
     };
 
     std::vector<KeptFolder> folders;
-    std::vector<KeptCue> cues;
-    std::vector<KeptTake> tracks;
+    std::vector<KeptCue> cues;       // one per folder
+    std::vector<KeptTake> tracks;    // one per saved path
+
+    // The ids of every cue the project saved, in saved order, each once, the kept cues' among
+    // them: a save puts each kept cue back after the nearest of those before it that the list
+    // still holds, or else before the nearest after it.
+    std::vector<juce::String> savedCueIds;
 
     bool isEmpty() const noexcept   { return folders.empty() && cues.empty() && tracks.empty(); }
 
@@ -48,6 +52,9 @@ struct KeptProjectPart
         cues, of the kept takes, then the kept folders themselves. */
     juce::StringArray folderPaths() const;
 };
+
+/** A listed cue as a project saves it. */
+ProjectCue projectCueOf (const Cue& cue);
 
 /** One thing a render leaves out because the project keeps it aside: a whole cue, or a take
     of a cue that is listed. */
@@ -58,6 +65,7 @@ struct KeptAsideItem
     juce::String take;      // the take's file name; empty for a whole cue
     int takeCount = 0;      // for a whole cue: the takes it keeps aside
     juce::String why;       // the system's reason
+    juce::String cueId;     // the id of the cue it is or belongs to (of its folder)
 
     bool operator== (const KeptAsideItem&) const = default;
 };
@@ -68,7 +76,9 @@ struct KeptAsideItem
 std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const std::vector<Cue>& listedCues);
 
 /** The sentence that names an item as not rendered, with its folder and the reason, as a
-    warning and a report say it: "1M02: The cue is not rendered: ...". */
+    warning and a report say it: "1M02: The cue is not rendered: ...". One line, whatever the
+    names hold: a control character in them (a line break in a folder's name) is shown as its
+    escape ("\x0A"). */
 juce::String keptAsideSentence (const KeptAsideItem& item);
 
 /** "1 cue", "2 takes", "1 cue and 2 takes": how many items are whole cues and takes. */

@@ -11,11 +11,14 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace korvid
 {
+
+struct KeptProjectPart;
 
 /** What an import needs to know of the session before it goes to disk: the paths, the
     sub-folder flag, the files already in the list (they are not probed again), how many
@@ -26,9 +29,13 @@ struct ImportRequest
     juce::StringArray paths;
     bool recurse = false;
     std::vector<juce::File> heldFiles;
-    int room = 0;
+    int room = 0;             // takes new to the project that still fit; a kept take needs none
     int listGeneration = 0;   // the session's, when the request was made
-    juce::StringArray keptPaths;   // what the open project keeps aside: takes, cue folders, folders
+    juce::StringArray keptTakePaths;     // what the open project keeps aside: takes,
+    juce::StringArray keptFolderPaths;   // and the folders of its kept cues and its kept folders
+    // What a project being opened will keep aside, counted toward the project's limits by the
+    // import of its folders, while the session keeps nothing yet; null for any other import.
+    std::shared_ptr<const KeptProjectPart> keptAtOpen;
     StemSchema schema;
     KeywordMatcher matcher;
 };
@@ -60,16 +67,21 @@ struct PreparedImport
     // The automatic assignment after the import, done ahead: the match of every readable
     // file's name and every held file's name, by file name, with the request's schema.
     std::map<juce::String, MatchResult> matchesByName;
-    // The request's kept paths with links resolved, so that the finish can tell what the
-    // import reached of them without going to the disk.
+    // The request's kept paths (and those of keptAtOpen's takes) with links resolved, so that
+    // the finish can tell what the import reached of them without going to the disk.
     std::unordered_map<juce::String, juce::File, IdHash> keptPathsResolved;
     bool cancelled = false;
 };
 
 /** Scans the folders, probes the files and matches their names. Touches no session, so it
     may run on any thread; a file of `heldFiles` is not probed, and probing stops once
-    `room` files were read, as the rest cannot be imported. A link back to a folder the walk
+    `room` files were read, as the rest cannot be imported (a kept take is probed whatever
+    the room). A link back to a folder the walk
     is in is said once and not followed. Stops early, marked cancelled, when asked. */
 PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCancel = {});
+
+/** Resolves the links of the paths of `keptAtOpen`'s takes into `prepared`'s keptPathsResolved,
+    once `keptAtOpen` was set after the scan. Reads the disk; any thread. */
+void resolveKeptAtOpen (PreparedImport& prepared);
 
 } // namespace korvid

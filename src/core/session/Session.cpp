@@ -110,9 +110,10 @@ void Session::removeTracks (const juce::StringArray& trackIds)
     for (const auto& track : tracks)
         usedCueIds.insert (track.cueId);
 
-    cues.erase (std::remove_if (cues.begin(), cues.end(),
-                                [&usedCueIds] (const Cue& cue) { return usedCueIds.count (cue.id) == 0; }),
-                cues.end());
+    const auto leaving = std::stable_partition (cues.begin(), cues.end(),
+                                                [&usedCueIds] (const Cue& cue) { return usedCueIds.count (cue.id) > 0; });
+    keepCuesOfKeptTakes ({ leaving, cues.end() });
+    cues.erase (leaving, cues.end());
 
     reindex();
     pushSnapshot();
@@ -147,19 +148,10 @@ void Session::clear()
 
 bool Session::renameCue (const juce::String& cueId, const juce::String& name)
 {
-    const auto newName = name.trim();
+    const auto newName = usableCueName (name, maxCueNameLength);
 
-    if (newName.isEmpty() || newName.length() > maxCueNameLength
-        || newName.containsAnyOf ("\\/") || newName.contains (".."))
+    if (newName.isEmpty())
         return false;
-
-    for (auto p = newName.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c < 32 || c == 127)
-            return false;
-    }
 
     auto* cue = findCueForEdit (cueId);
 

@@ -251,12 +251,32 @@ private:
         import, autoAssignAll itself. */
     void assignAutomatically (const PreparedImport* prepared);
 
+    /** What an import reached of the kept part: each kept cue with the id of the listed cue
+        that took its place, each kept take with the id of the track that did. */
+    struct KeptPartReached
+    {
+        std::vector<std::pair<juce::String, ProjectCue>> cues;
+        std::vector<std::pair<juce::String, ProjectTrack>> tracks;
+    };
+
     /** Lets go of the kept takes among `takes` and of the kept cues and folders among
         `cueFolders` (both with links resolved), each kept path compared as the disk stands
         now, as the list compares its own files: resolved ahead in `resolvedAhead`, or else
-        here. True when anything went. */
-    bool releaseKeptPartsReached (const HeldFiles& takes, const HeldFiles& cueFolders,
-                                  const std::unordered_map<juce::String, juce::File, IdHash>& resolvedAhead);
+        here. Gives the cues and takes that went, with the listed ones that reached them. */
+    KeptPartReached releaseKeptPartsReached (const HeldFiles& takes, const HeldFiles& cueFolders,
+                                             const std::unordered_map<juce::String, juce::File, IdHash>& resolvedAhead);
+    /** Cues leaving the list while the project keeps takes of their folders aside stay with
+        those takes, as the project will save them, in the kept part. */
+    void keepCuesOfKeptTakes (const std::vector<Cue>& leaving);
+    /** Lays what the kept cues and takes saved on the listed ones that reached them. */
+    void restoreKeptPartReached (const KeptPartReached& reached);
+
+    /** Saved entries laid on the listed cues and tracks of the given ids, in order, as an
+        open lays its project on the list. */
+    using SavedCueOf = std::pair<juce::String, const ProjectCue*>;
+    using SavedTrackOf = std::pair<juce::String, const ProjectTrack*>;
+    void restoreCueSettings (const std::vector<SavedCueOf>& entries);
+    void restoreTrackSettings (const std::vector<SavedTrackOf>& entries);
 
     /** Clears stems the schema no longer holds; true when any track changed. */
     bool unassignStaleStems();
@@ -291,8 +311,9 @@ ImportRequest makeProjectImportRequest (const ProjectFile& project, const Keywor
 /** Why a saved take that is still on the disk did not come back into the list when its
     project was opened, as one sentence: a name imports skip, a file that is no audio file
     by its name, a folder the project does not import, or the list's limit when
-    `listIsFull`. Reads only the names. */
-juce::String whySavedTakeIsNotListed (const juce::File& take, const ProjectFile& project, bool listIsFull);
+    `listIsFull` (counting the `takesKeptAside` the project keeps beside it). Reads only the names. */
+juce::String whySavedTakeIsNotListed (const juce::File& take, const ProjectFile& project, bool listIsFull,
+                                      int takesKeptAside = 0);
 
 /** Where a saved project's takes stand on the disk. */
 struct SavedTakesOnDisk
@@ -314,5 +335,12 @@ SavedTakesOnDisk findSavedTakesOnDisk (const ProjectFile& project);
 KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<PathNotShown>& foldersNotShown,
                                  const PreparedImport& folders, const SavedTakesOnDisk& takes,
                                  const juce::StringArray& takesTheListLacks, juce::StringArray& said);
+
+/** Sets the import of an opening project's folders (`folders`, prepared) to count what the
+    project will keep aside toward the project's limits, as if the list lacked every saved
+    take: the list then leaves room for it, and no save of the opened project names more than
+    an open reads. Reads the disk; touches no session, so it may run on any thread. */
+void foreseeKeptPart (PreparedImport& folders, const ProjectFile& project,
+                      const std::vector<PathNotShown>& foldersNotShown, const SavedTakesOnDisk& takes);
 
 } // namespace korvid

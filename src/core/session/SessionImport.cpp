@@ -11,6 +11,7 @@
 #include "core/platform/SystemErrorText.h"
 #include "core/session/FolderListingSentence.h"
 #include "core/session/HeldFiles.h"
+#include "core/session/ProjectRoom.h"
 #include "core/session/TrackFiles.h"
 
 #include <algorithm>
@@ -362,6 +363,31 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
     for (const auto& listed : prepared.request.heldFiles)
         held.add (resolver.resolve (listed), listed);
 
+    // Resolved ahead of the probes: a take the project keeps aside comes back whatever the
+    // room, as it only changes places.
+    HeldFiles keptTakes;
+
+    for (const auto* paths : { &prepared.request.keptTakePaths, &prepared.request.keptFolderPaths })
+    {
+        for (const auto& path : *paths)
+        {
+            if (isCancelled (shouldCancel))
+            {
+                prepared.cancelled = true;
+                return prepared;
+            }
+
+            if (! juce::File::isAbsolutePath (path))
+                continue;
+
+            const auto resolved = resolver.resolve (juce::File (path));
+            prepared.keptPathsResolved.emplace (path, resolved);
+
+            if (paths == &prepared.request.keptTakePaths)
+                keptTakes.add (resolved, juce::File (path));
+        }
+    }
+
     int probed = 0;
 
     // Every file is resolved, past the room too, so that a file already listed is told from
@@ -382,23 +408,15 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
 
         held.add (candidate.resolvedFile, candidate.file);
 
-        if (probed < prepared.request.room)
+        if (keptTakes.find (candidate.resolvedFile) != nullptr)
+        {
+            probe (candidate);
+        }
+        else if (probed < prepared.request.room)
         {
             probe (candidate);
             ++probed;
         }
-    }
-
-    for (const auto& path : prepared.request.keptPaths)
-    {
-        if (isCancelled (shouldCancel))
-        {
-            prepared.cancelled = true;
-            return prepared;
-        }
-
-        if (juce::File::isAbsolutePath (path))
-            prepared.keptPathsResolved.emplace (path, resolver.resolve (juce::File (path)));
     }
 
     const PreparedSchema schema (prepared.request.schema);
@@ -434,6 +452,26 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
     return prepared;
 }
 
+void resolveKeptAtOpen (PreparedImport& prepared)
+{
+    if (prepared.request.keptAtOpen == nullptr)
+        return;
+
+    LinkResolver resolver;
+    const auto& kept = *prepared.request.keptAtOpen;
+    const auto add = [&] (const juce::String& path)
+    {
+        if (juce::File::isAbsolutePath (path) && prepared.keptPathsResolved.count (path) == 0)
+            prepared.keptPathsResolved.emplace (path, resolver.resolve (juce::File (path)));
+    };
+
+    for (const auto& take : kept.tracks)
+        add (take.saved.path);
+
+    for (const auto& cue : kept.cues)
+        add (cue.saved.folder);
+}
+
 ImportRequest Session::makeImportRequest (const juce::StringArray& paths, bool recurse) const
 {
     ImportRequest request;
@@ -448,13 +486,16 @@ ImportRequest Session::makeImportRequest (const juce::StringArray& paths, bool r
     request.listGeneration = listGeneration;
 
     for (const auto& take : keptFromProject.tracks)
-        request.keptPaths.add (take.saved.path);
+        request.keptTakePaths.add (take.saved.path);
 
     for (const auto& cue : keptFromProject.cues)
-        request.keptPaths.add (cue.saved.folder);
+        request.keptFolderPaths.add (cue.saved.folder);
 
     for (const auto& folder : keptFromProject.folders)
-        request.keptPaths.add (folder.path);
+        request.keptFolderPaths.add (folder.path);
+
+    // The takes kept aside count toward the project's limit as the list's own do.
+    request.room = juce::jmax (0, request.room - (int) keptFromProject.tracks.size());
 
     request.schema = preset.schema;
     request.matcher = matcherSettings;
@@ -482,6 +523,28 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     for (const auto& track : tracks)
         heldFiles.add (resolver.resolve (track.file), track.file);
 
+    // What the project keeps aside (or, while a project opens, will keep aside) is written by
+    // every save beside the list, so it counts toward the limits an open reads; a kept take or
+    // cue this import reaches only changes places.
+    const auto& keptNow = prepared.request.keptAtOpen != nullptr ? *prepared.request.keptAtOpen : keptFromProject;
+    const auto resolvedKept = [&] (const juce::String& path)
+    {
+        const auto ahead = prepared.keptPathsResolved.find (path);
+        return ahead != prepared.keptPathsResolved.end() ? ahead->second : resolver.resolve (juce::File (path));
+    };
+
+    HeldFiles keptTakes, keptCueFolders, keptCuesReached;
+
+    for (const auto& take : keptNow.tracks)
+        if (juce::File::isAbsolutePath (take.saved.path))
+            keptTakes.add (resolvedKept (take.saved.path), juce::File (take.saved.path));
+
+    for (const auto& cue : keptNow.cues)
+        if (juce::File::isAbsolutePath (cue.saved.folder))
+            keptCueFolders.add (resolvedKept (cue.saved.folder), juce::File (cue.saved.folder));
+
+    ProjectRoom room (cues, (int) tracks.size(), keptNow);
+
     for (const auto& found : prepared.candidates)
     {
         const auto resolved = found.resolvedFile != juce::File() ? found.resolvedFile : resolver.resolve (found.file);
@@ -508,14 +571,32 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
 
         // Only a file that would have been added meets the limit; the files after it are
         // still told apart from those already in the list.
-        if (tracks.size() >= (size_t) maxTracks)
+        TakeToAdd take;
+        take.keptTake = keptTakes.find (resolved) != nullptr;
+        const auto folder = found.file.getParentDirectory();
+        take.startsCue = findCue (cueIdForFolder (folder)) == nullptr;
+
+        if (take.startsCue)
+        {
+            const auto resolvedFolder = resolver.resolve (folder);
+            take.cueFolder = folder.getFullPathName();
+            take.takesKeptCueBack = keptCueFolders.find (resolvedFolder) != nullptr
+                                 && keptCuesReached.find (resolvedFolder) == nullptr;
+
+            if (take.takesKeptCueBack)
+                keptCuesReached.add (resolvedFolder, folder);
+        }
+
+        if (const auto why = room.whyItDoesNotFit (take); why.isNotEmpty())
         {
             if (! limitSaid)
-                result.problems.add ("Stopped at the limit of " + juce::String (maxTracks) + " tracks.");
+                result.problems.add (why);
 
             limitSaid = true;
             continue;
         }
+
+        room.add (take);
 
         auto candidate = found;
 
@@ -561,8 +642,10 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         result.problems.add (juce::String (listedUnderAnotherPath) + " files are already in the list under "
                              "other paths (links lead to them), so they were not added again.");
 
-    // What the project kept aside and the list now holds again is the list's from here on.
-    // Only what came in now can have reached it.
+    // What the project kept aside and the list now holds again is the list's from here on, as
+    // the project saved it. Only what came in now can have reached it.
+    KeptPartReached reached;
+
     if (tracks.size() > tracksBefore && ! keptFromProject.isEmpty())
     {
         HeldFiles cueFolders;
@@ -571,12 +654,17 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
             if (const auto* cue = findCue (tracks[i].cueId))
                 cueFolders.add (resolver.resolve (cue->folder), cue->folder);
 
-        releaseKeptPartsReached (addedNow, cueFolders, prepared.keptPathsResolved);
+        reached = releaseKeptPartsReached (addedNow, cueFolders, prepared.keptPathsResolved);
     }
+
     notifyTracksChanged();
 
     if (result.imported > 0)
         assignAutomatically (&prepared);
+
+    // Laid on as an open lays a project on its list: after the automatic assignment, which
+    // the saved hand-made assignments and locks override.
+    restoreKeptPartReached (reached);
 
     return result;
 }

@@ -95,6 +95,31 @@ namespace
         PathIndex byPath, byResolvedPath;
         LinkResolver resolver;
     };
+
+    // What a cue made by the import of its folder is called.
+    juce::String nameOfFolder (const juce::String& folderPath)
+    {
+        const auto name = juce::File (folderPath).getFileName();
+        return name.isNotEmpty() ? name : folderPath;
+    }
+
+    // One saved cue entry laid on a cue as the open lays it on a listed one: a name a cue may
+    // not take leaves the one it has; the switch, trim and each saved mix's members replace
+    // theirs; a saved output place replaces the one it has.
+    void layCueEntryOn (ProjectCue& cue, const ProjectCue& entry)
+    {
+        if (const auto name = usableCueName (entry.name, Session::maxCueNameLength); name.isNotEmpty())
+            cue.name = name;
+
+        cue.included = entry.included;
+        cue.trimStartSeconds = entry.trimStartSeconds;
+
+        for (const auto& [mixId, stems] : entry.submixOverrides)
+            cue.submixOverrides[mixId] = stems;
+
+        if (entry.relativeFolder.has_value())
+            cue.relativeFolder = entry.relativeFolder;
+    }
 } // namespace
 
 ImportRequest makeProjectImportRequest (const ProjectFile& project, const KeywordMatcher& matcher)
@@ -111,7 +136,8 @@ ImportRequest makeProjectImportRequest (const ProjectFile& project, const Keywor
     return request;
 }
 
-juce::String whySavedTakeIsNotListed (const juce::File& take, const ProjectFile& project, bool listIsFull)
+juce::String whySavedTakeIsNotListed (const juce::File& take, const ProjectFile& project, bool listIsFull,
+                                      int takesKeptAside)
 {
     if (isSplitSource (take))
         return "Its name ends in _splitted, which marks the original of a split, and imports skip such names.";
@@ -128,6 +154,10 @@ juce::String whySavedTakeIsNotListed (const juce::File& take, const ProjectFile&
 
     if (! inProjectFolders)
         return "Its folder is not one of the folders the project imports.";
+
+    if (listIsFull && takesKeptAside > 0)
+        return "The list reached the limit of " + juce::String (Session::maxTracks) + " tracks before it, counting the "
+             + juce::String (takesKeptAside) + (takesKeptAside == 1 ? " take" : " takes") + " the project keeps aside.";
 
     if (listIsFull)
         return "The list reached its limit of " + juce::String (Session::maxTracks) + " tracks before it.";
@@ -194,6 +224,7 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
     // The cues of the folders that could not be read, by id, with why; the first reason met
     // stands for the folder.
     std::unordered_map<juce::String, juce::String, IdHash> whyByCue;
+    IdSet keptTakes;
 
     for (const auto& saved : project.tracks)
     {
@@ -202,7 +233,8 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 
         const auto why = whyNotShown (saved.path);
 
-        if (why.isEmpty())
+        // A take saved twice is one take, as in the list.
+        if (why.isEmpty() || ! keptTakes.insert (saved.path).second)
             continue;
 
         kept.tracks.push_back ({ saved, why });
@@ -219,19 +251,56 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
             whyByCue.emplace (cueIdForFolder (juce::File (folder.path)), folder.why);
     }
 
-    // In saved order, each with its place, so that a save puts it back where it was.
-    for (size_t i = 0; i < project.cues.size(); ++i)
-    {
-        const auto& cue = project.cues[i];
+    // In saved order, each folder once with its place, so that a save puts it back where it
+    // was. A folder named by several entries is one cue, their settings laid on in turn, as
+    // the open lays them on a listed cue.
+    std::unordered_map<juce::String, size_t, IdHash> keptCueById;
+    IdSet savedIds;
 
+    for (const auto& cue : project.cues)
+    {
         if (! juce::File::isAbsolutePath (cue.folder))
             continue;
 
-        if (const auto found = whyByCue.find (cueIdForFolder (juce::File (cue.folder))); found != whyByCue.end())
-            kept.cues.push_back ({ cue, (int) i, found->second });
+        const auto cueId = cueIdForFolder (juce::File (cue.folder));
+
+        if (savedIds.insert (cueId).second)
+            kept.savedCueIds.push_back (cueId);
+
+        const auto found = whyByCue.find (cueId);
+
+        if (found == whyByCue.end())
+            continue;
+
+        if (const auto already = keptCueById.find (cueId); already != keptCueById.end())
+        {
+            layCueEntryOn (kept.cues[already->second].saved, cue);
+            continue;
+        }
+
+        ProjectCue first;
+        first.folder = cue.folder;
+        first.name = nameOfFolder (cue.folder);
+        layCueEntryOn (first, cue);
+
+        keptCueById.emplace (cueId, kept.cues.size());
+        kept.cues.push_back ({ std::move (first), found->second });
     }
 
     return kept;
+}
+
+void foreseeKeptPart (PreparedImport& folders, const ProjectFile& project,
+                      const std::vector<PathNotShown>& foldersNotShown, const SavedTakesOnDisk& takes)
+{
+    juce::StringArray everySavedTake, unused;
+
+    for (const auto& saved : project.tracks)
+        everySavedTake.add (saved.path);
+
+    folders.request.keptAtOpen = std::make_shared<const KeptProjectPart> (
+        keptProjectPart (project, foldersNotShown, folders, takes, everySavedTake, unused));
+    resolveKeptAtOpen (folders);
 }
 
 void Session::keepProjectPart (KeptProjectPart part)
@@ -254,31 +323,137 @@ void Session::keepProjectPart (KeptProjectPart part)
         notifyTracksChanged();
 }
 
-bool Session::releaseKeptPartsReached (const HeldFiles& takes, const HeldFiles& cueFolders,
-                                       const std::unordered_map<juce::String, juce::File, IdHash>& resolvedAhead)
+Session::KeptPartReached Session::releaseKeptPartsReached (const HeldFiles& takes, const HeldFiles& cueFolders,
+                                                           const std::unordered_map<juce::String, juce::File, IdHash>& resolvedAhead)
 {
     auto& kept = keptFromProject;
     LinkResolver resolver;
+    KeptPartReached reached;
 
     // A link, a parent folder or the take alone, imported now, meets what the project kept
-    // under its saved path.
-    const auto reached = [&] (const HeldFiles& arrived, const juce::String& path)
+    // under its saved path: the path it is listed under now, or null.
+    const auto listedAs = [&] (const HeldFiles& arrived, const juce::String& path) -> const juce::File*
     {
         if (! juce::File::isAbsolutePath (path))
-            return false;
+            return nullptr;
 
         const auto ahead = resolvedAhead.find (path);
-        const auto resolved = ahead != resolvedAhead.end() ? ahead->second : resolver.resolve (juce::File (path));
-        return arrived.find (resolved) != nullptr;
+        return arrived.find (ahead != resolvedAhead.end() ? ahead->second : resolver.resolve (juce::File (path)));
     };
 
-    const auto before = kept.tracks.size() + kept.cues.size() + kept.folders.size();
+    std::unordered_map<juce::String, juce::String, IdHash> trackIdByPath;
 
-    std::erase_if (kept.tracks, [&] (const auto& take) { return reached (takes, take.saved.path); });
-    std::erase_if (kept.cues, [&] (const auto& cue) { return reached (cueFolders, cue.saved.folder); });
-    std::erase_if (kept.folders, [&] (const auto& folder) { return reached (cueFolders, folder.path); });
+    for (const auto& track : tracks)
+        trackIdByPath.emplace (track.file.getFullPathName(), track.id);
 
-    return kept.tracks.size() + kept.cues.size() + kept.folders.size() != before;
+    std::erase_if (kept.tracks, [&] (const auto& take)
+    {
+        const auto* file = listedAs (takes, take.saved.path);
+
+        if (file == nullptr)
+            return false;
+
+        if (const auto found = trackIdByPath.find (file->getFullPathName()); found != trackIdByPath.end())
+            reached.tracks.push_back ({ found->second, take.saved });
+
+        return true;
+    });
+
+    std::erase_if (kept.cues, [&] (const auto& cue)
+    {
+        const auto* folder = listedAs (cueFolders, cue.saved.folder);
+
+        if (folder == nullptr)
+            return false;
+
+        reached.cues.push_back ({ cueIdForFolder (*folder), cue.saved });
+        return true;
+    });
+
+    std::erase_if (kept.folders, [&] (const auto& folder) { return listedAs (cueFolders, folder.path) != nullptr; });
+
+    return reached;
+}
+
+void Session::keepCuesOfKeptTakes (const std::vector<Cue>& leaving)
+{
+    auto& kept = keptFromProject;
+
+    if (leaving.empty() || kept.tracks.empty())
+        return;
+
+    // Compared as the disk stands now, as the list's files are: a cue listed through a link
+    // meets its takes kept under their saved path.
+    LinkResolver resolver;
+    HeldFiles keptTakeFolders, keptCueFolders;
+    std::unordered_map<juce::String, juce::String, IdHash> whyByFolder;
+
+    for (const auto& take : kept.tracks)
+    {
+        if (! juce::File::isAbsolutePath (take.saved.path))
+            continue;
+
+        const auto folder = juce::File (take.saved.path).getParentDirectory();
+
+        if (whyByFolder.emplace (folder.getFullPathName(), take.why).second)
+            keptTakeFolders.add (resolver.resolve (folder), folder);
+    }
+
+    for (const auto& cue : kept.cues)
+        if (juce::File::isAbsolutePath (cue.saved.folder))
+            keptCueFolders.add (resolver.resolve (juce::File (cue.saved.folder)), juce::File (cue.saved.folder));
+
+    IdSet savedIds (kept.savedCueIds.begin(), kept.savedCueIds.end());
+    bool keptAny = false;
+
+    for (const auto& cue : leaving)
+    {
+        const auto resolved = resolver.resolve (cue.folder);
+        const auto* keptAs = keptTakeFolders.find (resolved);
+
+        if (keptAs == nullptr || keptCueFolders.find (resolved) != nullptr)
+            continue;
+
+        // Under the folder its takes are kept in, so a render and a save count them as its.
+        auto saved = projectCueOf (cue);
+        saved.folder = keptAs->getFullPathName();
+
+        if (const auto id = cueIdForFolder (*keptAs); savedIds.insert (id).second)
+            kept.savedCueIds.push_back (id);
+
+        kept.cues.push_back ({ std::move (saved), whyByFolder[keptAs->getFullPathName()] });
+        keptCueFolders.add (resolved, *keptAs);
+        keptAny = true;
+    }
+
+    if (! keptAny)
+        return;
+
+    // In saved order, as the open made them.
+    std::unordered_map<juce::String, size_t, IdHash> savedPlace;
+
+    for (size_t i = 0; i < kept.savedCueIds.size(); ++i)
+        savedPlace.emplace (kept.savedCueIds[i], i);
+
+    std::stable_sort (kept.cues.begin(), kept.cues.end(), [&] (const auto& a, const auto& b)
+    {
+        return savedPlace[cueIdForFolder (juce::File (a.saved.folder))] < savedPlace[cueIdForFolder (juce::File (b.saved.folder))];
+    });
+}
+
+void Session::restoreKeptPartReached (const KeptPartReached& reached)
+{
+    std::vector<SavedCueOf> cueEntries;
+    std::vector<SavedTrackOf> trackEntries;
+
+    for (const auto& [cueId, saved] : reached.cues)
+        cueEntries.push_back ({ cueId, &saved });
+
+    for (const auto& [trackId, saved] : reached.tracks)
+        trackEntries.push_back ({ trackId, &saved });
+
+    restoreCueSettings (cueEntries);
+    restoreTrackSettings (trackEntries);
 }
 
 void Session::applyProject (const ProjectFile& project, juce::StringArray& missingSources)
@@ -307,14 +482,42 @@ void Session::startProject (const ProjectFile& project)
 
 void Session::restoreProjectSettings (const ProjectFile& project, juce::StringArray& missingSources)
 {
-    bool outputLayoutChanged = false;
+    std::vector<SavedCueOf> cueEntries;
 
     for (const auto& saved : project.cues)
-    {
-        if (! juce::File::isAbsolutePath (saved.folder))
-            continue;
+        if (juce::File::isAbsolutePath (saved.folder))
+            if (const auto* cue = findCue (cueIdForFolder (juce::File (saved.folder))))
+                cueEntries.push_back ({ cue->id, &saved });
 
-        const auto cueId = cueIdForFolder (juce::File (saved.folder));
+    restoreCueSettings (cueEntries);
+
+    std::vector<SavedTrackOf> trackEntries;
+    TrackFinder finder (tracks);
+    IdSet missingPaths (missingSources.begin(), missingSources.end());
+
+    for (const auto& saved : project.tracks)
+    {
+        if (const auto* track = finder.find (saved.path))
+        {
+            trackEntries.push_back ({ track->id, &saved });
+            continue;
+        }
+
+        // A set beside the list: a project of thousands of takes not found would otherwise
+        // compare each with every one before it.
+        if (missingPaths.insert (saved.path).second)
+            missingSources.add (saved.path);
+    }
+
+    restoreTrackSettings (trackEntries);
+}
+
+void Session::restoreCueSettings (const std::vector<SavedCueOf>& entries)
+{
+    bool outputLayoutChanged = false;
+
+    for (const auto& [cueId, saved] : entries)
+    {
         auto* cue = findCueForEdit (cueId);
 
         if (cue == nullptr)
@@ -322,21 +525,21 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
 
         // Folders imported one by one lose the part of their path below the original import
         // root; the saved one keeps the cue's output folders where they were.
-        if (saved.relativeFolder.has_value() && cue->relativeFolder != *saved.relativeFolder)
+        if (saved->relativeFolder.has_value() && cue->relativeFolder != *saved->relativeFolder)
         {
-            cue->relativeFolder = *saved.relativeFolder;
+            cue->relativeFolder = *saved->relativeFolder;
             outputLayoutChanged = true;
         }
 
-        renameCue (cueId, saved.name);
-        setCueIncluded (cueId, saved.included);
-        setCueTrimStart (cueId, saved.trimStartSeconds);
+        renameCue (cueId, saved->name);
+        setCueIncluded (cueId, saved->included);
+        setCueTrimStart (cueId, saved->trimStartSeconds);
 
         for (const auto& submix : preset.schema.submixes)
         {
-            const auto savedMembers = saved.submixOverrides.find (submix.id);
+            const auto savedMembers = saved->submixOverrides.find (submix.id);
 
-            if (savedMembers == saved.submixOverrides.end())
+            if (savedMembers == saved->submixOverrides.end())
                 continue;
 
             for (const auto& stem : preset.schema.stems)
@@ -346,36 +549,26 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
 
     if (outputLayoutChanged)
         notifyTracksChanged();
+}
 
+void Session::restoreTrackSettings (const std::vector<SavedTrackOf>& entries)
+{
     std::map<juce::String, juce::StringArray> tracksByStem;   // ascending stem ids
     juce::StringArray tracksToLock, tracksUnassignedByUser;
-    TrackFinder finder (tracks);
-    IdSet missingPaths (missingSources.begin(), missingSources.end());
 
-    for (const auto& saved : project.tracks)
+    for (const auto& [trackId, saved] : entries)
     {
-        const auto* track = finder.find (saved.path);
-
-        if (track == nullptr)
-        {
-            // A set beside the list: a project of thousands of takes not found would otherwise
-            // compare each with every one before it.
-            if (missingPaths.insert (saved.path).second)
-                missingSources.add (saved.path);
-            continue;
-        }
-
         // Automatic assignments are left to the matching that ran on import.
-        if ((saved.source == AssignmentSource::manual || saved.source == AssignmentSource::locked)
-            && saved.stemId.isNotEmpty())
-            tracksByStem[saved.stemId].add (track->id);
+        if ((saved->source == AssignmentSource::manual || saved->source == AssignmentSource::locked)
+            && saved->stemId.isNotEmpty())
+            tracksByStem[saved->stemId].add (trackId);
 
         // The user's own unassignment stays one, so the next import leaves it too.
-        if (saved.unassignedByUser && saved.stemId.isEmpty())
-            tracksUnassignedByUser.add (track->id);
+        if (saved->unassignedByUser && saved->stemId.isEmpty())
+            tracksUnassignedByUser.add (trackId);
 
-        if (saved.locked)
-            tracksToLock.add (track->id);
+        if (saved->locked)
+            tracksToLock.add (trackId);
     }
 
     for (const auto& [stemId, trackIds] : tracksByStem)

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace korvid
 {
@@ -136,18 +137,6 @@ namespace
         object->setProperty ("locked", track.locked);
         object->setProperty ("unassignedByUser", track.unassignedByUser);
         return value;
-    }
-
-    ProjectCue savedCue (const Cue& cue)
-    {
-        ProjectCue saved;
-        saved.folder = cue.folder.getFullPathName();
-        saved.name = cue.name;
-        saved.included = cue.included;
-        saved.trimStartSeconds = cue.trimStartSeconds;
-        saved.submixOverrides = cue.submixOverrides;
-        saved.relativeFolder = cue.relativeFolder;
-        return saved;
     }
 
     ProjectTrack savedTrack (const Track& track)
@@ -272,59 +261,116 @@ bool readProjectBool (const juce::var& object, const juce::String& key, bool def
     return value.isBool() ? static_cast<bool> (value) : defaultValue;
 }
 
-juce::String writeProjectFile (const Session& session, const juce::String& outputFolder, bool recurseSubfolders)
+ProjectDocumentParts projectDocumentParts (const Session& session)
 {
     const auto listed = session.cuesWithTracks();
     const auto& kept = session.getKeptProjectPart();
+    const auto& savedOrder = kept.savedCueIds;
 
     // What the disk would not show at the open is not what the user removed: each kept cue
-    // goes back to its saved place among the others, so the project reopens in the order it
-    // was saved in. (What the list holds again has left the kept part already.)
-    auto keptCues = kept.cues;
-    std::stable_sort (keptCues.begin(), keptCues.end(),
-                      [] (const auto& a, const auto& b) { return a.savedPosition < b.savedPosition; });
+    // goes back after the nearest cue saved before it that the list still holds, or else
+    // before the nearest saved after it, so the project reopens in the order it was saved in.
+    // (What the list holds again has left the kept part already.) Looked up by hash and laid
+    // out in one pass each, as a project holds up to thousands.
+    std::unordered_map<juce::String, int, IdHash> listedPlace, savedPlace;
 
-    std::vector<ProjectCue> cues;
-    cues.reserve (listed.size() + keptCues.size());
-    size_t nextListed = 0;
+    for (size_t i = 0; i < listed.size(); ++i)
+        listedPlace.emplace (listed[i].id, (int) i);
 
-    for (const auto& cue : keptCues)
+    for (size_t i = 0; i < savedOrder.size(); ++i)
+        savedPlace.emplace (savedOrder[i], (int) i);
+
+    const auto listedAt = [&] (size_t savedIndex)
     {
-        while ((int) cues.size() < cue.savedPosition && nextListed < listed.size())
-            cues.push_back (savedCue (listed[nextListed++]));
+        const auto found = listedPlace.find (savedOrder[savedIndex]);
+        return found != listedPlace.end() ? found->second : -1;
+    };
 
-        cues.push_back (cue.saved);
+    std::vector<int> listedBefore (savedOrder.size(), -1), listedAfter (savedOrder.size(), -1);
+
+    for (size_t i = 1; i < savedOrder.size(); ++i)
+        listedBefore[i] = listedAt (i - 1) >= 0 ? listedAt (i - 1) : listedBefore[i - 1];
+
+    for (size_t i = savedOrder.size(); i-- > 1;)
+        listedAfter[i - 1] = listedAt (i) >= 0 ? listedAt (i) : listedAfter[i];
+
+    std::vector<std::pair<int, const ProjectCue*>> keptInOrder;
+
+    for (const auto& cue : kept.cues)
+    {
+        const auto found = juce::File::isAbsolutePath (cue.saved.folder)
+                               ? savedPlace.find (cueIdForFolder (juce::File (cue.saved.folder))) : savedPlace.end();
+        keptInOrder.push_back ({ found != savedPlace.end() ? found->second : (int) savedOrder.size(), &cue.saved });
     }
 
-    while (nextListed < listed.size())
-        cues.push_back (savedCue (listed[nextListed++]));
+    std::stable_sort (keptInOrder.begin(), keptInOrder.end(),
+                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    // Kept cues with no listed cue saved beside them lead, as they were saved before anything
+    // the list took in since.
+    std::vector<const ProjectCue*> leading;
+    std::vector<std::vector<const ProjectCue*>> ahead (listed.size()), behind (listed.size());
+
+    for (const auto& [place, cue] : keptInOrder)
+    {
+        const bool known = place < (int) savedOrder.size();
+
+        if (known && listedBefore[(size_t) place] >= 0)
+            behind[(size_t) listedBefore[(size_t) place]].push_back (cue);
+        else if (known && listedAfter[(size_t) place] >= 0)
+            ahead[(size_t) listedAfter[(size_t) place]].push_back (cue);
+        else
+            leading.push_back (cue);
+    }
+
+    ProjectDocumentParts parts;
+    parts.cues.reserve (listed.size() + kept.cues.size());
+
+    for (const auto* cue : leading)
+        parts.cues.push_back (*cue);
+
+    for (size_t i = 0; i < listed.size(); ++i)
+    {
+        for (const auto* cue : ahead[i])
+            parts.cues.push_back (*cue);
+
+        parts.cues.push_back (projectCueOf (listed[i]));
+
+        for (const auto* cue : behind[i])
+            parts.cues.push_back (*cue);
+    }
 
     // The folders in cue order, each once: the import of them on the next open lays the cues
     // out so. Looked up in a set, as a project holds up to thousands.
-    juce::StringArray folderPaths;
     IdSet foldersWritten;
     const auto addFolder = [&] (const juce::String& path)
     {
         if (foldersWritten.insert (path).second)
-            folderPaths.add (path);
+            parts.folderPaths.add (path);
     };
 
-    for (const auto& cue : cues)
+    for (const auto& cue : parts.cues)
         addFolder (cue.folder);
 
     for (const auto& folder : kept.folderPaths())
         addFolder (folder);
 
-    std::vector<ProjectTrack> tracks;
-    tracks.reserve (session.getTracks().size() + kept.tracks.size());
+    parts.tracks.reserve (session.getTracks().size() + kept.tracks.size());
 
     for (const auto& track : session.getTracks())
-        tracks.push_back (savedTrack (track));
+        parts.tracks.push_back (savedTrack (track));
 
     for (const auto& take : kept.tracks)
-        tracks.push_back (take.saved);
+        parts.tracks.push_back (take.saved);
 
-    return projectToJson (session.getPreset(), folderPaths, cues, tracks, outputFolder, recurseSubfolders);
+    return parts;
+}
+
+juce::String writeProjectFile (const Session& session, const juce::String& outputFolder, bool recurseSubfolders)
+{
+    const auto parts = projectDocumentParts (session);
+    return projectToJson (session.getPreset(), parts.folderPaths, parts.cues, parts.tracks, outputFolder,
+                          recurseSubfolders);
 }
 
 juce::String projectToJson (const Preset& preset, const juce::StringArray& folderPaths,
@@ -484,7 +530,61 @@ bool saveProjectFile (const Session& session, const juce::String& outputFolder, 
         return false;
     }
 
-    return writeFileSafely (target, writeProjectFile (session, outputFolder, true), error);
+    // Nor one of more entries than an open reads: what the project keeps aside is written
+    // beside the list.
+    const auto parts = projectDocumentParts (session);
+
+    if (const auto tooMany = whyProjectHasTooManyEntries (parts, session.getKeptProjectPart()); tooMany.isNotEmpty())
+    {
+        error = tooMany;
+        return false;
+    }
+
+    const auto text = projectToJson (session.getPreset(), parts.folderPaths, parts.cues, parts.tracks,
+                                     outputFolder, true);
+
+    if ((juce::int64) text.getNumBytesAsUTF8() > maxProjectFileBytes)
+    {
+        error = "The project was not saved: its file would be larger than the "
+              + juce::String (maxProjectFileBytes / 1048576) + " MB a project may take to be opened again.";
+        return false;
+    }
+
+    return writeFileSafely (target, text, error);
+}
+
+juce::String whyProjectHasTooManyEntries (const ProjectDocumentParts& parts, const KeptProjectPart& kept)
+{
+    const struct
+    {
+        int count, keptCount;
+        const char* what;
+        const char* keptWhat;
+    } entries[] = {
+        { (int) parts.tracks.size(), (int) kept.tracks.size(), "tracks", "takes" },
+        { (int) parts.cues.size(), (int) kept.cues.size(), "cues", "cues" },
+        { parts.folderPaths.size(), kept.folderPaths().size(), "folders", "folders" },
+    };
+
+    for (const auto& entry : entries)
+    {
+        if (entry.count <= maxProjectEntries)
+            continue;
+
+        const auto over = juce::String (entry.count - maxProjectEntries);
+        const auto limit = " a project names at most " + juce::String (maxProjectEntries) + ", or it would not open again.";
+
+        if (entry.keptCount == 0)
+            return "The project was not saved: it would name " + juce::String (entry.count) + " " + entry.what + ", and"
+                 + limit + " Remove " + over + " from the list.";
+
+        return "The project was not saved: with the " + juce::String (entry.keptCount) + " " + entry.keptWhat
+             + " it keeps aside while their folders cannot be read, it would name " + juce::String (entry.count) + " "
+             + entry.what + ", and" + limit + " Remove " + over + " " + entry.what
+             + " from the list, or clear the list to let go of what is kept aside.";
+    }
+
+    return {};
 }
 
 } // namespace korvid

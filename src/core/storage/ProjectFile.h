@@ -15,6 +15,7 @@ namespace korvid
 {
 
 class Session;
+struct KeptProjectPart;
 
 /** The largest project file that is read, in bytes (32 MiB; exactly this is accepted). */
 constexpr juce::int64 maxProjectFileBytes = 33554432;
@@ -68,6 +69,24 @@ struct ProjectLoadResult
     juce::StringArray foldersToLookAt;                  // saved folder paths not looked up on the disk yet
 };
 
+/** What a project document of the Session names, in the order it is written. */
+struct ProjectDocumentParts
+{
+    juce::StringArray folderPaths;
+    std::vector<ProjectCue> cues;
+    std::vector<ProjectTrack> tracks;
+};
+
+/** The folders, cues and tracks writeProjectFile writes for the Session: the list's and those
+    the project keeps aside, each kept cue after the nearest cue saved before it that the list
+    still holds, or else before the nearest saved after it. */
+ProjectDocumentParts projectDocumentParts (const Session& session);
+
+/** Why a document of these parts could not be opened again, as the sentence a save refuses
+    with: more folders, cues or tracks than an open reads (naming what `kept` adds to them);
+    empty when it could. */
+juce::String whyProjectHasTooManyEntries (const ProjectDocumentParts& parts, const KeptProjectPart& kept);
+
 /** The project document of the Session: its preset, the folders of its cues, the cues'
     settings and every track's assignment, and the part of the project it keeps aside (what
     the disk would not show at the open), each kept cue in its saved place among the others.
@@ -96,7 +115,9 @@ void lookAtSavedFolders (ProjectLoadResult& result);
     is read. */
 ProjectLoadResult loadProjectFile (const juce::File& file);
 
-/** Writes the Session's project document through writeFileSafely. */
+/** Writes the Session's project document through writeFileSafely. Refuses, with a sentence
+    and the target untouched, a document the open would refuse: one whose preset cannot be
+    read back, that names more entries than an open reads, or that is too large to read. */
 bool saveProjectFile (const Session& session, const juce::String& outputFolder, const juce::File& target,
                       juce::String& error);
 

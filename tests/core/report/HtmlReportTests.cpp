@@ -430,8 +430,8 @@ TEST (HtmlReport, WhatTheProjectKeptAsideIsNamedInTheHeader)
     auto batch = twoCueBatch();
     EXPECT_FALSE (buildHtmlReport (batch).contains ("not rendered"));
 
-    batch.keptAside = { { "1M02 <Chase>", "/film/1M02", "", 2, "permission denied" },
-                        { "Main Title", "/film/Main Title", "horn.wav", 0, "permission denied" } };
+    batch.keptAside = { { "1M02 <Chase>", "/film/1M02", "", 2, "permission denied", "e5f6" },
+                        { "Main Title", "/film/Main Title", "horn.wav", 0, "permission denied", "a1b2c3" } };
     const auto page = buildHtmlReport (batch);
     const auto header = page.fromFirstOccurrenceOf ("<header>", false, false).upToFirstOccurrenceOf ("</header>", false, false);
 
@@ -441,6 +441,24 @@ TEST (HtmlReport, WhatTheProjectKeptAsideIsNamedInTheHeader)
     EXPECT_FALSE (header.contains ("<Chase>"));
     EXPECT_TRUE (header.contains ("Main Title: &#39;horn.wav&#39; is not rendered") || header.contains ("Main Title: 'horn.wav' is not rendered"))
         << header;
+
+    // The cue delivered without a take it holds says so under its own heading, which no longer
+    // reads as whole; the other cue's section says nothing of it.
+    const auto section = [&page] (int index)
+    {
+        return page.fromFirstOccurrenceOf ("data-panel=\"cue" + juce::String (index) + "\">", false, false)
+                   .upToFirstOccurrenceOf ("</section>", false, false);
+    };
+
+    const auto mainTitle = section (0);
+    EXPECT_TRUE (mainTitle.contains ("<div class=\"headline warn\"><bdi>Main Title</bdi> &mdash; delivered, but 1 take "
+                                     "of it was not rendered</div>\n")) << mainTitle;
+    EXPECT_TRUE (mainTitle.contains ("<h3 class=\"bad\">Not rendered: kept aside by the project</h3>\n<ul class=\"bad\">\n"
+                                     "<li><bdi>Main Title: ")) << mainTitle;
+    EXPECT_FALSE (section (1).contains ("not rendered"));
+
+    batch.keptAside.push_back (batch.keptAside.back());
+    EXPECT_TRUE (buildHtmlReport (batch).contains ("delivered, but 2 takes of it were not rendered</div>"));
 }
 
 TEST (HtmlReport, WaveformOfOneBucketIsOneFlatStepEachWay)

@@ -6,13 +6,12 @@ using namespace korvid;
 
 namespace
 {
-    KeptProjectPart::KeptCue keptCue (const juce::String& folder, const juce::String& name, bool included, int position)
+    KeptProjectPart::KeptCue keptCue (const juce::String& folder, const juce::String& name, bool included)
     {
         KeptProjectPart::KeptCue cue;
         cue.saved.folder = folder;
         cue.saved.name = name;
         cue.saved.included = included;
-        cue.savedPosition = position;
         cue.why = "permission denied";
         return cue;
     }
@@ -41,8 +40,8 @@ namespace
 TEST (KeptAside, ItemsNameWholeCuesAndTheTakesOfListedCues)
 {
     KeptProjectPart kept;
-    kept.cues = { keptCue ("/film/1M02", "1M02 Chase", true, 1), keptCue ("/film/1M04", "1M04", false, 3),
-                  keptCue ("/film/1M05", "", true, 4) };
+    kept.cues = { keptCue ("/film/1M02", "1M02 Chase", true), keptCue ("/film/1M04", "1M04", false),
+                  keptCue ("/film/1M05", "", true) };
     kept.tracks = { keptTake ("/film/1M02/bass.wav"), keptTake ("/film/1M02/piano.wav"),
                     keptTake ("/film/1M04/harp.wav"), keptTake ("/film/1M01/cello.wav", "input/output error"),
                     keptTake ("/film/1M03/horn.wav"), keptTake ("/film/Alt/flute.wav") };
@@ -50,11 +49,12 @@ TEST (KeptAside, ItemsNameWholeCuesAndTheTakesOfListedCues)
     const std::vector<Cue> listed { listedCue ("/film/1M01", "1M01 Opening"), listedCue ("/film/1M03", "1M03", false) };
     const auto items = keptAsideItems (kept, listed);
 
+    const auto idOf = [] (const char* folder) { return cueIdForFolder (juce::File (folder)); };
     const std::vector<KeptAsideItem> expected {
-        { "1M02 Chase", "/film/1M02", "", 2, "permission denied" },
-        { "1M05", "/film/1M05", "", 0, "permission denied" },
-        { "1M01 Opening", "/film/1M01", "cello.wav", 0, "input/output error" },
-        { "Alt", "/film/Alt", "flute.wav", 0, "permission denied" },
+        { "1M02 Chase", "/film/1M02", "", 2, "permission denied", idOf ("/film/1M02") },
+        { "1M05", "/film/1M05", "", 0, "permission denied", idOf ("/film/1M05") },
+        { "1M01 Opening", "/film/1M01", "cello.wav", 0, "input/output error", idOf ("/film/1M01") },
+        { "Alt", "/film/Alt", "flute.wav", 0, "permission denied", idOf ("/film/Alt") },
     };
 
     ASSERT_EQ (items.size(), expected.size());
@@ -77,18 +77,25 @@ TEST (KeptAside, SentencesNameTheFolderAndTheReason)
         KeptAsideItem item;
         const char* sentence;
     } cases[] = {
-        { { "1M02", "/film/1M02", "", 2, "permission denied" },
+        { { "1M02", "/film/1M02", "", 2, "permission denied", {} },
           "1M02: The cue and its 2 takes are not rendered: the project keeps them aside, as their folder /film/1M02 "
           "could not be read when the project was opened (permission denied)." },
-        { { "1M02", "/film/1M02", "", 1, "permission denied" },
+        { { "1M02", "/film/1M02", "", 1, "permission denied", {} },
           "1M02: The cue and its take are not rendered: the project keeps them aside, as their folder /film/1M02 "
           "could not be read when the project was opened (permission denied)." },
-        { { "1M05", "/film/1M05", "", 0, "permission denied" },
+        { { "1M05", "/film/1M05", "", 0, "permission denied", {} },
           "1M05: The cue is not rendered: the project keeps it aside, as its folder /film/1M05 could not be read "
           "when the project was opened (permission denied)." },
-        { { "1M01", "/film/1M01", "cello.wav", 0, "input/output error" },
+        { { "1M01", "/film/1M01", "cello.wav", 0, "input/output error", {} },
           "1M01: 'cello.wav' is not rendered: the project keeps it aside, as its folder /film/1M01 could not be read "
           "when the project was opened (input/output error)." },
+        // A name of the disk may hold a line break: the sentence stays one line.
+        { { "Night\nDrive", "/film/Night\nDrive", "", 0, "permission denied", {} },
+          "Night\\x0ADrive: The cue is not rendered: the project keeps it aside, as its folder /film/Night\\x0ADrive "
+          "could not be read when the project was opened (permission denied)." },
+        { { "1M01", "/film/1M01", "horn\r\t.wav", 0, "permission denied", {} },
+          "1M01: 'horn\\x0D\\x09.wav' is not rendered: the project keeps it aside, as its folder /film/1M01 could not be "
+          "read when the project was opened (permission denied)." },
     };
 
     for (const auto& c : cases)

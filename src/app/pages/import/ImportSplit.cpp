@@ -145,10 +145,17 @@ namespace korvid::ui
                                                        "split. Choose another name for the new part.");
         }
 
-        // The second part comes in before the original leaves, so one slot is enough.
-        if ((int) appState.session.getTracks().size() >= Session::maxTracks)
-            return showWarning (notSplitTitle, "The list already holds " + juce::String (Session::maxTracks)
-                                                   + " tracks. Remove one before splitting.");
+        // The second part comes in before the original leaves, so one slot is enough. The takes
+        // the project keeps aside are saved beside the list, so they count too.
+        const auto takesKeptAside = (int) appState.session.getKeptProjectPart().tracks.size();
+
+        if ((int) appState.session.getTracks().size() + takesKeptAside >= Session::maxTracks)
+            return showWarning (notSplitTitle, takesKeptAside == 0
+                                    ? "The list already holds " + juce::String (Session::maxTracks)
+                                          + " tracks. Remove one before splitting."
+                                    : "The project already names " + juce::String (Session::maxTracks) + " tracks, "
+                                          + juce::String (takesKeptAside) + " of them kept aside while their folders "
+                                          "cannot be read. Remove one from the list before splitting.");
 
         if (! original.existsAsFile())
             return showWarning (notSplitTitle, "The track's file is no longer where it was imported from.");

@@ -167,13 +167,14 @@ namespace korvid::ui
 
         if (report.allCompleted && report.countNeedingAttention() == 0)
         {
-            // One cue of one stem may leave a single file.
-            if (keptCues > 0)
-                headline.text = juce::String (cues) + " of " + juce::String (cues + keptCues) + " cues delivered, "
-                              + counted (files, "file", "files");
-            else
-                headline.text = counted (cues, "cue", "cues") + " delivered, " + counted (files, "file", "files") + ", "
-                              + counted (keptTakes, "take", "takes") + " kept aside";
+            // One cue of one stem may leave a single file. A kept take of a delivered cue is
+            // counted beside the kept cues: that cue is not whole either.
+            headline.text = (keptCues > 0 ? juce::String (cues) + " of " + juce::String (cues + keptCues) + " cues"
+                                          : counted (cues, "cue", "cues"))
+                          + " delivered, " + counted (files, "file", "files");
+
+            if (keptTakes > 0)
+                headline.text << ", " << counted (keptTakes, "take", "takes") << " kept aside";
         }
         else if (report.allCompleted)
         {

@@ -36,7 +36,7 @@ namespace korvid::ui::exporttest
         ASSERT_EQ (state->session.getTracks().size(), 2u);
         ASSERT_TRUE (waitForPlan());
 
-        const auto cueSentence = keptAsideSentence ({ "1M02", kept.getFullPathName(), "", 2, "permission denied" });
+        const auto cueSentence = keptAsideSentence ({ "1M02", kept.getFullPathName(), "", 2, "permission denied", {} });
         EXPECT_TRUE (body().issueList.getText().contains ("warning  " + cueSentence)) << body().issueList.getText();
 
         dialogs->asked.clear();
@@ -70,7 +70,7 @@ namespace korvid::ui::exporttest
         const auto issues = body().issueList.getText();
         EXPECT_FALSE (issues.contains (cueSentence));
         EXPECT_TRUE (issues.contains ("warning  "
-                                      + keptAsideSentence ({ "1M02", kept.getFullPathName(), "Brass.wav", 0, "permission denied" })))
+                                      + keptAsideSentence ({ "1M02", kept.getFullPathName(), "Brass.wav", 0, "permission denied", {} })))
             << issues;
     }
 }

@@ -52,10 +52,11 @@ namespace korvid::ui::importtest
     }
 
     // A cue folder that could not be read at the open, made readable and added again (by its own
-    // path, or through a link to its parent folder): the list holds its takes again, and what the
-    // user does with them from then on is what a save keeps. A take removed stays removed from
-    // the project: the next open brings it back only as a new take of its folder, not locked to
-    // the stem the project kept for it.
+    // path, or through a link to its parent folder): the list holds its takes again as the
+    // project saved them (the cue's name, the take's lock), and what the user does with them
+    // from then on is what a save keeps. A take removed stays removed from the project: the next
+    // open brings it back only as a new take of its folder, not locked to the stem the project
+    // kept for it.
     TEST_F (ImportKeptAsideTest, AFolderAddedAgainTakesBackWhatTheProjectKeptAside)
     {
         writeTake (firstCue.getChildFile ("violin.wav"), 0.2);
@@ -94,6 +95,17 @@ namespace korvid::ui::importtest
             EXPECT_EQ (state->session.getTracks().size(), 3u);
             EXPECT_TRUE (state->session.getKeptProjectPart().isEmpty());
 
+            if (const auto* back = track (idOf (c.bass)); back != nullptr)
+            {
+                EXPECT_EQ (back->stemId, stemId ("Keys"));
+                EXPECT_EQ (back->source, AssignmentSource::locked);
+                EXPECT_EQ (state->session.findCue (back->cueId)->name, "1M02 Chase");
+            }
+            else
+            {
+                ADD_FAILURE() << "bass.wav is not listed again";
+            }
+
             page->selectTracks ({ idOf (c.bass) });
             page->removeSelectedTracks();
             ASSERT_EQ (idOf (c.bass), "");
@@ -108,7 +120,7 @@ namespace korvid::ui::importtest
             EXPECT_NE (bass->source, AssignmentSource::locked);
             EXPECT_TRUE (bass->stemId.isEmpty());
             EXPECT_EQ (notes.takesNotInProject, juce::StringArray (c.bass.getFullPathName()));
-            EXPECT_EQ (state->session.findCue (bass->cueId)->name, "1M02");
+            EXPECT_EQ (state->session.findCue (bass->cueId)->name, "1M02 Chase");
         }
     }
 

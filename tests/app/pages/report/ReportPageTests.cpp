@@ -60,8 +60,8 @@ namespace korvid::ui::reporttest
         thirdFails.allCompleted = true;
 
         // What the project kept aside was not rendered: the verdict never reads as the whole delivery.
-        const KeptAsideItem keptCue { "1M02", "/film/1M02", "", 2, "permission denied" };
-        const KeptAsideItem keptTake { "Finale", "/film/Finale", "horn.wav", 0, "permission denied" };
+        const KeptAsideItem keptCue { "1M02", "/film/1M02", "", 2, "permission denied", {} };
+        const KeptAsideItem keptTake { "Finale", "/film/Finale", "horn.wav", 0, "permission denied", {} };
         auto oneKeptCue = oneCue;
         oneKeptCue.keptAside = { keptCue };
         auto twoKeptTake = twoFine;
@@ -76,6 +76,8 @@ namespace korvid::ui::reporttest
         oneFileKeptTake.cues = { completedCue ("Sting") };
         oneFileKeptTake.cues[0].files.push_back (writtenFile (juce::File ("/d/Sting.wav"), "x"));
         oneFileKeptTake.keptAside = { keptTake };
+        auto twoKeptBoth = twoFine;
+        twoKeptBoth.keptAside = { keptCue, keptTake, keptTake };
 
         struct Case { const char* name; BatchReport report; bool hasReport; const char* text; Tone tone; };
         const Case cases[] = {
@@ -93,6 +95,7 @@ namespace korvid::ui::reporttest
             { "cancelled, kept", cancelledKept, true, "Run cancelled",                                    Tone::warning },
             { "failed, kept",  failedKept,   true,  "Run failed",                                         Tone::bad },
             { "one file, kept", oneFileKeptTake, true, "1 cue delivered, 1 file, 1 take kept aside",      Tone::warning },
+            { "a cue and takes kept", twoKeptBoth, true, "2 of 3 cues delivered, 9 files, 2 takes kept aside", Tone::warning },
         };
 
         for (const auto& c : cases)

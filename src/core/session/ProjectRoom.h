@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/model/IdHash.h"
+#include "core/session/Cue.h"
+#include "core/session/KeptProjectPart.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace korvid
+{
+
+/** One take an import is about to add, as the room counts it. */
+struct TakeToAdd
+{
+    bool keptTake = false;            // the project keeps it aside: it only changes places
+    bool startsCue = false;           // the list has no cue for its folder yet
+    juce::String cueFolder;           // that folder's full path, when it starts a cue
+    bool takesKeptCueBack = false;    // that cue is one the project keeps aside, which it replaces
+};
+
+/** What a project may still take in, counted as a save writes it: the list's tracks, cues and
+    folders beside those the project keeps aside. An import asks before each take it adds, so
+    that no save writes more than an open reads. Where a link would let a kept folder leave
+    under another spelling, it counts the folder as staying: at worst an import stops one take
+    early, never late. */
+class ProjectRoom
+{
+public:
+    ProjectRoom (const std::vector<Cue>& listedCues, int listedTracks, const KeptProjectPart& kept);
+
+    /** Empty when the take fits; otherwise the sentence the import stops with. */
+    juce::String whyItDoesNotFit (const TakeToAdd& take) const;
+    void add (const TakeToAdd& take);
+
+private:
+    int listedTracks = 0, keptTakes = 0;
+    int listedCues = 0, keptCues = 0;
+    IdSet folderTexts;                // every folder path a save writes now
+    IdSet keptFolderTexts;            // those written for what is kept, not for a listed cue
+};
+
+} // namespace korvid
