@@ -43,7 +43,7 @@ juce::String ProjectRoom::whyItDoesNotFit (const TakeToAdd& take) const
     if (folderTexts.count (take.cueFolder) == 0 && (int) folderTexts.size() >= maxProjectEntries)
         return "Stopped at the limit of " + limit + " folders a project can name: the list's cues take "
              + juce::String ((int) (folderTexts.size() - keptFolderTexts.size())) + " and the project keeps "
-             + juce::String ((int) keptFolderTexts.size()) + " more aside" + keptWhere;
+             + juce::String ((int) keptFolderTexts.size()) + " more aside that could not be read when it was opened.";
 
     return {};
 }

@@ -555,15 +555,19 @@ bool saveProjectFile (const Session& session, const juce::String& outputFolder, 
 
 juce::String whyProjectHasTooManyEntries (const ProjectDocumentParts& parts, const KeptProjectPart& kept)
 {
+    const auto counted = [] (int count, const char* one, const char* many)
+    {
+        return juce::String (count) + " " + (count == 1 ? one : many);
+    };
+
     const struct
     {
         int count, keptCount;
-        const char* what;
-        const char* keptWhat;
+        const char *one, *many, *keptOne, *keptMany;
     } entries[] = {
-        { (int) parts.tracks.size(), (int) kept.tracks.size(), "tracks", "takes" },
-        { (int) parts.cues.size(), (int) kept.cues.size(), "cues", "cues" },
-        { parts.folderPaths.size(), kept.folderPaths().size(), "folders", "folders" },
+        { (int) parts.tracks.size(), (int) kept.tracks.size(), "track", "tracks", "take", "takes" },
+        { (int) parts.cues.size(), (int) kept.cues.size(), "cue", "cues", "cue", "cues" },
+        { parts.folderPaths.size(), kept.folderPaths().size(), "folder", "folders", "folder", "folders" },
     };
 
     for (const auto& entry : entries)
@@ -571,17 +575,16 @@ juce::String whyProjectHasTooManyEntries (const ProjectDocumentParts& parts, con
         if (entry.count <= maxProjectEntries)
             continue;
 
-        const auto over = juce::String (entry.count - maxProjectEntries);
-        const auto limit = " a project names at most " + juce::String (maxProjectEntries) + ", or it would not open again.";
+        const auto name = counted (entry.count, entry.one, entry.many) + ", but a project may name at most "
+                        + juce::String (maxProjectEntries) + ", or it would not open again. Remove "
+                        + counted (entry.count - maxProjectEntries, entry.one, entry.many) + " from the list";
 
         if (entry.keptCount == 0)
-            return "The project was not saved: it would name " + juce::String (entry.count) + " " + entry.what + ", and"
-                 + limit + " Remove " + over + " from the list.";
+            return "The project was not saved: it would name " + name + ".";
 
-        return "The project was not saved: with the " + juce::String (entry.keptCount) + " " + entry.keptWhat
-             + " it keeps aside while their folders cannot be read, it would name " + juce::String (entry.count) + " "
-             + entry.what + ", and" + limit + " Remove " + over + " " + entry.what
-             + " from the list, or clear the list to let go of what is kept aside.";
+        return "The project was not saved: with the " + counted (entry.keptCount, entry.keptOne, entry.keptMany)
+             + " it keeps aside while " + (entry.keptCount == 1 ? "its folder cannot" : "their folders cannot")
+             + " be read, it would name " + name + ", or clear the list to let go of what is kept aside.";
     }
 
     return {};

@@ -100,10 +100,12 @@ namespace
             const test::UnlistableFolder unreadable (locked, mode);
             EXPECT_TRUE (unreadable.isInForce());
 
-            const auto folders = prepareImport (makeProjectImportRequest (project, target.getMatcherSettings()));
+            auto folders = prepareImport (makeProjectImportRequest (project, target.getMatcherSettings()));
+            const auto takes = findSavedTakesOnDisk (project);
+            foreseeKeptPart (folders, project, {}, takes);
             juce::StringArray lacking, said;
             target.applyProject (project, folders, lacking);
-            target.keepProjectPart (keptProjectPart (project, {}, folders, findSavedTakesOnDisk (project), lacking, said));
+            target.keepProjectPart (keptProjectPart (project, {}, folders, takes, lacking, said));
             return said;
         }
 
@@ -636,6 +638,483 @@ TEST_F (ProjectFileSession, AKeptCueIsSavedInItsPlace)
     ASSERT_EQ (back.getCues().size(), 2u);
     EXPECT_EQ (shown (back.getCues()[0].folder), shown (cue1));
     EXPECT_EQ (shown (back.getCues()[1].folder), shown (cue2));
+}
+
+namespace
+{
+    // Copies of one short take, so that a project at the limit is quick to lay out.
+    void writeTakes (const juce::File& folder, const juce::String& prefix, int count)
+    {
+        const auto first = folder.getChildFile (prefix + "-0001.wav");
+        test::writeShortWav (first, 48000.0, 1, 16);
+
+        for (int i = 2; i <= count; ++i)
+            ASSERT_TRUE (first.copyFileTo (folder.getChildFile (prefix + "-" + juce::String (i).paddedLeft ('0', 4) + ".wav")));
+    }
+
+    juce::StringArray cueFoldersOf (const Session& session)
+    {
+        juce::StringArray folders;
+
+        for (const auto& cue : session.getCues())
+            folders.add (cue.folder.getFullPathName());
+
+        return folders;
+    }
+}
+
+// A project at the track limit whose folder could not be read: the import that would pass the
+// limit stops where the takes kept aside begin, and says so; the save writes what an open reads;
+// the kept takes come back whatever the room, as they only change places; and an open leaves
+// the list room for what it keeps, though its folders hold more takes than it saved.
+TEST_F (ProjectFileSession, WhatIsKeptCountsTowardTheLimitOfEveryImportSaveAndOpen)
+{
+    const auto film = temp.file ("Film");
+    const auto big = film.getChildFile ("Big"), locked = film.getChildFile ("Locked"), later = film.getChildFile ("Later");
+    writeTakes (big, "take", 2040);
+    writeTakes (locked, "horn", 8);
+    writeTakes (later, "extra", 8);
+
+    Session full;
+    full.setPreset (makeProjectPreset());
+    full.importFiles ({ big.getFullPathName(), locked.getFullPathName() }, true);
+    ASSERT_EQ ((int) full.getTracks().size(), Session::maxTracks);
+    const auto horn = locked.getChildFile ("horn-0001.wav");
+    full.assignTracks ({ trackWithFile (full, horn)->id }, "stem-Keys", true);
+    const auto saved = readProjectFile (writeProjectFile (full, {}, true));
+    ASSERT_TRUE (saved.ok);
+
+    Session reopened;
+    openWhileUnreadable (saved.project, reopened, locked, 0);
+    ASSERT_EQ (reopened.getTracks().size(), 2040u);
+    ASSERT_EQ (reopened.getKeptProjectPart().tracks.size(), 8u);
+
+    const auto past = reopened.importFiles ({ later.getFullPathName() }, true);
+    EXPECT_EQ (past.imported, 0);
+    EXPECT_EQ (reopened.getTracks().size(), 2040u);
+    EXPECT_EQ (shown (past.problems), "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 "
+                                      "more aside, in folders that could not be read when it was opened.");
+
+    const auto projectFile = temp.file ("Full.vlpr");
+    juce::String error;
+    ASSERT_TRUE (saveProjectFile (reopened, {}, projectFile, error)) << error;
+    const auto loaded = loadProjectFile (projectFile);
+    ASSERT_TRUE (loaded.ok) << loaded.validation.toText();
+    EXPECT_EQ ((int) loaded.project.tracks.size(), Session::maxTracks);
+
+    // Once the folder can be read, its takes come back into the full list, the lock with them.
+    {
+        Session back;
+        juce::StringArray missing;
+        back.applyProject (loaded.project, missing);
+        EXPECT_EQ ((int) back.getTracks().size(), Session::maxTracks);
+        ASSERT_NE (trackWithFile (back, horn), nullptr);
+        EXPECT_EQ (trackWithFile (back, horn)->source, AssignmentSource::locked);
+    }
+
+    const auto takenBack = reopened.importFiles ({ locked.getFullPathName() }, true);
+    EXPECT_EQ (takenBack.imported, 8) << shown (takenBack.problems);
+    EXPECT_EQ ((int) reopened.getTracks().size(), Session::maxTracks);
+    EXPECT_TRUE (reopened.getKeptProjectPart().isEmpty());
+    ASSERT_NE (trackWithFile (reopened, horn), nullptr);
+    EXPECT_EQ (trackWithFile (reopened, horn)->source, AssignmentSource::locked);
+
+    // Big holds 8 takes more than the project saved: the open lists only what leaves room for
+    // the takes it keeps aside, and its save opens again.
+    writeTakes (big, "zz-new", 8);
+    Session again;
+    openWhileUnreadable (loaded.project, again, locked, 0);
+    EXPECT_EQ (again.getTracks().size(), 2040u);
+    EXPECT_EQ (again.getKeptProjectPart().tracks.size(), 8u);
+    ASSERT_TRUE (saveProjectFile (again, {}, projectFile, error)) << error;
+    EXPECT_TRUE (loadProjectFile (projectFile).ok);
+}
+
+// A save never writes a document an open would refuse: past any limit, with what is kept aside
+// counted, it refuses with a sentence and leaves the file as it was. An import meets those
+// limits first and says why it stopped.
+TEST_F (ProjectFileSession, ASaveNeverWritesWhatAnOpenWouldRefuse)
+{
+    const auto target = temp.file ("Kept.vlpr");
+    ASSERT_TRUE (target.replaceWithText ("the project as it was"));
+    const auto newCue = temp.file ("Later/Cue9");
+    test::writeShortWav (newCue.getChildFile ("cello.wav"));
+
+    const auto keptTakes = [] (int count)
+    {
+        KeptProjectPart kept;
+
+        for (int i = 0; i < count; ++i)
+        {
+            KeptProjectPart::KeptTake take;
+            take.saved.path = "/gone/Locked/take-" + juce::String (i) + ".wav";
+            take.why = "permission denied";
+            kept.tracks.push_back (take);
+        }
+
+        return kept;
+    };
+
+    const auto keptCues = [] (int count)
+    {
+        KeptProjectPart kept;
+
+        for (int i = 0; i < count; ++i)
+        {
+            KeptProjectPart::KeptCue cue;
+            cue.saved.folder = "/gone/Cue-" + juce::String (i);
+            cue.saved.name = "Cue " + juce::String (i);
+            cue.why = "permission denied";
+            kept.cues.push_back (cue);
+        }
+
+        return kept;
+    };
+
+    const auto keptFolders = [] (int count)
+    {
+        KeptProjectPart kept;
+
+        for (int i = 0; i < count; ++i)
+            kept.folders.push_back ({ "/gone/Folder-" + juce::String (i), "permission denied" });
+
+        return kept;
+    };
+
+    const auto keep = [] (const char* rest)
+    {
+        return juce::String (", but a project may name at most 2048, or it would not open again. Remove ") + rest
+             + " from the list, or clear the list to let go of what is kept aside.";
+    };
+
+    // The fixture's list: 5 takes in 2 cues.
+    const struct
+    {
+        const char* label;
+        KeptProjectPart kept;
+        const char* importStops;
+        juce::String saveRefusal;
+    } cases[] = {
+        { "takes", keptTakes (2044), nullptr,
+          "The project was not saved: with the 2044 takes it keeps aside while their folders cannot be read, it would "
+          "name 2049 tracks" + keep ("1 track") },
+        { "cues", keptCues (2047), nullptr,
+          "The project was not saved: with the 2047 cues it keeps aside while their folders cannot be read, it would "
+          "name 2049 cues" + keep ("1 cue") },
+        { "folders", keptFolders (2047), nullptr,
+          "The project was not saved: with the 2047 folders it keeps aside while their folders cannot be read, it "
+          "would name 2049 folders" + keep ("1 folder") },
+        { "cues at the limit", keptCues (2046),
+          "Stopped at the limit of 2048 cues: the list holds 2 and the project keeps 2046 more aside, in folders that "
+          "could not be read when it was opened.", {} },
+        { "folders at the limit", keptFolders (2046),
+          "Stopped at the limit of 2048 folders a project can name: the list's cues take 2 and the project keeps 2046 "
+          "more aside that could not be read when it was opened.", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Session s;
+        s.setPreset (makeProjectPreset());
+        s.importFiles ({ temp.folder.getChildFile ("Album").getFullPathName() }, true);
+        ASSERT_EQ (s.getTracks().size(), 5u);
+        s.keepProjectPart (c.kept);
+
+        if (c.importStops != nullptr)
+        {
+            const auto result = s.importFiles ({ newCue.getFullPathName() }, true);
+            EXPECT_EQ (result.imported, 0);
+            EXPECT_EQ (shown (result.problems), c.importStops);
+        }
+
+        juce::String error;
+        EXPECT_EQ (saveProjectFile (s, {}, target, error), c.saveRefusal.isEmpty()) << error;
+        EXPECT_EQ (error, c.saveRefusal);
+
+        if (c.saveRefusal.isNotEmpty())
+        {
+            EXPECT_EQ (target.loadFileAsString(), "the project as it was");
+            EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+        }
+        else
+        {
+            EXPECT_TRUE (loadProjectFile (target).ok);
+            ASSERT_TRUE (target.replaceWithText ("the project as it was"));
+        }
+    }
+}
+
+// What the list takes back of what the project kept aside comes back as the project saved it,
+// as the open would have given it once the folder could be read: the cue's name, switch, trim,
+// mix members and output place, each take's lock or hand unassignment, by any spelling. What
+// was not reached stays kept as saved, and a save and an open give it all back the same.
+TEST_F (ProjectFileSession, WhatTheListTakesBackComesBackAsSaved)
+{
+    const auto c2 = cueIdForFolder (cue2);
+    session.assignTracks ({ trackId ("bass.wav") }, "stem-Keys", true);
+    session.assignTracks ({ trackId ("piano.wav") }, {}, false);
+    ASSERT_TRUE (session.renameCue (c2, "Low End ALT"));
+    session.setCueIncluded (c2, false);
+    session.setCueTrimStart (c2, 1.5);
+    session.setSubmixOverride (c2, session.getPreset().schema.submixes[0], "stem-Keys", true);
+    const auto savedCue = *session.findCue (c2);
+    ASSERT_TRUE (savedCue.relativeFolder.isNotEmpty());
+    const auto saved = readProjectFile (juce::JSON::toString (document()));
+    ASSERT_TRUE (saved.ok);
+
+    const auto linkToAlbum = temp.file ("Album link");
+    ASSERT_TRUE (album.createSymbolicLink (linkToAlbum, true));
+    const auto linkedCue2 = linkToAlbum.getChildFile ("Cue2");
+
+    const auto expectCueAsSaved = [&] (const Session& s, const juce::File& folder)
+    {
+        const auto* cue = s.findCue (cueIdForFolder (folder));
+        ASSERT_NE (cue, nullptr) << shown (folder);
+        EXPECT_EQ (cue->name, "Low End ALT");
+        EXPECT_FALSE (cue->included);
+        EXPECT_EQ (cue->trimStartSeconds, 1.5);
+        EXPECT_EQ (cue->submixOverrides, savedCue.submixOverrides);
+        EXPECT_EQ (cue->relativeFolder, savedCue.relativeFolder);
+    };
+
+    // Bass locked to Keys, piano unassigned by hand, wherever each is now.
+    const auto expectTakeAsSaved = [&] (const Session& s, const juce::File& file)
+    {
+        const auto* track = trackWithFile (s, file);
+        ASSERT_NE (track, nullptr) << shown (file);
+
+        if (file.getFileName() == "bass.wav")
+        {
+            EXPECT_EQ (track->stemId, "stem-Keys");
+            EXPECT_EQ (track->source, AssignmentSource::locked);
+        }
+        else
+        {
+            EXPECT_TRUE (track->stemId.isEmpty());
+            EXPECT_TRUE (track->unassignedByUser);
+        }
+    };
+
+    const struct
+    {
+        const char* label;
+        juce::File added, listedCue;
+        const char* keptStill;   // the take the import did not reach, or nothing
+    } cases[] = {
+        { "the folder again", cue2, cue2, nullptr },
+        { "the folder through a link to its parent", linkedCue2, linkedCue2, nullptr },
+        { "the parent folder", album, cue2, nullptr },
+        { "bass alone", cue2.getChildFile ("bass.wav"), cue2, "piano.wav" },
+        { "piano alone", cue2.getChildFile ("piano.wav"), cue2, "bass.wav" },
+        { "piano alone through the link", linkedCue2.getChildFile ("piano.wav"), linkedCue2, "bass.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Session reopened;
+        openWhileUnreadable (saved.project, reopened, cue2, 0);
+        ASSERT_EQ (reopened.getKeptProjectPart().cues.size(), 1u);
+
+        reopened.importFiles ({ c.added.getFullPathName() }, true);
+        expectCueAsSaved (reopened, c.listedCue);
+        EXPECT_TRUE (reopened.getKeptProjectPart().cues.empty());
+
+        for (const auto* name : { "bass.wav", "piano.wav" })
+        {
+            if (c.keptStill != nullptr && juce::String (name) == c.keptStill)
+                EXPECT_EQ (trackWithFile (reopened, c.listedCue.getChildFile (name)), nullptr);
+            else
+                expectTakeAsSaved (reopened, c.listedCue.getChildFile (name));
+        }
+
+        const auto& keptTakes = reopened.getKeptProjectPart().tracks;
+        ASSERT_EQ (keptTakes.size(), c.keptStill != nullptr ? 1u : 0u);
+
+        if (c.keptStill != nullptr)
+        {
+            EXPECT_EQ (keptTakes[0].saved.path, cue2.getChildFile (c.keptStill).getFullPathName());
+        }
+
+        // Saved and opened once the folder can be read: all of it as saved, once.
+        const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+        EXPECT_EQ (written["cues"].getArray()->size(), 2);
+        EXPECT_EQ (written["tracks"].getArray()->size(), 5);
+        Session back;
+        EXPECT_TRUE (open (written, back).isEmpty());
+        ASSERT_EQ (back.getCues().size(), 2u);
+        expectCueAsSaved (back, c.listedCue);
+        expectTakeAsSaved (back, c.listedCue.getChildFile ("bass.wav"));
+        expectTakeAsSaved (back, c.listedCue.getChildFile ("piano.wav"));
+    }
+
+    // Bass taken back alone, then removed: the cue stays with the piano the project still keeps,
+    // as saved, and bass comes back later only as any take removed from a listed folder does.
+    Session reopened;
+    openWhileUnreadable (saved.project, reopened, cue2, 0);
+    reopened.importFiles ({ cue2.getChildFile ("bass.wav").getFullPathName() }, true);
+    reopened.removeTracks ({ trackWithFile (reopened, cue2.getChildFile ("bass.wav"))->id });
+    ASSERT_EQ (reopened.getKeptProjectPart().cues.size(), 1u);
+    EXPECT_EQ (reopened.getKeptProjectPart().cues[0].saved.name, "Low End ALT");
+    EXPECT_EQ (shown (cueFoldersOf (reopened)), shown (juce::StringArray (cue1.getFullPathName())));
+
+    const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+    EXPECT_EQ (written["cues"].getArray()->size(), 2);
+    Session back;
+    open (written, back);
+    expectCueAsSaved (back, cue2);
+    expectTakeAsSaved (back, cue2.getChildFile ("piano.wav"));
+    const auto* bass = trackWithFile (back, cue2.getChildFile ("bass.wav"));
+    ASSERT_NE (bass, nullptr);
+    EXPECT_EQ (bass->stemId, "stem-Bass");
+    EXPECT_EQ (bass->source, AssignmentSource::automatic);
+}
+
+// A kept cue goes back after the nearest cue saved before it that the list still holds, or else
+// before the nearest saved after it: the project reopens in the order it was saved in, whatever
+// left the list around it.
+TEST_F (ProjectFileSession, AKeptCueGoesBackBesideTheCuesSavedAroundIt)
+{
+    const auto cue3 = album.getChildFile ("Cue3");
+    test::writeShortWav (cue3.getChildFile ("cello.wav"));
+    session.importFiles ({ cue3.getFullPathName() }, true);
+    ASSERT_EQ (shown (cueFoldersOf (session)),
+               shown (juce::StringArray (cue1.getFullPathName(), cue2.getFullPathName(), cue3.getFullPathName())));
+    const auto saved = readProjectFile (juce::JSON::toString (document()));
+    ASSERT_TRUE (saved.ok);
+
+    const auto cue0 = temp.file ("Later/Cue0");
+    test::writeShortWav (cue0.getChildFile ("harp.wav"));
+    const auto movedCue1 = temp.file ("Moved Cue1");
+
+    const auto removeCue = [] (Session& s, const juce::File& folder)
+    {
+        juce::StringArray ids;
+
+        for (const auto& track : s.getTracks())
+            if (track.file.getParentDirectory() == folder)
+                ids.add (track.id);
+
+        s.removeTracks (ids);
+    };
+
+    const struct
+    {
+        const char* label;
+        std::function<void (Session&)> change;
+        bool moveCue1Away;
+        juce::StringArray order;
+    } cases[] = {
+        { "the first cue removed", [&] (Session& s) { removeCue (s, cue1); }, false,
+          { cue2.getFullPathName(), cue3.getFullPathName() } },
+        { "the last cue removed", [&] (Session& s) { removeCue (s, cue3); }, false,
+          { cue1.getFullPathName(), cue2.getFullPathName() } },
+        { "the first cue's folder moved away before the open", [] (Session&) {}, true,
+          { cue2.getFullPathName(), cue3.getFullPathName() } },
+        { "the first and last removed, a cue added", [&] (Session& s) { removeCue (s, cue1); removeCue (s, cue3);
+                                                                         s.importFiles ({ cue0.getFullPathName() }, true); },
+          false, { cue2.getFullPathName(), cue0.getFullPathName() } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        if (c.moveCue1Away)
+        {
+            ASSERT_TRUE (cue1.moveFileTo (movedCue1));
+        }
+
+        Session reopened;
+        openWhileUnreadable (saved.project, reopened, cue2, 0);
+        c.change (reopened);
+        const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+
+        juce::StringArray folders;
+
+        for (const auto& folder : *written["importedFolders"].getArray())
+            folders.add (folder.toString());
+
+        EXPECT_EQ (shown (folders), shown (c.order));
+
+        Session back;
+        open (written, back);
+        EXPECT_EQ (shown (cueFoldersOf (back)), shown (c.order));
+
+        if (c.moveCue1Away)
+        {
+            ASSERT_TRUE (movedCue1.moveFileTo (cue1));
+        }
+    }
+}
+
+// Odd entries a hand (or a later version) left in a project file are read for a kept cue as for
+// a listed one: one folder is one cue, its entries laid on in turn; a name a cue may not take
+// leaves the one it had (the folder's); a take saved twice is one take.
+TEST_F (ProjectFileSession, KeptEntriesAreReadAsListedOnesAre)
+{
+    const auto base = document();
+    const auto cueEntry = [] (const juce::File& folder, const juce::String& name)
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var value (object);
+        object->setProperty ("folder", folder.getFullPathName());
+        object->setProperty ("name", name);
+        return value;
+    };
+
+    const struct
+    {
+        const char* label;
+        juce::StringArray names;   // Cue2's entries, in order
+        const char* name;
+    } cases[] = {
+        { "named twice", { "Chase", "Chase ALT" }, "Chase ALT" },
+        { "then a name with a line break", { "Chase", "Night\nDrive" }, "Chase" },
+        { "only a name with a line break", { "Night\nDrive" }, "Cue2" },
+        { "only a path for a name", { "../Chase" }, "Cue2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::Array<juce::var> cues { cueEntry (cue1, "Cue1") };
+
+        for (const auto& name : c.names)
+            cues.add (cueEntry (cue2, name));
+
+        auto tracks = *base["tracks"].getArray();
+        tracks.add (trackEntry (cue2.getChildFile ("bass.wav").getFullPathName(), "stem-Keys", "locked", true));
+
+        const auto doc = juce::JSON::parse (juce::JSON::toString (base));
+        root (doc).setProperty ("cues", cues);
+        root (doc).setProperty ("tracks", tracks);
+
+        Session listed;
+        open (doc, listed);
+        ASSERT_EQ (listed.getCues().size(), 2u);
+        EXPECT_EQ (listed.findCue (cueIdForFolder (cue2))->name, c.name);
+
+        const auto loaded = readProjectFile (juce::JSON::toString (doc));
+        ASSERT_TRUE (loaded.ok);
+        Session reopened;
+        openWhileUnreadable (loaded.project, reopened, cue2, 0);
+        const auto& kept = reopened.getKeptProjectPart();
+        ASSERT_EQ (kept.cues.size(), 1u);
+        EXPECT_EQ (kept.cues[0].saved.name, c.name);
+        EXPECT_EQ (kept.tracks.size(), 2u);
+
+        const auto items = keptAsideItems (kept, reopened.getCues());
+        ASSERT_EQ (items.size(), 1u);
+        EXPECT_EQ (keptAsideCountText (items), "1 cue");
+        EXPECT_EQ (items[0].takeCount, 2);
+        EXPECT_FALSE (keptAsideSentence (items[0]).containsAnyOf ("\r\n"));
+
+        const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+        EXPECT_EQ (written["cues"].getArray()->size(), 2);
+        EXPECT_EQ (written["tracks"].getArray()->size(), 5);
+    }
 }
 
 //==============================================================================
