@@ -48,6 +48,56 @@ namespace
     }
 } // namespace
 
+std::vector<SavedPlace> savedPlaces (const std::vector<juce::String>& savedOrder,
+                                     const std::vector<juce::String>& fixedIds,
+                                     const std::vector<juce::String>& placedIds)
+{
+    std::unordered_map<juce::String, int, IdHash> fixedPlace, savedPlace;
+
+    for (size_t i = 0; i < fixedIds.size(); ++i)
+        fixedPlace.emplace (fixedIds[i], (int) i);
+
+    for (size_t i = 0; i < savedOrder.size(); ++i)
+        savedPlace.emplace (savedOrder[i], (int) i);
+
+    const auto fixedAt = [&] (size_t savedIndex)
+    {
+        const auto found = fixedPlace.find (savedOrder[savedIndex]);
+        return found != fixedPlace.end() ? found->second : -1;
+    };
+
+    // For each saved place, the nearest fixed cue saved before it and after it.
+    std::vector<int> fixedBefore (savedOrder.size(), -1), fixedAfter (savedOrder.size(), -1);
+
+    for (size_t i = 1; i < savedOrder.size(); ++i)
+        fixedBefore[i] = fixedAt (i - 1) >= 0 ? fixedAt (i - 1) : fixedBefore[i - 1];
+
+    for (size_t i = savedOrder.size(); i-- > 1;)
+        fixedAfter[i - 1] = fixedAt (i) >= 0 ? fixedAt (i) : fixedAfter[i];
+
+    std::vector<SavedPlace> places;
+    places.reserve (placedIds.size());
+
+    for (const auto& id : placedIds)
+    {
+        SavedPlace place;
+
+        if (const auto found = savedPlace.find (id); found != savedPlace.end())
+        {
+            const auto at = (size_t) found->second;
+
+            if (fixedBefore[at] >= 0)
+                place = { fixedBefore[at], true };
+            else if (fixedAfter[at] >= 0)
+                place = { fixedAfter[at], false };
+        }
+
+        places.push_back (place);
+    }
+
+    return places;
+}
+
 ProjectCue projectCueOf (const Cue& cue)
 {
     ProjectCue saved;

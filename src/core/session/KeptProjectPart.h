@@ -53,6 +53,22 @@ struct KeptProjectPart
     juce::StringArray folderPaths() const;
 };
 
+/** Where a cue goes back among others as they were saved: after the one at `fixedIndex` or
+    before it; `fixedIndex` is -1 when none of the cues saved around it is among them. */
+struct SavedPlace
+{
+    int fixedIndex = -1;
+    bool after = false;
+};
+
+/** Each of `placedIds` (cue ids, in the order they are to be laid out) placed among `fixedIds`
+    by `savedOrder` (the cue ids a project saved, in order): after the nearest cue saved before
+    it that `fixedIds` holds, or else before the nearest saved after it. One pass over each
+    list, as projects hold thousands of cues. */
+std::vector<SavedPlace> savedPlaces (const std::vector<juce::String>& savedOrder,
+                                     const std::vector<juce::String>& fixedIds,
+                                     const std::vector<juce::String>& placedIds);
+
 /** A listed cue as a project saves it. */
 ProjectCue projectCueOf (const Cue& cue);
 

@@ -268,6 +268,9 @@ private:
     /** Cues leaving the list while the project keeps takes of their folders aside stay with
         those takes, as the project will save them, in the kept part. */
     void keepCuesOfKeptTakes (const std::vector<Cue>& leaving);
+    /** Moves the listed cues that reached kept ones to the places the project saved them in,
+        as the open would have listed them. */
+    void placeCuesAsSaved (const KeptPartReached& reached);
     /** Lays what the kept cues and takes saved on the listed ones that reached them. */
     void restoreKeptPartReached (const KeptPartReached& reached);
 

@@ -655,6 +655,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
                 cueFolders.add (resolver.resolve (cue->folder), cue->folder);
 
         reached = releaseKeptPartsReached (addedNow, cueFolders, prepared.keptPathsResolved);
+        placeCuesAsSaved (reached);
     }
 
     notifyTracksChanged();

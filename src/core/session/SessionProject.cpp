@@ -441,6 +441,87 @@ void Session::keepCuesOfKeptTakes (const std::vector<Cue>& leaving)
     });
 }
 
+void Session::placeCuesAsSaved (const KeptPartReached& reached)
+{
+    const auto& savedOrder = keptFromProject.savedCueIds;
+
+    if (reached.cues.empty() || savedOrder.empty())
+        return;
+
+    std::unordered_map<juce::String, juce::String, IdHash> savedIdOf;
+
+    for (const auto& [cueId, saved] : reached.cues)
+        if (juce::File::isAbsolutePath (saved.folder))
+            savedIdOf.emplace (cueId, cueIdForFolder (juce::File (saved.folder)));
+
+    std::unordered_map<juce::String, size_t, IdHash> savedPlace;
+
+    for (size_t i = 0; i < savedOrder.size(); ++i)
+        savedPlace.emplace (savedOrder[i], i);
+
+    // The cues that stay where they are, and those that go back to their saved places, in
+    // saved order.
+    std::vector<Cue> staying, moving;
+    std::vector<juce::String> stayingIds;
+
+    for (auto& cue : cues)
+    {
+        if (savedIdOf.count (cue.id) > 0)
+        {
+            moving.push_back (std::move (cue));
+            continue;
+        }
+
+        stayingIds.push_back (cue.id);
+        staying.push_back (std::move (cue));
+    }
+
+    const auto placeOf = [&] (const Cue& cue)
+    {
+        const auto found = savedPlace.find (savedIdOf[cue.id]);
+        return found != savedPlace.end() ? found->second : savedOrder.size();
+    };
+
+    std::stable_sort (moving.begin(), moving.end(), [&] (const Cue& a, const Cue& b) { return placeOf (a) < placeOf (b); });
+
+    std::vector<juce::String> movingIds;
+
+    for (const auto& cue : moving)
+        movingIds.push_back (savedIdOf[cue.id]);
+
+    const auto places = savedPlaces (savedOrder, stayingIds, movingIds);
+    std::vector<std::vector<Cue*>> ahead (staying.size()), behind (staying.size());
+    std::vector<Cue*> leading;
+
+    for (size_t i = 0; i < moving.size(); ++i)
+    {
+        if (places[i].fixedIndex < 0)
+            leading.push_back (&moving[i]);
+        else
+            (places[i].after ? behind : ahead)[(size_t) places[i].fixedIndex].push_back (&moving[i]);
+    }
+
+    std::vector<Cue> placed;
+    placed.reserve (staying.size() + moving.size());
+
+    for (auto* cue : leading)
+        placed.push_back (std::move (*cue));
+
+    for (size_t i = 0; i < staying.size(); ++i)
+    {
+        for (auto* cue : ahead[i])
+            placed.push_back (std::move (*cue));
+
+        placed.push_back (std::move (staying[i]));
+
+        for (auto* cue : behind[i])
+            placed.push_back (std::move (*cue));
+    }
+
+    cues = std::move (placed);
+    reindex();
+}
+
 void Session::restoreKeptPartReached (const KeptPartReached& reached)
 {
     std::vector<SavedCueOf> cueEntries;

@@ -265,62 +265,52 @@ ProjectDocumentParts projectDocumentParts (const Session& session)
 {
     const auto listed = session.cuesWithTracks();
     const auto& kept = session.getKeptProjectPart();
-    const auto& savedOrder = kept.savedCueIds;
 
     // What the disk would not show at the open is not what the user removed: each kept cue
     // goes back after the nearest cue saved before it that the list still holds, or else
     // before the nearest saved after it, so the project reopens in the order it was saved in.
-    // (What the list holds again has left the kept part already.) Looked up by hash and laid
-    // out in one pass each, as a project holds up to thousands.
-    std::unordered_map<juce::String, int, IdHash> listedPlace, savedPlace;
+    // (What the list holds again has left the kept part already.)
+    std::unordered_map<juce::String, size_t, IdHash> savedPlace;
 
-    for (size_t i = 0; i < listed.size(); ++i)
-        listedPlace.emplace (listed[i].id, (int) i);
+    for (size_t i = 0; i < kept.savedCueIds.size(); ++i)
+        savedPlace.emplace (kept.savedCueIds[i], i);
 
-    for (size_t i = 0; i < savedOrder.size(); ++i)
-        savedPlace.emplace (savedOrder[i], (int) i);
-
-    const auto listedAt = [&] (size_t savedIndex)
-    {
-        const auto found = listedPlace.find (savedOrder[savedIndex]);
-        return found != listedPlace.end() ? found->second : -1;
-    };
-
-    std::vector<int> listedBefore (savedOrder.size(), -1), listedAfter (savedOrder.size(), -1);
-
-    for (size_t i = 1; i < savedOrder.size(); ++i)
-        listedBefore[i] = listedAt (i - 1) >= 0 ? listedAt (i - 1) : listedBefore[i - 1];
-
-    for (size_t i = savedOrder.size(); i-- > 1;)
-        listedAfter[i - 1] = listedAt (i) >= 0 ? listedAt (i) : listedAfter[i];
-
-    std::vector<std::pair<int, const ProjectCue*>> keptInOrder;
+    std::vector<std::pair<size_t, const ProjectCue*>> keptInOrder;
 
     for (const auto& cue : kept.cues)
     {
-        const auto found = juce::File::isAbsolutePath (cue.saved.folder)
-                               ? savedPlace.find (cueIdForFolder (juce::File (cue.saved.folder))) : savedPlace.end();
-        keptInOrder.push_back ({ found != savedPlace.end() ? found->second : (int) savedOrder.size(), &cue.saved });
+        const auto id = juce::File::isAbsolutePath (cue.saved.folder) ? cueIdForFolder (juce::File (cue.saved.folder))
+                                                                      : juce::String();
+        const auto found = savedPlace.find (id);
+        keptInOrder.push_back ({ found != savedPlace.end() ? found->second : kept.savedCueIds.size(), &cue.saved });
     }
 
     std::stable_sort (keptInOrder.begin(), keptInOrder.end(),
                       [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::vector<juce::String> listedIds, keptIds;
+
+    for (const auto& cue : listed)
+        listedIds.push_back (cue.id);
+
+    for (const auto& [place, cue] : keptInOrder)
+        keptIds.push_back (juce::File::isAbsolutePath (cue->folder) ? cueIdForFolder (juce::File (cue->folder)) : juce::String());
+
+    const auto places = savedPlaces (kept.savedCueIds, listedIds, keptIds);
 
     // Kept cues with no listed cue saved beside them lead, as they were saved before anything
     // the list took in since.
     std::vector<const ProjectCue*> leading;
     std::vector<std::vector<const ProjectCue*>> ahead (listed.size()), behind (listed.size());
 
-    for (const auto& [place, cue] : keptInOrder)
+    for (size_t i = 0; i < places.size(); ++i)
     {
-        const bool known = place < (int) savedOrder.size();
+        const auto* cue = keptInOrder[i].second;
 
-        if (known && listedBefore[(size_t) place] >= 0)
-            behind[(size_t) listedBefore[(size_t) place]].push_back (cue);
-        else if (known && listedAfter[(size_t) place] >= 0)
-            ahead[(size_t) listedAfter[(size_t) place]].push_back (cue);
-        else
+        if (places[i].fixedIndex < 0)
             leading.push_back (cue);
+        else
+            (places[i].after ? behind : ahead)[(size_t) places[i].fixedIndex].push_back (cue);
     }
 
     ProjectDocumentParts parts;

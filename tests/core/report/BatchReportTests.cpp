@@ -76,9 +76,10 @@ TEST (BatchReportText, OneCueGivesExactlyThatCuesReport)
 TEST (BatchReportText, WhatTheProjectKeptAsideIsNamedAsNotRendered)
 {
     const juce::Time when (2026, 11, 8, 17, 15, 41, 0, true);
+    // A name of the disk may hold line breaks; each item still takes one line of its own.
     const std::vector<KeptAsideItem> kept {
-        { "1M02", "/film/1M02", "", 2, "permission denied" },
-        { "Main Title", "/film/Main Title", "horn.wav", 0, "permission denied" },
+        { "1M02", "/film/1M02", "", 2, "permission denied", {} },
+        { "Main Title", "/film/Main\nTitle", "horn\r\n.wav", 0, "permission denied", {} },
     };
     const juce::StringArray keptLines {
         "",

@@ -999,22 +999,29 @@ TEST_F (ProjectFileSession, AKeptCueGoesBackBesideTheCuesSavedAroundIt)
         s.removeTracks (ids);
     };
 
+    const auto c1 = cue1.getFullPathName(), c2 = cue2.getFullPathName(), c3 = cue3.getFullPathName(),
+               c0 = cue0.getFullPathName();
+
     const struct
     {
         const char* label;
         std::function<void (Session&)> change;
         bool moveCue1Away;
-        juce::StringArray order;
+        juce::StringArray listed;   // the list's cues after the change
+        juce::StringArray order;    // those a save writes, and the next open lists
     } cases[] = {
-        { "the first cue removed", [&] (Session& s) { removeCue (s, cue1); }, false,
-          { cue2.getFullPathName(), cue3.getFullPathName() } },
-        { "the last cue removed", [&] (Session& s) { removeCue (s, cue3); }, false,
-          { cue1.getFullPathName(), cue2.getFullPathName() } },
-        { "the first cue's folder moved away before the open", [] (Session&) {}, true,
-          { cue2.getFullPathName(), cue3.getFullPathName() } },
+        { "the first cue removed", [&] (Session& s) { removeCue (s, cue1); }, false, { c3 }, { c2, c3 } },
+        { "the last cue removed", [&] (Session& s) { removeCue (s, cue3); }, false, { c1 }, { c1, c2 } },
+        { "the first cue's folder moved away before the open", [] (Session&) {}, true, { c3 }, { c2, c3 } },
         { "the first and last removed, a cue added", [&] (Session& s) { removeCue (s, cue1); removeCue (s, cue3);
-                                                                         s.importFiles ({ cue0.getFullPathName() }, true); },
-          false, { cue2.getFullPathName(), cue0.getFullPathName() } },
+                                                                         s.importFiles ({ c0 }, true); },
+          false, { c0 }, { c2, c0 } },
+        // Taken back, it is listed where the open would have listed it, not after the others.
+        { "the kept cue's folder added again", [&] (Session& s) { s.importFiles ({ c2 }, true); }, false,
+          { c1, c2, c3 }, { c1, c2, c3 } },
+        { "a take of it added alone, the first removed", [&] (Session& s) { removeCue (s, cue1);
+                                                                             s.importFiles ({ cue2.getChildFile ("bass.wav").getFullPathName() }, true); },
+          false, { c2, c3 }, { c2, c3 } },
     };
 
     for (const auto& c : cases)
@@ -1029,6 +1036,7 @@ TEST_F (ProjectFileSession, AKeptCueGoesBackBesideTheCuesSavedAroundIt)
         Session reopened;
         openWhileUnreadable (saved.project, reopened, cue2, 0);
         c.change (reopened);
+        EXPECT_EQ (shown (cueFoldersOf (reopened)), shown (c.listed));
         const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
 
         juce::StringArray folders;

@@ -1,6 +1,7 @@
 #include "app/ProjectOpening.h"
 #include "app/SessionWorkerPermissions.h"
 #include "app/pages/export/ExportPageTestSupport.h"
+#include "app/pages/report/ReportPage.h"
 #include "app/pages/report/ReportTexts.h"
 #include "core/report/HtmlReport.h"
 #include "support/UnlistableFolder.h"
@@ -72,5 +73,97 @@ namespace korvid::ui::exporttest
         EXPECT_TRUE (issues.contains ("warning  "
                                       + keptAsideSentence ({ "1M02", kept.getFullPathName(), "Brass.wav", 0, "permission denied", {} })))
             << issues;
+    }
+
+    // Two cues kept aside at the open, then one take of one of them listed again: the run
+    // delivers that cue without its other take, and the verdict, the Report page and the HTML
+    // report count and name the kept take beside the kept cue, not as a whole delivery.
+    TEST_F (ExportPageTest, ARenderCountsATakeKeptAsideBesideAKeptCue)
+    {
+        useStems ({ "Strings", "Brass" });
+        importCue ("1M01", { "Strings.wav" });
+        const auto keptCue = importCue ("1M02", { "Strings.wav", "Brass.wav" });
+        const auto partly = importCue ("1M03", { "Strings.wav", "Brass.wav" });
+        useOutputFolder();
+
+        const auto project = root.getChildFile ("Film.vlpr");
+        juce::String error;
+        ASSERT_TRUE (state->saveProject (project, error)) << error;
+
+        {
+            const test::SessionWorkerPermissions onWorker (state->sessionJobs);
+            const test::UnlistableFolder lockedCue (keptCue, 0);
+            const test::UnlistableFolder lockedTakes (partly, 0);
+            ASSERT_TRUE (lockedCue.isInForce());
+            ASSERT_TRUE (lockedTakes.isInForce());
+            ProjectOpenNotes notes;
+            ASSERT_TRUE (test::openProjectAndWait (*state, project, error, notes)) << error;
+        }
+
+        ASSERT_EQ (state->session.getTracks().size(), 1u);
+        ASSERT_EQ (state->session.getKeptProjectPart().cues.size(), 2u);
+
+        state->session.importFiles ({ partly.getChildFile ("Strings.wav").getFullPathName() }, false);
+        ASSERT_EQ (state->session.getTracks().size(), 2u);
+        ASSERT_TRUE (waitForPlan());
+
+        dialogs->confirmations.push_back (true);
+        page->startExport();
+        ASSERT_TRUE (pumpUntil ([this] { return state->hasReport; }));
+        ASSERT_TRUE (waitForRunEnd());
+
+        const auto& report = state->lastReport;
+        ASSERT_EQ (report.cues.size(), 2u);
+        EXPECT_EQ (report.countNeedingAttention(), 0);
+        ASSERT_EQ (report.keptAside.size(), 2u);
+
+        const auto& notRenderedCue = report.keptAside[0];
+        EXPECT_EQ (notRenderedCue.cueName, "1M02");
+        EXPECT_EQ (notRenderedCue.folder, keptCue.getFullPathName());
+        EXPECT_EQ (notRenderedCue.take, "");
+        EXPECT_EQ (notRenderedCue.takeCount, 2);
+
+        const auto& notRenderedTake = report.keptAside[1];
+        EXPECT_EQ (notRenderedTake.cueName, "1M03");
+        EXPECT_EQ (notRenderedTake.folder, partly.getFullPathName());
+        EXPECT_EQ (notRenderedTake.take, "Brass.wav");
+        EXPECT_EQ (notRenderedTake.cueId, cueIdForFolder (partly));
+
+        const auto files = report.filesWrittenCount();
+        EXPECT_GT (files, 0);
+        const auto headline = reportHeadline (report, true);
+        EXPECT_EQ (headline.text, "2 of 3 cues delivered, " + juce::String (files) + " files, 1 take kept aside");
+        EXPECT_EQ (headline.tone, ReportHeadline::Tone::warning);
+
+        // The Report page shows the same verdict; hovering it names both.
+        const auto cueSentence = keptAsideSentence (notRenderedCue);
+        const auto takeSentence = keptAsideSentence (notRenderedTake);
+        EXPECT_TRUE (cueSentence.startsWith ("1M02: The cue and its 2 takes are not rendered")) << cueSentence;
+        EXPECT_TRUE (takeSentence.startsWith ("1M03: 'Brass.wav' is not rendered")) << takeSentence;
+        {
+            ReportPage reportPage (*state);
+            pump();
+            auto& shown = const_cast<juce::Label&> (reportPage.getHeadline());   // getTooltip is not const
+            EXPECT_EQ (shown.getText(), headline.text);
+            EXPECT_EQ (shown.getTooltip(), cueSentence + "\n" + takeSentence);
+        }
+
+        // The HTML report heads 1M03's section as delivered without its take, and names it
+        // there; 1M01's section says nothing of it.
+        const auto html = buildHtmlReport (report);
+        const auto section = [&html] (int index)
+        {
+            return html.fromFirstOccurrenceOf ("data-panel=\"cue" + juce::String (index) + "\"", false, false)
+                       .upToFirstOccurrenceOf ("</section>", false, false);
+        };
+
+        ASSERT_EQ (report.cues[0].cueId, cueIdForFolder (root.getChildFile ("audio/1M01")));
+        ASSERT_EQ (report.cues[1].cueId, cueIdForFolder (partly));
+        const auto first = section (0), third = section (1);
+        EXPECT_TRUE (third.contains ("&mdash; delivered, but 1 take of it was not rendered</div>")) << third;
+        EXPECT_TRUE (third.contains ("<li><bdi>" + htmlEscape (takeSentence) + "</bdi></li>")) << third;
+        EXPECT_FALSE (third.contains (htmlEscape (cueSentence)));
+        EXPECT_TRUE (first.contains ("&mdash; delivered</div>")) << first;
+        EXPECT_FALSE (first.contains ("not rendered")) << first;
     }
 }

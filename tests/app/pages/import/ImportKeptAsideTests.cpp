@@ -47,6 +47,62 @@ namespace korvid::ui::importtest
                 ASSERT_TRUE (state->saveProject (project, error)) << error;
             }
 
+            /** Opens the project with every folder readable. */
+            void openReadable (const juce::File& project, ProjectOpenNotes& notes)
+            {
+                juce::String error;
+                ASSERT_TRUE (test::openProjectAndWait (*state, project, error, notes)) << error;
+            }
+
+            /** Copies of one short take, so that a folder of thousands is quick to lay out. */
+            void writeCopies (const juce::File& dir, const juce::String& prefix, int count)
+            {
+                const auto first = writeTake (dir.getChildFile (prefix + "-0001.wav"), 0.01);
+
+                for (int i = 2; i <= count; ++i)
+                {
+                    const auto name = prefix + "-" + juce::String (i).paddedLeft ('0', 4) + ".wav";
+                    ASSERT_TRUE (first.copyFileTo (dir.getChildFile (name)));
+                }
+            }
+
+            /** "Add files" answered with these files, as the page's chooser hands them on. */
+            void addFilesThroughChooser (const juce::Array<juce::File>& files)
+            {
+                dialogs->fileLists.push_back (files);
+                page->getAddFilesButton().triggerClick();
+                pump();
+                waitForImports();
+            }
+
+            /** "Add folder..." of the folder menu answered with this folder. */
+            void addFolderThroughChooser (const juce::File& dir)
+            {
+                dialogs->files.push_back (dir);
+                page->addFolderMenuItemChosen (ImportPage::chooseFolderId, state->getRecentImportFolders());
+                waitForImports();
+            }
+
+            juce::StringArray cueNames() const
+            {
+                juce::StringArray names;
+
+                for (const auto& cue : state->session.getCues())
+                    names.add (cue.name);
+
+                return names;
+            }
+
+            juce::StringArray keptTakePaths() const
+            {
+                juce::StringArray paths;
+
+                for (const auto& take : state->session.getKeptProjectPart().tracks)
+                    paths.add (take.saved.path);
+
+                return paths;
+            }
+
             juce::File film, firstCue, secondCue;
         };
     }
@@ -185,5 +241,242 @@ namespace korvid::ui::importtest
                                             "takes, in a folder that could not be read when it was opened. Clearing "
                                             "the list lets them go, and no save holds them after that:\n\n"
                                                 + secondCue.getFullPathName() + "\n\nThe files on disk are not affected.");
+    }
+
+    // A project at the track limit, opened while one of its folders could not be read: the list
+    // holds what the disk showed and leaves room for the takes the project keeps aside. A folder
+    // added then stops at the limit and the box says why; the save still holds every take, and
+    // an open once the folder can be read lists them all, the lock with them. A folder that has
+    // grown since the save takes no room from what is kept while it cannot be read; once it can,
+    // a saved take the full list lacks is named.
+    TEST_F (ImportKeptAsideTest, WhatTheProjectKeepsAsideCountsTowardTheTrackLimit)
+    {
+        const auto big = folder ("Film/Big"), locked = folder ("Film/Locked"), later = folder ("Film/Later");
+        writeCopies (big, "take", 2040);
+        writeCopies (locked, "horn", 8);
+        writeCopies (later, "extra", 8);
+        importPaths ({ big, locked });
+        ASSERT_EQ ((int) state->session.getTracks().size(), Session::maxTracks);
+
+        const auto horn = locked.getChildFile ("horn-0001.wav");
+        state->session.assignTracks ({ idOf (horn) }, stemId ("Keys"), true);
+        const auto project = root.getChildFile ("Film.vlpr");
+        save (project);
+
+        ProjectOpenNotes notes;
+        openWhileUnreadable (project, locked, notes);
+        ASSERT_EQ (state->session.getTracks().size(), 2040u);
+        ASSERT_EQ (state->session.getKeptProjectPart().tracks.size(), 8u);
+
+        dialogs->asked.clear();
+        addFolderThroughChooser (later);
+        ASSERT_EQ (dialogs->asked.size(), 2u);
+        EXPECT_EQ (dialogs->asked[0].title, "Add a folder of audio files");
+        const auto& box = dialogs->asked[1];
+        EXPECT_EQ (box.kind, testing::ScriptedDialogs::Kind::message);
+        EXPECT_EQ (box.icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (box.title, "Some files could not be imported");
+        EXPECT_EQ (box.message, "0 imported\n\nStopped at the limit of 2048 tracks: the list holds 2040 and the project "
+                                "keeps 8 more aside, in folders that could not be read when it was opened.");
+        EXPECT_EQ (state->session.getTracks().size(), 2040u);
+        EXPECT_EQ (idOf (later.getChildFile ("extra-0001.wav")), "");
+        EXPECT_EQ (state->session.getKeptProjectPart().tracks.size(), 8u);
+        save (project);
+
+        openReadable (project, notes);
+        EXPECT_TRUE (notes.isEmpty()) << notes.takesLeftOut.joinIntoString ("\n") << notes.importProblems.joinIntoString ("\n");
+        EXPECT_EQ ((int) state->session.getTracks().size(), Session::maxTracks);
+        EXPECT_TRUE (state->session.getKeptProjectPart().isEmpty());
+
+        for (int i = 1; i <= 8; ++i)
+            EXPECT_NE (idOf (locked.getChildFile ("horn-000" + juce::String (i) + ".wav")), "") << i;
+
+        if (const auto* back = track (idOf (horn)); back != nullptr)
+        {
+            EXPECT_EQ (back->stemId, stemId ("Keys"));
+            EXPECT_EQ (back->source, AssignmentSource::locked);
+        }
+        else
+        {
+            ADD_FAILURE() << "the locked horn is not listed again";
+        }
+
+        // Big holds 8 takes more than the project saved.
+        writeCopies (big, "zz-new", 8);
+        openWhileUnreadable (project, locked, notes);
+        EXPECT_EQ (state->session.getTracks().size(), 2040u);
+        EXPECT_EQ (state->session.getKeptProjectPart().tracks.size(), 8u);
+
+        const auto grown = root.getChildFile ("Film grown.vlpr");
+        save (grown);
+        openReadable (grown, notes);
+        EXPECT_EQ ((int) state->session.getTracks().size(), Session::maxTracks);
+
+        // Whichever takes fill the list now, a saved horn it lacks is named, not dropped unsaid.
+        const auto leftOut = notes.takesLeftOut.joinIntoString ("\n");
+
+        for (int i = 1; i <= 8; ++i)
+        {
+            const auto take = locked.getChildFile ("horn-000" + juce::String (i) + ".wav");
+            EXPECT_TRUE (idOf (take) != "" || leftOut.contains (take.getFullPathName() + ": ")) << take.getFullPathName();
+        }
+    }
+
+    // A kept cue or take that the list reaches again, through the page's choosers, comes back as
+    // the project saved it: the cue's name and switch, the take's lock. What was not reached
+    // stays kept, and a save and an open once the folder can be read give it all back in order.
+    TEST_F (ImportKeptAsideTest, WhatTheListReachesAgainComesBackAsSaved)
+    {
+        const auto violin = writeTake (firstCue.getChildFile ("violin.wav"), 0.2);
+        const auto bass = writeTake (secondCue.getChildFile ("bass.wav"), 0.2);
+        const auto piano = writeTake (secondCue.getChildFile ("piano.wav"), 0.2);
+        importPaths ({ firstCue, secondCue });
+        ASSERT_EQ (state->session.getTracks().size(), 3u);
+
+        const auto chase = cueIdForFolder (secondCue);
+        ASSERT_TRUE (state->session.renameCue (chase, "1M02 Chase ALT"));
+        state->session.setCueIncluded (chase, false);
+        state->session.assignTracks ({ idOf (bass) }, stemId ("Keys"), true);
+        const auto project = root.getChildFile ("Film.vlpr");
+        save (project);
+
+        const auto expectCueAsSaved = [this, &chase]
+        {
+            const auto* cue = state->session.findCue (chase);
+            ASSERT_NE (cue, nullptr);
+            EXPECT_EQ (cue->name, "1M02 Chase ALT");
+            EXPECT_FALSE (cue->included);
+        };
+
+        const auto expectBassAsSaved = [this, &bass]
+        {
+            const auto* listed = track (idOf (bass));
+            ASSERT_NE (listed, nullptr);
+            EXPECT_EQ (listed->stemId, stemId ("Keys"));
+            EXPECT_EQ (listed->source, AssignmentSource::locked);
+        };
+
+        const struct
+        {
+            const char* label;
+            juce::Array<juce::File> files;   // through "Add files", or else
+            juce::File folder;               // through "Add folder..."
+            juce::File keptStill;
+        } cases[] = {
+            { "piano alone, through Add files", { piano }, {}, bass },
+            { "bass alone, through Add files", { bass }, {}, piano },
+            { "the folder again, through Add folder", {}, secondCue, {} },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            ProjectOpenNotes notes;
+            openWhileUnreadable (project, secondCue, notes);
+            ASSERT_EQ (listedNames(), juce::StringArray ("violin.wav"));
+
+            dialogs->asked.clear();
+
+            if (c.files.isEmpty())
+                addFolderThroughChooser (c.folder);
+            else
+                addFilesThroughChooser (c.files);
+
+            // The chooser's question and no box after it: nothing went wrong.
+            EXPECT_EQ (dialogs->asked.size(), 1u) << lastQuestion()->message;
+            EXPECT_EQ (state->session.getTracks().size(), c.keptStill == juce::File() ? 3u : 2u);
+            expectCueAsSaved();
+            EXPECT_TRUE (state->session.getKeptProjectPart().cues.empty());
+
+            if (c.keptStill != bass)
+                expectBassAsSaved();
+
+            if (c.keptStill != juce::File())
+            {
+                EXPECT_EQ (idOf (c.keptStill), "");
+            }
+
+            EXPECT_EQ (keptTakePaths(), c.keptStill == juce::File() ? juce::StringArray()
+                                                                     : juce::StringArray (c.keptStill.getFullPathName()));
+
+            const auto savedAgain = root.getChildFile ("Film again.vlpr");
+            save (savedAgain);
+            openReadable (savedAgain, notes);
+            EXPECT_TRUE (notes.isEmpty()) << notes.takesNotInProject.joinIntoString ("\n");
+            EXPECT_EQ (state->session.getTracks().size(), 3u);
+            EXPECT_EQ (cueNames(), juce::StringArray ({ "1M01", "1M02 Chase ALT" }));
+            expectCueAsSaved();
+            expectBassAsSaved();
+            EXPECT_NE (idOf (violin), "");
+            EXPECT_NE (idOf (piano), "");
+        }
+
+        // Bass taken back alone, then removed from the list: the cue's settings stay with the
+        // piano the project still keeps, and a save writes them.
+        ProjectOpenNotes notes;
+        openWhileUnreadable (project, secondCue, notes);
+        addFilesThroughChooser ({ bass });
+        ASSERT_NE (idOf (bass), "");
+        page->selectTracks ({ idOf (bass) });
+        page->removeSelectedTracks();
+        ASSERT_EQ (idOf (bass), "");
+        EXPECT_EQ (cueNames(), juce::StringArray ("1M01"));
+        ASSERT_EQ (state->session.getKeptProjectPart().cues.size(), 1u);
+        EXPECT_EQ (state->session.getKeptProjectPart().cues[0].saved.name, "1M02 Chase ALT");
+        EXPECT_EQ (keptTakePaths(), juce::StringArray (piano.getFullPathName()));
+
+        const auto afterRemoval = root.getChildFile ("Film without bass.vlpr");
+        save (afterRemoval);
+        openReadable (afterRemoval, notes);
+        EXPECT_EQ (cueNames(), juce::StringArray ({ "1M01", "1M02 Chase ALT" }));
+        expectCueAsSaved();
+        EXPECT_NE (idOf (piano), "");
+
+        // Removed, so the project no longer holds it: its folder brings it in as a new take.
+        const auto* newBass = track (idOf (bass));
+        ASSERT_NE (newBass, nullptr);
+        EXPECT_NE (newBass->source, AssignmentSource::locked);
+        EXPECT_EQ (notes.takesNotInProject, juce::StringArray (bass.getFullPathName()));
+    }
+
+    // A kept cue goes back beside the cues saved around it, whichever of them the list let go
+    // of meanwhile: the project reopens in the order it was saved in.
+    TEST_F (ImportKeptAsideTest, AKeptCueReopensInItsSavedPlace)
+    {
+        const auto thirdCue = folder ("Film/1M03");
+        const auto violin = writeTake (firstCue.getChildFile ("violin.wav"), 0.2);
+        writeTake (secondCue.getChildFile ("bass.wav"), 0.2);
+        const auto cello = writeTake (thirdCue.getChildFile ("cello.wav"), 0.2);
+        importPaths ({ firstCue, secondCue, thirdCue });
+        ASSERT_EQ (cueNames(), juce::StringArray ({ "1M01", "1M02", "1M03" }));
+        const auto project = root.getChildFile ("Film.vlpr");
+        save (project);
+
+        const struct
+        {
+            const char* label;
+            juce::File removed;
+            juce::StringArray order;
+        } cases[] = {
+            { "the first cue removed", violin, { "1M02", "1M03" } },
+            { "the last cue removed", cello, { "1M01", "1M02" } },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            ProjectOpenNotes notes;
+            openWhileUnreadable (project, secondCue, notes);
+            ASSERT_EQ (cueNames(), juce::StringArray ({ "1M01", "1M03" }));
+
+            page->selectTracks ({ idOf (c.removed) });
+            page->removeSelectedTracks();
+            ASSERT_EQ (idOf (c.removed), "");
+
+            const auto savedAgain = root.getChildFile ("Film again.vlpr");
+            save (savedAgain);
+            openReadable (savedAgain, notes);
+            EXPECT_EQ (cueNames(), c.order);
+        }
     }
 }
