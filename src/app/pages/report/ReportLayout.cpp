@@ -80,7 +80,7 @@ namespace korvid::ui
 
         showWrapped (summaryText, summarySource, leftWidth - 12);
 
-        headline.setBounds (takeTop (left, 30));
+        headline.setBounds (takeTop (left, headlineHeight (leftWidth)));
         takeTop (left, 6);
         summaryPanel = takeBottom (left, summaryText.getPreferredHeight (1) + 12);
         summaryText.setBounds (summaryPanel.reduced (6));
@@ -90,6 +90,21 @@ namespace korvid::ui
 
         layOutRightColumn (right, height);
         repaint();
+    }
+
+    int ReportPage::headlineHeight (int width) const
+    {
+        // The label squeezes a line to 70 % of its width at most; a verdict longer than that
+        // (what was kept aside counted beside a large run) takes a second line, never an
+        // ellipsis.
+        constexpr float mostSqueeze = 0.7f;
+        const auto font = headline.getFont();
+        const auto room = (float) (width - headline.getBorderSize().getLeftAndRight());
+
+        if (font.getStringWidthFloat (headline.getText()) * mostSqueeze <= room)
+            return 30;
+
+        return (int) std::ceil (font.getHeight() * 2.0f) + headline.getBorderSize().getTopAndBottom() + 6;
     }
 
     void ReportPage::showWrapped (TextBlock& block, const juce::String& source, int width)

@@ -159,6 +159,8 @@ namespace korvid::ui
         void refindShownFile();
         void setTransportHeight (int height);
         void layOutRightColumn (juce::Rectangle<int> column, int contentHeight);
+        /** One line for the verdict while it fits the column's width, else two. */
+        int headlineHeight (int width) const;
         void layOutShareButtons (juce::Rectangle<int>& row);
         void setPlayerVisible (bool shouldBeVisible);
         static void showWrapped (TextBlock& block, const juce::String& source, int width);

@@ -308,6 +308,60 @@ namespace korvid::ui::reporttest
         EXPECT_EQ (page->getCueList().getSelectedRow(), 1);
     }
 
+    // The verdict fits its column whatever it counts: squeezed on one line while it can be read
+    // so, on two lines past that, never cut short.
+    TEST_F (ReportPageTest, TheVerdictIsNeverCutShort)
+    {
+        const auto headlineLines = [this]
+        {
+            const auto& label = page->getHeadline();
+            const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+            return (int) ((float) area.getHeight() / label.getFont().getHeight());
+        };
+
+        const auto room = [this]
+        {
+            const auto& label = page->getHeadline();
+            return (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+        };
+
+        KeptAsideItem keptCue { "1M02", "/film/1M02", "", 2, "permission denied", {} };
+        KeptAsideItem keptTake { "A", "/film/A", "horn.wav", 0, "permission denied", {} };
+
+        const struct
+        {
+            const char* label;
+            int keptCues, keptTakes;
+            int lines;
+        } cases[] = {
+            { "nothing kept", 0, 0, 1 },
+            { "a cue and a take kept", 1, 1, 1 },
+            { "hundreds kept", 120, 345, 2 },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            auto report = reportOf ({ cueWithFiles ("A", { "a.wav" }), cueWithFiles ("B", { "b.wav" }) });
+            report.keptAside.insert (report.keptAside.end(), (size_t) c.keptCues, keptCue);
+            report.keptAside.insert (report.keptAside.end(), (size_t) c.keptTakes, keptTake);
+            deliver (std::move (report));
+
+            const auto& label = page->getHeadline();
+            const auto width = label.getFont().getStringWidthFloat (label.getText());
+            EXPECT_EQ (headlineLines(), c.lines) << label.getText();
+
+            if (c.lines == 1)
+            {
+                EXPECT_LE (width * 0.7f, room()) << label.getText();
+            }
+            else
+            {
+                EXPECT_LE (width, room() * (float) c.lines) << label.getText();
+            }
+        }
+    }
+
     TEST_F (ReportPageTest, ARealRenderOfTwoCuesIsListedWithItsFiles)
     {
         renderTwoCues();
