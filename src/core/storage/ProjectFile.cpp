@@ -535,8 +535,8 @@ bool saveProjectFile (const Session& session, const juce::String& outputFolder, 
 
     if ((juce::int64) text.getNumBytesAsUTF8() > maxProjectFileBytes)
     {
-        error = "The project was not saved: its file would be larger than the "
-              + juce::String (maxProjectFileBytes / 1048576) + " MB a project may take to be opened again.";
+        error = "The project file would be larger than the " + juce::String (maxProjectFileBytes / 1048576)
+              + " MB an open reads, so it could not be opened again.";
         return false;
     }
 
@@ -570,11 +570,15 @@ juce::String whyProjectHasTooManyEntries (const ProjectDocumentParts& parts, con
                         + counted (entry.count - maxProjectEntries, entry.one, entry.many) + " from the list";
 
         if (entry.keptCount == 0)
-            return "The project was not saved: it would name " + name + ".";
+            return "The project would name " + name + ".";
 
-        return "The project was not saved: with the " + counted (entry.keptCount, entry.keptOne, entry.keptMany)
-             + " it keeps aside while " + (entry.keptCount == 1 ? "its folder cannot" : "their folders cannot")
-             + " be read, it would name " + name + ", or clear the list to let go of what is kept aside.";
+        const bool folders = &entry == &entries[2];
+        const auto unreadable = folders ? (entry.keptCount == 1 ? "it cannot" : "they cannot")
+                                        : (entry.keptCount == 1 ? "its folder cannot" : "their folders cannot");
+
+        return "With the " + counted (entry.keptCount, entry.keptOne, entry.keptMany) + " it keeps aside while "
+             + unreadable + " be read, the project would name " + name
+             + ", or clear the list to let go of what is kept aside.";
     }
 
     return {};

@@ -796,14 +796,14 @@ TEST_F (ProjectFileSession, ASaveNeverWritesWhatAnOpenWouldRefuse)
         juce::String saveRefusal;
     } cases[] = {
         { "takes", keptTakes (2044), nullptr,
-          "The project was not saved: with the 2044 takes it keeps aside while their folders cannot be read, it would "
-          "name 2049 tracks" + keep ("1 track") },
+          "With the 2044 takes it keeps aside while their folders cannot be read, the project would name 2049 tracks"
+              + keep ("1 track") },
         { "cues", keptCues (2047), nullptr,
-          "The project was not saved: with the 2047 cues it keeps aside while their folders cannot be read, it would "
-          "name 2049 cues" + keep ("1 cue") },
+          "With the 2047 cues it keeps aside while their folders cannot be read, the project would name 2049 cues"
+              + keep ("1 cue") },
         { "folders", keptFolders (2047), nullptr,
-          "The project was not saved: with the 2047 folders it keeps aside while their folders cannot be read, it "
-          "would name 2049 folders" + keep ("1 folder") },
+          "With the 2047 folders it keeps aside while they cannot be read, the project would name 2049 folders"
+              + keep ("1 folder") },
         { "cues at the limit", keptCues (2046),
           "Stopped at the limit of 2048 cues: the list holds 2 and the project keeps 2046 more aside, in folders that "
           "could not be read when it was opened.", {} },
