@@ -15,8 +15,10 @@ namespace korvid
     system's reason. The Session holds it beside the list, so that a folder that cannot be
     read for a while (a permission slip, a drive mounted by another user) does not cost the
     work saved on it: a save writes it back, and it comes back into the list when the project
-    is opened again once the folders can be read. What the list holds again (imported since,
-    under any path) leaves it, and the list's word stands; clearing the list lets it all go. */
+    is opened again once the folders can be read. What an import brings into the list again
+    (under any path) leaves it and comes back as saved, once; from then on the list's word
+    stands. It counts toward a project's limits beside the list; clearing the list lets it all
+    go. */
 struct KeptProjectPart
 {
     struct KeptCue

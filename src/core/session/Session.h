@@ -217,8 +217,10 @@ public:
 
     /** What the open project keeps aside because the disk would not show it (see
         KeptProjectPart); a save writes it back. What the list holds already leaves it at once,
-        and what an import brings into the list later leaves it then. Emptied when the list is
-        cleared or another project starts. Tells tracksChanged when it changed. */
+        and what an import brings into the list later leaves it then, its saved cue settings
+        and assignments laid on what reached it and its cue listed in its saved place. Emptied
+        when the list is cleared or another project starts. Tells tracksChanged when it
+        changed. */
     void keepProjectPart (KeptProjectPart part);
     const KeptProjectPart& getKeptProjectPart() const noexcept     { return keptFromProject; }
 
