@@ -2,6 +2,7 @@
 
 #include "core/model/IdHash.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace korvid
@@ -28,8 +29,22 @@ namespace
 
     // A sentence is one line of a report or a list: a name's control characters are shown,
     // never obeyed.
+    bool isControl (juce::juce_wchar c)
+    {
+        return c < 32 || c == 127;
+    }
+
     juce::String shownOnOneLine (const juce::String& text)
     {
+        // Names almost never hold one: those are given back as they are.
+        bool holdsControl = false;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty() && ! holdsControl;)
+            holdsControl = isControl (p.getAndAdvance());
+
+        if (! holdsControl)
+            return text;
+
         static constexpr char hex[] = "0123456789ABCDEF";
         juce::String shown;
         shown.preallocateBytes (text.getNumBytesAsUTF8());
@@ -38,7 +53,7 @@ namespace
         {
             const auto c = p.getAndAdvance();
 
-            if (c < 32 || c == 127)
+            if (isControl (c))
                 shown << "\\x" << hex[(c >> 4) & 0x0f] << hex[c & 0x0f];
             else
                 shown << juce::String::charToString (c);
@@ -48,17 +63,18 @@ namespace
     }
 } // namespace
 
-std::vector<SavedPlace> savedPlaces (const std::vector<juce::String>& savedOrder,
-                                     const std::vector<juce::String>& fixedIds,
-                                     const std::vector<juce::String>& placedIds)
+std::vector<SavedSlot> layOutAsSaved (const std::vector<juce::String>& savedOrder,
+                                      const std::vector<juce::String>& fixedIds,
+                                      const std::vector<juce::String>& placedIds)
 {
-    std::unordered_map<juce::String, int, IdHash> fixedPlace, savedPlace;
+    std::unordered_map<juce::String, int, IdHash> fixedPlace;
+    std::unordered_map<juce::String, size_t, IdHash> savedPlace;
 
     for (size_t i = 0; i < fixedIds.size(); ++i)
         fixedPlace.emplace (fixedIds[i], (int) i);
 
     for (size_t i = 0; i < savedOrder.size(); ++i)
-        savedPlace.emplace (savedOrder[i], (int) i);
+        savedPlace.emplace (savedOrder[i], i);
 
     const auto fixedAt = [&] (size_t savedIndex)
     {
@@ -75,27 +91,44 @@ std::vector<SavedPlace> savedPlaces (const std::vector<juce::String>& savedOrder
     for (size_t i = savedOrder.size(); i-- > 1;)
         fixedAfter[i - 1] = fixedAt (i) >= 0 ? fixedAt (i) : fixedAfter[i];
 
-    std::vector<SavedPlace> places;
-    places.reserve (placedIds.size());
+    // The placed cues in saved order; one the project did not save goes after those it did.
+    std::vector<std::pair<size_t, size_t>> placedInOrder;   // saved place, index
 
-    for (const auto& id : placedIds)
+    for (size_t i = 0; i < placedIds.size(); ++i)
     {
-        SavedPlace place;
-
-        if (const auto found = savedPlace.find (id); found != savedPlace.end())
-        {
-            const auto at = (size_t) found->second;
-
-            if (fixedBefore[at] >= 0)
-                place = { fixedBefore[at], true };
-            else if (fixedAfter[at] >= 0)
-                place = { fixedAfter[at], false };
-        }
-
-        places.push_back (place);
+        const auto found = savedPlace.find (placedIds[i]);
+        placedInOrder.push_back ({ found != savedPlace.end() ? found->second : savedOrder.size(), i });
     }
 
-    return places;
+    std::stable_sort (placedInOrder.begin(), placedInOrder.end(),
+                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    std::vector<SavedSlot> leading;
+    std::vector<std::vector<SavedSlot>> ahead (fixedIds.size()), behind (fixedIds.size());
+
+    for (const auto& [place, index] : placedInOrder)
+    {
+        const SavedSlot slot { true, index };
+
+        if (place < savedOrder.size() && fixedBefore[place] >= 0)
+            behind[(size_t) fixedBefore[place]].push_back (slot);
+        else if (place < savedOrder.size() && fixedAfter[place] >= 0)
+            ahead[(size_t) fixedAfter[place]].push_back (slot);
+        else
+            leading.push_back (slot);
+    }
+
+    auto slots = std::move (leading);
+    slots.reserve (fixedIds.size() + placedIds.size());
+
+    for (size_t i = 0; i < fixedIds.size(); ++i)
+    {
+        slots.insert (slots.end(), ahead[i].begin(), ahead[i].end());
+        slots.push_back ({ false, i });
+        slots.insert (slots.end(), behind[i].begin(), behind[i].end());
+    }
+
+    return slots;
 }
 
 ProjectCue projectCueOf (const Cue& cue)

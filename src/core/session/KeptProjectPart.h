@@ -55,21 +55,22 @@ struct KeptProjectPart
     juce::StringArray folderPaths() const;
 };
 
-/** Where a cue goes back among others as they were saved: after the one at `fixedIndex` or
-    before it; `fixedIndex` is -1 when none of the cues saved around it is among them. */
-struct SavedPlace
+/** One place in a list of cues laid out as a project saved them: the cue at `index` among
+    the fixed ones, or among the placed ones. */
+struct SavedSlot
 {
-    int fixedIndex = -1;
-    bool after = false;
+    bool placed = false;
+    size_t index = 0;
 };
 
-/** Each of `placedIds` (cue ids, in the order they are to be laid out) placed among `fixedIds`
-    by `savedOrder` (the cue ids a project saved, in order): after the nearest cue saved before
-    it that `fixedIds` holds, or else before the nearest saved after it. One pass over each
-    list, as projects hold thousands of cues. */
-std::vector<SavedPlace> savedPlaces (const std::vector<juce::String>& savedOrder,
-                                     const std::vector<juce::String>& fixedIds,
-                                     const std::vector<juce::String>& placedIds);
+/** The order of `fixedIds` (cue ids that keep their order) with `placedIds` laid in by
+    `savedOrder` (the cue ids a project saved, in order): each placed cue after the nearest cue
+    saved before it that `fixedIds` holds, or else before the nearest saved after it; placed
+    cues side by side keep their saved order, and those with no saved neighbour among the
+    fixed ones lead. One pass over each list, as projects hold thousands of cues. */
+std::vector<SavedSlot> layOutAsSaved (const std::vector<juce::String>& savedOrder,
+                                      const std::vector<juce::String>& fixedIds,
+                                      const std::vector<juce::String>& placedIds);
 
 /** A listed cue as a project saves it. */
 ProjectCue projectCueOf (const Cue& cue);

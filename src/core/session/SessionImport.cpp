@@ -575,16 +575,14 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         take.keptTake = keptTakes.find (resolved) != nullptr;
         const auto folder = found.file.getParentDirectory();
         take.startsCue = findCue (cueIdForFolder (folder)) == nullptr;
+        juce::File resolvedFolder;
 
         if (take.startsCue)
         {
-            const auto resolvedFolder = resolver.resolve (folder);
+            resolvedFolder = resolver.resolve (folder);
             take.cueFolder = folder.getFullPathName();
             take.takesKeptCueBack = keptCueFolders.find (resolvedFolder) != nullptr
                                  && keptCuesReached.find (resolvedFolder) == nullptr;
-
-            if (take.takesKeptCueBack)
-                keptCuesReached.add (resolvedFolder, folder);
         }
 
         if (const auto why = room.whyItDoesNotFit (take); why.isNotEmpty())
@@ -597,6 +595,9 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         }
 
         room.add (take);
+
+        if (take.takesKeptCueBack)
+            keptCuesReached.add (resolvedFolder, folder);
 
         auto candidate = found;
 

@@ -429,16 +429,25 @@ void Session::keepCuesOfKeptTakes (const std::vector<Cue>& leaving)
     if (! keptAny)
         return;
 
-    // In saved order, as the open made them.
+    // In saved order, as the open made them: each cue's place looked up once.
     std::unordered_map<juce::String, size_t, IdHash> savedPlace;
 
     for (size_t i = 0; i < kept.savedCueIds.size(); ++i)
         savedPlace.emplace (kept.savedCueIds[i], i);
 
-    std::stable_sort (kept.cues.begin(), kept.cues.end(), [&] (const auto& a, const auto& b)
+    std::vector<std::pair<size_t, KeptProjectPart::KeptCue>> inOrder;
+
+    for (auto& cue : kept.cues)
     {
-        return savedPlace[cueIdForFolder (juce::File (a.saved.folder))] < savedPlace[cueIdForFolder (juce::File (b.saved.folder))];
-    });
+        const auto found = savedPlace.find (cueIdForFolder (juce::File (cue.saved.folder)));
+        inOrder.push_back ({ found != savedPlace.end() ? found->second : kept.savedCueIds.size(), std::move (cue) });
+    }
+
+    std::stable_sort (inOrder.begin(), inOrder.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    kept.cues.clear();
+
+    for (auto& [place, cue] : inOrder)
+        kept.cues.push_back (std::move (cue));
 }
 
 void Session::placeCuesAsSaved (const KeptPartReached& reached)
@@ -454,20 +463,15 @@ void Session::placeCuesAsSaved (const KeptPartReached& reached)
         if (juce::File::isAbsolutePath (saved.folder))
             savedIdOf.emplace (cueId, cueIdForFolder (juce::File (saved.folder)));
 
-    std::unordered_map<juce::String, size_t, IdHash> savedPlace;
-
-    for (size_t i = 0; i < savedOrder.size(); ++i)
-        savedPlace.emplace (savedOrder[i], i);
-
-    // The cues that stay where they are, and those that go back to their saved places, in
-    // saved order.
+    // The cues that stay where they are, and those that go back to their saved places.
     std::vector<Cue> staying, moving;
-    std::vector<juce::String> stayingIds;
+    std::vector<juce::String> stayingIds, movingIds;
 
     for (auto& cue : cues)
     {
-        if (savedIdOf.count (cue.id) > 0)
+        if (const auto found = savedIdOf.find (cue.id); found != savedIdOf.end())
         {
+            movingIds.push_back (found->second);
             moving.push_back (std::move (cue));
             continue;
         }
@@ -476,47 +480,11 @@ void Session::placeCuesAsSaved (const KeptPartReached& reached)
         staying.push_back (std::move (cue));
     }
 
-    const auto placeOf = [&] (const Cue& cue)
-    {
-        const auto found = savedPlace.find (savedIdOf[cue.id]);
-        return found != savedPlace.end() ? found->second : savedOrder.size();
-    };
-
-    std::stable_sort (moving.begin(), moving.end(), [&] (const Cue& a, const Cue& b) { return placeOf (a) < placeOf (b); });
-
-    std::vector<juce::String> movingIds;
-
-    for (const auto& cue : moving)
-        movingIds.push_back (savedIdOf[cue.id]);
-
-    const auto places = savedPlaces (savedOrder, stayingIds, movingIds);
-    std::vector<std::vector<Cue*>> ahead (staying.size()), behind (staying.size());
-    std::vector<Cue*> leading;
-
-    for (size_t i = 0; i < moving.size(); ++i)
-    {
-        if (places[i].fixedIndex < 0)
-            leading.push_back (&moving[i]);
-        else
-            (places[i].after ? behind : ahead)[(size_t) places[i].fixedIndex].push_back (&moving[i]);
-    }
-
     std::vector<Cue> placed;
     placed.reserve (staying.size() + moving.size());
 
-    for (auto* cue : leading)
-        placed.push_back (std::move (*cue));
-
-    for (size_t i = 0; i < staying.size(); ++i)
-    {
-        for (auto* cue : ahead[i])
-            placed.push_back (std::move (*cue));
-
-        placed.push_back (std::move (staying[i]));
-
-        for (auto* cue : behind[i])
-            placed.push_back (std::move (*cue));
-    }
+    for (const auto& slot : layOutAsSaved (savedOrder, stayingIds, movingIds))
+        placed.push_back (std::move (slot.placed ? moving[slot.index] : staying[slot.index]));
 
     cues = std::move (placed);
     reindex();

@@ -270,65 +270,20 @@ ProjectDocumentParts projectDocumentParts (const Session& session)
     // goes back after the nearest cue saved before it that the list still holds, or else
     // before the nearest saved after it, so the project reopens in the order it was saved in.
     // (What the list holds again has left the kept part already.)
-    std::unordered_map<juce::String, size_t, IdHash> savedPlace;
-
-    for (size_t i = 0; i < kept.savedCueIds.size(); ++i)
-        savedPlace.emplace (kept.savedCueIds[i], i);
-
-    std::vector<std::pair<size_t, const ProjectCue*>> keptInOrder;
-
-    for (const auto& cue : kept.cues)
-    {
-        const auto id = juce::File::isAbsolutePath (cue.saved.folder) ? cueIdForFolder (juce::File (cue.saved.folder))
-                                                                      : juce::String();
-        const auto found = savedPlace.find (id);
-        keptInOrder.push_back ({ found != savedPlace.end() ? found->second : kept.savedCueIds.size(), &cue.saved });
-    }
-
-    std::stable_sort (keptInOrder.begin(), keptInOrder.end(),
-                      [] (const auto& a, const auto& b) { return a.first < b.first; });
-
     std::vector<juce::String> listedIds, keptIds;
 
     for (const auto& cue : listed)
         listedIds.push_back (cue.id);
 
-    for (const auto& [place, cue] : keptInOrder)
-        keptIds.push_back (juce::File::isAbsolutePath (cue->folder) ? cueIdForFolder (juce::File (cue->folder)) : juce::String());
-
-    const auto places = savedPlaces (kept.savedCueIds, listedIds, keptIds);
-
-    // Kept cues with no listed cue saved beside them lead, as they were saved before anything
-    // the list took in since.
-    std::vector<const ProjectCue*> leading;
-    std::vector<std::vector<const ProjectCue*>> ahead (listed.size()), behind (listed.size());
-
-    for (size_t i = 0; i < places.size(); ++i)
-    {
-        const auto* cue = keptInOrder[i].second;
-
-        if (places[i].fixedIndex < 0)
-            leading.push_back (cue);
-        else
-            (places[i].after ? behind : ahead)[(size_t) places[i].fixedIndex].push_back (cue);
-    }
+    for (const auto& cue : kept.cues)
+        keptIds.push_back (juce::File::isAbsolutePath (cue.saved.folder) ? cueIdForFolder (juce::File (cue.saved.folder))
+                                                                         : juce::String());
 
     ProjectDocumentParts parts;
     parts.cues.reserve (listed.size() + kept.cues.size());
 
-    for (const auto* cue : leading)
-        parts.cues.push_back (*cue);
-
-    for (size_t i = 0; i < listed.size(); ++i)
-    {
-        for (const auto* cue : ahead[i])
-            parts.cues.push_back (*cue);
-
-        parts.cues.push_back (projectCueOf (listed[i]));
-
-        for (const auto* cue : behind[i])
-            parts.cues.push_back (*cue);
-    }
+    for (const auto& slot : layOutAsSaved (kept.savedCueIds, listedIds, keptIds))
+        parts.cues.push_back (slot.placed ? kept.cues[slot.index].saved : projectCueOf (listed[slot.index]));
 
     // The folders in cue order, each once: the import of them on the next open lays the cues
     // out so. Looked up in a set, as a project holds up to thousands.
