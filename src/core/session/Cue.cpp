@@ -1,5 +1,6 @@
 #include "core/session/Cue.h"
 
+#include "core/model/OneLineText.h"
 #include "core/model/OutputNaming.h"
 #include "core/model/PathGuards.h"
 
@@ -30,12 +31,8 @@ juce::String usableCueName (const juce::String& name, int maxLength)
         return {};
 
     for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c < 32 || c == 127)
+        if (breaksOrControlsText (p.getAndAdvance()))
             return {};
-    }
 
     return trimmed;
 }

@@ -31,8 +31,9 @@ struct Cue
 juce::String cueIdForFolder (const juce::File& folder);
 
 /** The name trimmed when a cue may take it; empty when it may not: nothing but blanks, longer
-    than `maxLength`, or holding a path separator, "..", a line break or another control
-    character, any of which would make a folder or file name of another shape. */
+    than `maxLength`, or holding a path separator, "..", a line break (the line and paragraph
+    separators too) or another control character, any of which would make a folder or file
+    name of another shape, or a name that does not stay on its line. */
 juce::String usableCueName (const juce::String& name, int maxLength);
 
 /** Where the cue's delivery goes below the export folder: its mirrored import folders

@@ -1,6 +1,9 @@
 #include "core/session/KeptProjectPart.h"
 
 #include "core/model/IdHash.h"
+#include "core/model/OneLineText.h"
+#include "core/platform/FileIdentity.h"
+#include "core/session/HeldFiles.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -27,40 +30,6 @@ namespace
         return name.isNotEmpty() ? name : folderPath;
     }
 
-    // A sentence is one line of a report or a list: a name's control characters are shown,
-    // never obeyed.
-    bool isControl (juce::juce_wchar c)
-    {
-        return c < 32 || c == 127;
-    }
-
-    juce::String shownOnOneLine (const juce::String& text)
-    {
-        // Names almost never hold one: those are given back as they are.
-        bool holdsControl = false;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty() && ! holdsControl;)
-            holdsControl = isControl (p.getAndAdvance());
-
-        if (! holdsControl)
-            return text;
-
-        static constexpr char hex[] = "0123456789ABCDEF";
-        juce::String shown;
-        shown.preallocateBytes (text.getNumBytesAsUTF8());
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        {
-            const auto c = p.getAndAdvance();
-
-            if (isControl (c))
-                shown << "\\x" << hex[(c >> 4) & 0x0f] << hex[c & 0x0f];
-            else
-                shown << juce::String::charToString (c);
-        }
-
-        return shown;
-    }
 } // namespace
 
 std::vector<SavedSlot> layOutAsSaved (const std::vector<juce::String>& savedOrder,
@@ -165,21 +134,82 @@ juce::StringArray KeptProjectPart::folderPaths() const
     return paths;
 }
 
+namespace
+{
+    // The cue a kept take belongs to: the one whose folder is the take's folder on the disk,
+    // whichever spelling each was given (a link to the album, "/./", "//"). Spellings that
+    // agree need no look at the disk; only a take whose folder no cue names as it does makes
+    // the cues' folders be resolved, once.
+    class CueOfKeptTake
+    {
+    public:
+        CueOfKeptTake (const KeptProjectPart& keptPart, const std::vector<Cue>& listedCues)
+            : kept (keptPart), listed (listedCues)
+        {
+            for (const auto& cue : listed)
+                listedById.emplace (cue.id, &cue);
+
+            for (const auto& cue : kept.cues)
+                keptIds.insert (cueIdOfFolder (cue.saved.folder));
+        }
+
+        /** The id of the kept cue or listed cue of the folder, or the folder's own id when no
+            cue has it. */
+        juce::String cueIdOf (const juce::String& folder)
+        {
+            const auto ownId = cueIdOfFolder (folder);
+
+            if (ownId.isEmpty() || keptIds.count (ownId) > 0 || listedById.count (ownId) > 0)
+                return ownId;
+
+            if (! resolvedAll)
+            {
+                for (const auto& cue : kept.cues)
+                    if (juce::File::isAbsolutePath (cue.saved.folder))
+                        byDisk.add (resolver.resolve (juce::File (cue.saved.folder)), juce::File (cue.saved.folder));
+
+                for (const auto& cue : listed)
+                    byDisk.add (resolver.resolve (cue.folder), cue.folder);
+
+                resolvedAll = true;
+            }
+
+            const auto* found = byDisk.find (resolver.resolve (juce::File (folder)));
+            return found != nullptr ? cueIdForFolder (*found) : ownId;
+        }
+
+        bool isKept (const juce::String& cueId) const     { return keptIds.count (cueId) > 0; }
+
+        const Cue* listedCue (const juce::String& cueId) const
+        {
+            const auto found = listedById.find (cueId);
+            return found != listedById.end() ? found->second : nullptr;
+        }
+
+    private:
+        const KeptProjectPart& kept;
+        const std::vector<Cue>& listed;
+        std::unordered_map<juce::String, const Cue*, IdHash> listedById;
+        IdSet keptIds;
+        LinkResolver resolver;
+        HeldFiles byDisk;
+        bool resolvedAll = false;
+    };
+} // namespace
+
 std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const std::vector<Cue>& listedCues)
 {
-    std::unordered_map<juce::String, const Cue*, IdHash> listed;
+    CueOfKeptTake cueOf (kept, listedCues);
+    std::vector<juce::String> takeCueIds;
     std::unordered_map<juce::String, int, IdHash> keptTakesByCue;
 
-    for (const auto& cue : listedCues)
-        listed.emplace (cue.id, &cue);
-
-    for (const auto& cue : kept.cues)
-        keptTakesByCue.emplace (cueIdOfFolder (cue.saved.folder), 0);
-
     for (const auto& take : kept.tracks)
-        if (const auto found = keptTakesByCue.find (cueIdOfFolder (folderOfTake (take.saved.path)));
-            found != keptTakesByCue.end())
-            ++found->second;
+    {
+        takeCueIds.push_back (cueOf.cueIdOf (folderOfTake (take.saved.path)));
+
+        if (cueOf.isKept (takeCueIds.back()))
+            ++keptTakesByCue[takeCueIds.back()];
+    }
 
     std::vector<KeptAsideItem> items;
 
@@ -198,14 +228,15 @@ std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const st
         items.push_back (std::move (item));
     }
 
-    for (const auto& take : kept.tracks)
+    for (size_t i = 0; i < kept.tracks.size(); ++i)
     {
-        const auto folder = folderOfTake (take.saved.path);
-        const auto cueId = cueIdOfFolder (folder);
+        const auto& take = kept.tracks[i];
+        const auto& cueId = takeCueIds[i];
 
-        if (keptTakesByCue.count (cueId) > 0)
+        if (cueOf.isKept (cueId))
             continue;
 
+        const auto folder = folderOfTake (take.saved.path);
         KeptAsideItem item;
         item.folder = folder.isNotEmpty() ? folder : take.saved.path;
         item.take = juce::File::isAbsolutePath (take.saved.path) ? juce::File (take.saved.path).getFileName()
@@ -213,12 +244,12 @@ std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const st
         item.why = take.why;
         item.cueId = cueId;
 
-        if (const auto found = listed.find (cueId); found != listed.end())
+        if (const auto* cue = cueOf.listedCue (cueId))
         {
-            if (! found->second->included)
+            if (! cue->included)
                 continue;
 
-            item.cueName = found->second->name;
+            item.cueName = cue->name;
         }
         else
         {

@@ -91,7 +91,9 @@ struct KeptAsideItem
 
 /** What a render of the listed cues leaves out of what the project keeps aside, in the saved
     order: each kept cue the user left switched on, then each kept take whose cue is not kept
-    (of a listed cue, or of none), unless that cue is switched off. */
+    (of a listed cue, or of none), unless that cue is switched off. A take's cue is the one
+    whose folder is the take's folder on the disk, however either path is spelled; only where
+    the spellings differ is the disk asked (any thread). */
 std::vector<KeptAsideItem> keptAsideItems (const KeptProjectPart& kept, const std::vector<Cue>& listedCues);
 
 /** The sentence that names an item as not rendered, with its folder and the reason, as a

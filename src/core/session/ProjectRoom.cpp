@@ -13,6 +13,7 @@ namespace
 ProjectRoom::ProjectRoom (const std::vector<Cue>& cues, int tracks, const KeptProjectPart& kept)
     : listedTracks (tracks),
       keptTakes ((int) kept.tracks.size()),
+      keptTakesAtStart (keptTakes),
       listedCues ((int) cues.size()),
       keptCues ((int) kept.cues.size())
 {
@@ -24,26 +25,50 @@ ProjectRoom::ProjectRoom (const std::vector<Cue>& cues, int tracks, const KeptPr
             keptFolderTexts.insert (folder);
 }
 
-juce::String ProjectRoom::whyItDoesNotFit (const TakeToAdd& take) const
+ProjectRoom::Limit ProjectRoom::limitPassedBy (const TakeToAdd& take) const
 {
-    const auto limit = juce::String (maxProjectEntries);
-
     if (! take.keptTake && listedTracks + keptTakes >= maxProjectEntries)
-        return keptTakes == 0 ? "Stopped at the limit of " + limit + " tracks."
-                              : "Stopped at the limit of " + limit + " tracks: the list holds " + juce::String (listedTracks)
-                                  + " and the project keeps " + juce::String (keptTakes) + " more aside" + keptWhere;
+        return Limit::tracks;
 
     if (! take.startsCue)
-        return {};
+        return Limit::none;
 
     if (! take.takesKeptCueBack && listedCues + keptCues >= maxProjectEntries)
-        return "Stopped at the limit of " + limit + " cues: the list holds " + juce::String (listedCues)
-             + " and the project keeps " + juce::String (keptCues) + " more aside" + keptWhere;
+        return Limit::cues;
 
     if (folderTexts.count (take.cueFolder) == 0 && (int) folderTexts.size() >= maxProjectEntries)
-        return "Stopped at the limit of " + limit + " folders a project can name: the list's cues take "
-             + juce::String ((int) (folderTexts.size() - keptFolderTexts.size())) + " and the project keeps "
-             + juce::String ((int) keptFolderTexts.size()) + " more aside that could not be read when it was opened.";
+        return Limit::folders;
+
+    return Limit::none;
+}
+
+juce::String ProjectRoom::limitSentence (Limit limit) const
+{
+    const auto stopped = "Stopped at the limit of " + juce::String (maxProjectEntries);
+    const auto listed = [] (int count) { return ": the list holds " + juce::String (count); };
+    const auto keptAside = [] (int count) { return " and the project keeps " + juce::String (count) + " more aside" + keptWhere; };
+
+    switch (limit)
+    {
+        case Limit::tracks:
+            if (keptTakes > 0)
+                return stopped + " tracks" + listed (listedTracks) + keptAside (keptTakes);
+
+            // Every take the project kept came back in; the list alone fills the project.
+            return keptTakesAtStart > 0 ? stopped + " tracks" + listed (listedTracks) + "." : stopped + " tracks.";
+
+        case Limit::cues:
+            return keptCues > 0 ? stopped + " cues" + listed (listedCues) + keptAside (keptCues)
+                                : stopped + " cues" + listed (listedCues) + ".";
+
+        case Limit::folders:
+            return stopped + " folders a project can name: the list's cues take "
+                 + juce::String ((int) (folderTexts.size() - keptFolderTexts.size())) + " and the project keeps "
+                 + juce::String ((int) keptFolderTexts.size()) + " more aside that could not be read when it was opened.";
+
+        case Limit::none:
+            break;
+    }
 
     return {};
 }

@@ -30,12 +30,17 @@ class ProjectRoom
 public:
     ProjectRoom (const std::vector<Cue>& listedCues, int listedTracks, const KeptProjectPart& kept);
 
-    /** Empty when the take fits; otherwise the sentence the import stops with. */
-    juce::String whyItDoesNotFit (const TakeToAdd& take) const;
+    enum class Limit : int { none, tracks, cues, folders };
+
+    /** The limit the take would pass, or none when it fits. */
+    Limit limitPassedBy (const TakeToAdd& take) const;
     void add (const TakeToAdd& take);
 
+    /** The sentence an import stopped by the limit says, with the counts as they stand now. */
+    juce::String limitSentence (Limit limit) const;
+
 private:
-    int listedTracks = 0, keptTakes = 0;
+    int listedTracks = 0, keptTakes = 0, keptTakesAtStart = 0;
     int listedCues = 0, keptCues = 0;
     IdSet folderTexts;                // every folder path a save writes now
     IdSet keptFolderTexts;            // those written for what is kept, not for a listed cue

@@ -273,19 +273,34 @@ private:
     /** Moves the listed cues that reached kept ones to the places the project saved them in,
         as the open would have listed them. */
     void placeCuesAsSaved (const KeptPartReached& reached);
+    /** What laying saved entries on the list changed: cue settings, assignments. */
+    struct LaidOn
+    {
+        bool cues = false;
+        bool assignments = false;
+    };
+
     /** Lays what the kept cues and takes saved on the listed ones that reached them. */
-    void restoreKeptPartReached (const KeptPartReached& reached);
+    LaidOn layKeptPartReached (const KeptPartReached& reached);
 
     /** Saved entries laid on the listed cues and tracks of the given ids, in order, as an
-        open lays its project on the list. */
+        open lays its project on the list: the work as it was saved, not edits made now, so
+        they push no snapshot and tell no listener; the caller does both once. A hand-made
+        assignment to a stem the schema lacks leaves its track as a listed one is left when
+        its stem goes, and is not locked. */
     using SavedCueOf = std::pair<juce::String, const ProjectCue*>;
     using SavedTrackOf = std::pair<juce::String, const ProjectTrack*>;
-    void restoreCueSettings (const std::vector<SavedCueOf>& entries);
-    void restoreTrackSettings (const std::vector<SavedTrackOf>& entries);
+    bool layCueSettings (const std::vector<SavedCueOf>& entries);
+    bool layTrackSettings (const std::vector<SavedTrackOf>& entries);
 
     /** Clears stems the schema no longer holds; true when any track changed. */
     bool unassignStaleStems();
 
+    /** The matching of assignAutomatically, without its snapshot and notification. */
+    void matchAutomatically (const PreparedImport* prepared);
+
+    /** The history starts anew with the list as it stands: nothing before it can be undone. */
+    void startHistoryHere();
     void pushSnapshot();
     void restoreSnapshot (const Snapshot& snapshot);
     void stepHistory (int newIndex);

@@ -30,6 +30,13 @@ void Session::autoAssignAll()
 
 void Session::assignAutomatically (const PreparedImport* prepared)
 {
+    matchAutomatically (prepared);
+    pushSnapshot();
+    notifyAssignmentsChanged();
+}
+
+void Session::matchAutomatically (const PreparedImport* prepared)
+{
     appliedMatcherSettings = matcherSettings;
     const PreparedSchema schema (preset.schema);
 
@@ -77,9 +84,6 @@ void Session::assignAutomatically (const PreparedImport* prepared)
         track.reason = track.error;
         track.unassignedByUser = false;
     }
-
-    pushSnapshot();
-    notifyAssignmentsChanged();
 }
 
 void Session::assignTracks (const juce::StringArray& trackIds, const juce::String& stemId, bool lock)
@@ -97,23 +101,7 @@ void Session::assignTracks (const juce::StringArray& trackIds, const juce::Strin
             continue;
 
         anyTrack = true;
-        track->stemId = stemId;
-        track->candidates.clear();
-        track->matchedKeywords.clear();
-        track->unassignedByUser = stemId.isEmpty();
-
-        if (stemId.isNotEmpty())
-        {
-            track->confidence = Confidence::confident;
-            track->source = lock ? AssignmentSource::locked : AssignmentSource::manual;
-            track->reason = lock ? "Assigned and locked by the user." : "Assigned by the user.";
-        }
-        else
-        {
-            track->confidence = Confidence::unassigned;
-            track->source = AssignmentSource::none;
-            track->reason = "Unassigned by the user.";
-        }
+        setUserAssignment (*track, stemId, lock);
     }
 
     if (! anyTrack)
@@ -166,12 +154,7 @@ bool Session::unassignStaleStems()
         if (track.stemId.isEmpty() || stemIds.count (track.stemId) > 0)
             continue;
 
-        track.stemId.clear();
-        track.source = AssignmentSource::none;
-        track.confidence = Confidence::unassigned;
-        track.reason = "The stem this track was assigned to no longer exists in the schema.";
-        track.matchedKeywords.clear();
-        track.candidates.clear();
+        setStemGone (track);
         changed = true;
     }
 

@@ -3,6 +3,7 @@
 #include "core/audio/AudioFormats.h"
 #include "core/audio/AudioProbe.h"
 #include "core/model/Uuid.h"
+#include "core/model/OneLineText.h"
 #include "core/model/OutputNaming.h"
 #include "core/model/PathGuards.h"
 #include "core/platform/DiskNames.h"
@@ -330,6 +331,25 @@ namespace
         std::vector<NameThatIsNotText> namesThatAreNotText;   // in the order met
     };
 
+    // "2 takes were left out: Cue 3/horn.wav, Cue 3/tuba.wav.", the first few named.
+    juce::String sentenceForTakesLeftOut (const juce::Array<juce::File>& takes)
+    {
+        constexpr int named = 10;
+        juce::StringArray names;
+
+        for (int i = 0; i < juce::jmin (named, takes.size()); ++i)
+            names.add (shownOnOneLine (takes[i].getParentDirectory().getFileName() + "/" + takes[i].getFileName()));
+
+        const auto count = takes.size();
+        auto sentence = (count == 1 ? juce::String ("1 take was") : juce::String (count) + " takes were")
+                      + " left out: " + names.joinIntoString (", ");
+
+        if (count > named)
+            sentence << " and " << (count - named) << " more";
+
+        return sentence + ".";
+    }
+
     void probe (ImportCandidate& candidate)
     {
         candidate.probed = true;
@@ -514,7 +534,10 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     HeldFiles heldFiles, counted, addedNow;
     const auto tracksBefore = tracks.size();
     int listedUnderAnotherPath = 0;
-    bool limitSaid = false;
+    auto limitMet = ProjectRoom::Limit::none;
+    int limitSaidAt = 0;
+    juce::Array<juce::File> leftOut;
+    bool cameInPastTheLimit = false;
 
     // The list's files as the disk stands now: a link re-pointed since their import leads
     // elsewhere.
@@ -585,16 +608,20 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
                                  && keptCuesReached.find (resolvedFolder) == nullptr;
         }
 
-        if (const auto why = room.whyItDoesNotFit (take); why.isNotEmpty())
+        if (const auto limit = room.limitPassedBy (take); limit != ProjectRoom::Limit::none)
         {
-            if (! limitSaid)
-                result.problems.add (why);
+            if (limitMet == ProjectRoom::Limit::none)
+            {
+                limitMet = limit;
+                limitSaidAt = result.problems.size();
+            }
 
-            limitSaid = true;
+            leftOut.add (found.file);
             continue;
         }
 
         room.add (take);
+        cameInPastTheLimit = cameInPastTheLimit || limitMet != ProjectRoom::Limit::none;
 
         if (take.takesKeptCueBack)
             keptCuesReached.add (resolvedFolder, folder);
@@ -635,6 +662,19 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         tracks.push_back (std::move (track));
     }
 
+    // Said once, where the limit was met, with the counts the import ended with. Past the limit
+    // the takes the project kept aside still came in, as they only change places; so the
+    // others left out are not simply the rest, and they are named.
+    if (limitMet != ProjectRoom::Limit::none)
+    {
+        auto sentence = room.limitSentence (limitMet);
+
+        if (cameInPastTheLimit)
+            sentence << " " << sentenceForTakesLeftOut (leftOut);
+
+        result.problems.insert (limitSaidAt, sentence);
+    }
+
     // Said once, however many: a linked folder brings every take of the folder again.
     if (listedUnderAnotherPath == 1)
         result.problems.add ("One file is already in the list under another path (a link leads to it), "
@@ -659,14 +699,26 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         placeCuesAsSaved (reached);
     }
 
-    notifyTracksChanged();
+    const bool assign = result.imported > 0;
 
-    if (result.imported > 0)
-        assignAutomatically (&prepared);
+    if (assign)
+        matchAutomatically (&prepared);
 
     // Laid on as an open lays a project on its list: after the automatic assignment, which
-    // the saved hand-made assignments and locks override.
-    restoreKeptPartReached (reached);
+    // the saved hand-made assignments and locks override. It is the work as it was saved, so
+    // it is part of this import: the import's own undo step holds it, or, with nothing read
+    // (no step of its own), the step the list stands at.
+    const auto laid = layKeptPartReached (reached);
+
+    if (assign)
+        pushSnapshot();
+    else if (laid.cues || laid.assignments)
+        history[(size_t) historyIndex] = takeSnapshot();
+
+    notifyTracksChanged();
+
+    if (assign || laid.assignments)
+        notifyAssignmentsChanged();
 
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "core/audio/AudioFormats.h"
 #include "core/model/IdHash.h"
+#include "core/model/OneLineText.h"
 #include "core/platform/FileIdentity.h"
 #include "core/platform/FilePresence.h"
 #include "core/platform/SystemErrorText.h"
@@ -10,6 +11,8 @@
 #include "core/storage/ProjectFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -221,10 +224,26 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
         return {};
     };
 
-    // The cues of the folders that could not be read, by id, with why; the first reason met
-    // stands for the folder.
-    std::unordered_map<juce::String, juce::String, IdHash> whyByCue;
-    IdSet keptTakes;
+    // Each take and folder once by what it is on the disk, as the list holds its files: a
+    // hand-edited file may name one by two spellings ("/./", "//", a link). Links are those
+    // resolved ahead on the worker where there are any.
+    LinkResolver resolver;
+    HeldFiles keptTakes;
+
+    const auto takeOnDisk = [&] (const juce::String& path)
+    {
+        const auto ahead = folders.keptPathsResolved.find (path);
+        return ahead != folders.keptPathsResolved.end() ? ahead->second : resolver.resolve (juce::File (path));
+    };
+
+    // A folder is known as the list knows its cue: by the id of its path, here with the links
+    // resolved.
+    const auto folderKey = [&] (const juce::File& folder) { return cueIdForFolder (resolver.resolve (folder)); };
+
+    // Why each folder that holds what is kept could not be read; the first reason met stands
+    // for the folder.
+    std::unordered_map<juce::String, juce::String, IdHash> whyByFolder;
+    IdSet keptFolders;
 
     for (const auto& saved : project.tracks)
     {
@@ -233,28 +252,41 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 
         const auto why = whyNotShown (saved.path);
 
-        // A take saved twice is one take, as in the list.
-        if (why.isEmpty() || ! keptTakes.insert (saved.path).second)
+        if (why.isEmpty())
             continue;
 
+        const auto onDisk = takeOnDisk (saved.path);
+
+        if (keptTakes.find (onDisk) != nullptr)
+            continue;
+
+        keptTakes.add (onDisk, juce::File (saved.path));
+
         kept.tracks.push_back ({ saved, why });
-        said.add (saved.path + ": Its folder cannot be read (" + why + ").");
-        whyByCue.emplace (cueIdForFolder (juce::File (saved.path).getParentDirectory()), why);
+        said.add (shownOnOneLine (saved.path) + ": Its folder cannot be read (" + why + ").");
+        whyByFolder.emplace (folderKey (juce::File (saved.path).getParentDirectory()), why);
     }
 
     for (const auto& folder : foldersNotShown)
     {
-        kept.folders.push_back ({ folder.path, folder.why });
-        said.add (folder.path + ": The folder cannot be reached (" + folder.why + ").");
-
         if (juce::File::isAbsolutePath (folder.path))
-            whyByCue.emplace (cueIdForFolder (juce::File (folder.path)), folder.why);
+        {
+            const auto key = folderKey (juce::File (folder.path));
+
+            if (! keptFolders.insert (key).second)
+                continue;
+
+            whyByFolder.emplace (key, folder.why);
+        }
+
+        kept.folders.push_back ({ folder.path, folder.why });
+        said.add (shownOnOneLine (folder.path) + ": The folder cannot be reached (" + folder.why + ").");
     }
 
     // In saved order, each folder once with its place, so that a save puts it back where it
     // was. A folder named by several entries is one cue, their settings laid on in turn, as
     // the open lays them on a listed cue.
-    std::unordered_map<juce::String, size_t, IdHash> keptCueById;
+    std::unordered_map<juce::String, size_t, IdHash> keptCueByFolder;
     IdSet savedIds;
 
     for (const auto& cue : project.cues)
@@ -267,12 +299,13 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
         if (savedIds.insert (cueId).second)
             kept.savedCueIds.push_back (cueId);
 
-        const auto found = whyByCue.find (cueId);
+        const auto key = folderKey (juce::File (cue.folder));
+        const auto found = whyByFolder.find (key);
 
-        if (found == whyByCue.end())
+        if (found == whyByFolder.end())
             continue;
 
-        if (const auto already = keptCueById.find (cueId); already != keptCueById.end())
+        if (const auto already = keptCueByFolder.find (key); already != keptCueByFolder.end())
         {
             layCueEntryOn (kept.cues[already->second].saved, cue);
             continue;
@@ -283,7 +316,7 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
         first.name = nameOfFolder (cue.folder);
         layCueEntryOn (first, cue);
 
-        keptCueById.emplace (cueId, kept.cues.size());
+        keptCueByFolder.emplace (key, kept.cues.size());
         kept.cues.push_back ({ std::move (first), found->second });
     }
 
@@ -490,7 +523,7 @@ void Session::placeCuesAsSaved (const KeptPartReached& reached)
     reindex();
 }
 
-void Session::restoreKeptPartReached (const KeptPartReached& reached)
+Session::LaidOn Session::layKeptPartReached (const KeptPartReached& reached)
 {
     std::vector<SavedCueOf> cueEntries;
     std::vector<SavedTrackOf> trackEntries;
@@ -501,8 +534,10 @@ void Session::restoreKeptPartReached (const KeptPartReached& reached)
     for (const auto& [trackId, saved] : reached.tracks)
         trackEntries.push_back ({ trackId, &saved });
 
-    restoreCueSettings (cueEntries);
-    restoreTrackSettings (trackEntries);
+    LaidOn laid;
+    laid.cues = layCueSettings (cueEntries);
+    laid.assignments = layTrackSettings (trackEntries);
+    return laid;
 }
 
 void Session::applyProject (const ProjectFile& project, juce::StringArray& missingSources)
@@ -527,6 +562,9 @@ void Session::startProject (const ProjectFile& project)
     clear();
     keptFromProject = {};
     setPreset (project.preset);
+
+    // The list of the project that was open is gone, and its history with it.
+    startHistoryHere();
 }
 
 void Session::restoreProjectSettings (const ProjectFile& project, juce::StringArray& missingSources)
@@ -538,7 +576,7 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
             if (const auto* cue = findCue (cueIdForFolder (juce::File (saved.folder))))
                 cueEntries.push_back ({ cue->id, &saved });
 
-    restoreCueSettings (cueEntries);
+    layCueSettings (cueEntries);
 
     std::vector<SavedTrackOf> trackEntries;
     TrackFinder finder (tracks);
@@ -558,12 +596,18 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
             missingSources.add (saved.path);
     }
 
-    restoreTrackSettings (trackEntries);
+    layTrackSettings (trackEntries);
+
+    // The project as it was saved is where its history starts: an undo now would take the
+    // composer's saved work back. Every page is told once, as after an undo.
+    startHistoryHere();
+    notifyAssignmentsChanged();
+    notifyTracksChanged();
 }
 
-void Session::restoreCueSettings (const std::vector<SavedCueOf>& entries)
+bool Session::layCueSettings (const std::vector<SavedCueOf>& entries)
 {
-    bool outputLayoutChanged = false;
+    bool changed = false;
 
     for (const auto& [cueId, saved] : entries)
     {
@@ -577,13 +621,33 @@ void Session::restoreCueSettings (const std::vector<SavedCueOf>& entries)
         if (saved->relativeFolder.has_value() && cue->relativeFolder != *saved->relativeFolder)
         {
             cue->relativeFolder = *saved->relativeFolder;
-            outputLayoutChanged = true;
+            changed = true;
         }
 
-        renameCue (cueId, saved->name);
-        setCueIncluded (cueId, saved->included);
-        setCueTrimStart (cueId, saved->trimStartSeconds);
+        // A name a cue may not take leaves the one it has.
+        if (const auto name = usableCueName (saved->name, maxCueNameLength); name.isNotEmpty() && name != cue->name)
+        {
+            cue->name = name;
+            changed = true;
+        }
 
+        if (cue->included != saved->included)
+        {
+            cue->included = saved->included;
+            changed = true;
+        }
+
+        // As setCueTrimStart stores it: anything not above 0 is 0.
+        const auto trim = std::isfinite (saved->trimStartSeconds) && saved->trimStartSeconds > 0.0 ? saved->trimStartSeconds : 0.0;
+
+        if (cue->trimStartSeconds != trim)
+        {
+            cue->trimStartSeconds = trim;
+            changed = true;
+        }
+
+        // Only mixes and stems of the schema: each stem a member exactly when the saved list
+        // holds it, the others of the mix's own list kept in their order.
         for (const auto& submix : preset.schema.submixes)
         {
             const auto savedMembers = saved->submixOverrides.find (submix.id);
@@ -591,43 +655,95 @@ void Session::restoreCueSettings (const std::vector<SavedCueOf>& entries)
             if (savedMembers == saved->submixOverrides.end())
                 continue;
 
+            const auto [override, created] = cue->submixOverrides.try_emplace (submix.id, submix.stems);
+            auto& members = override->second;
+            changed = changed || created;
+
             for (const auto& stem : preset.schema.stems)
-                setSubmixOverride (cueId, submix, stem.id, savedMembers->second.contains (stem.id));
+            {
+                const bool member = savedMembers->second.contains (stem.id);
+
+                if (members.contains (stem.id) == member)
+                    continue;
+
+                if (member)
+                    members.add (stem.id);
+                else
+                    members.removeString (stem.id);
+
+                changed = true;
+            }
         }
     }
 
-    if (outputLayoutChanged)
-        notifyTracksChanged();
+    return changed;
 }
 
-void Session::restoreTrackSettings (const std::vector<SavedTrackOf>& entries)
+bool Session::layTrackSettings (const std::vector<SavedTrackOf>& entries)
 {
     std::map<juce::String, juce::StringArray> tracksByStem;   // ascending stem ids
     juce::StringArray tracksToLock, tracksUnassignedByUser;
+    const auto stemIds = presetStemIds();
 
     for (const auto& [trackId, saved] : entries)
     {
         // Automatic assignments are left to the matching that ran on import.
-        if ((saved->source == AssignmentSource::manual || saved->source == AssignmentSource::locked)
-            && saved->stemId.isNotEmpty())
+        const bool handMade = (saved->source == AssignmentSource::manual || saved->source == AssignmentSource::locked)
+                           && saved->stemId.isNotEmpty();
+
+        if (handMade)
             tracksByStem[saved->stemId].add (trackId);
 
         // The user's own unassignment stays one, so the next import leaves it too.
         if (saved->unassignedByUser && saved->stemId.isEmpty())
             tracksUnassignedByUser.add (trackId);
 
-        if (saved->locked)
+        // A lock holds the stem the user chose, never one the matcher guessed.
+        if (saved->locked && handMade && stemIds.count (saved->stemId) > 0)
             tracksToLock.add (trackId);
     }
 
+    bool changed = false;
+
+    const auto forEachTrack = [this] (const juce::StringArray& trackIds, const std::function<void (Track&)>& change)
+    {
+        bool any = false;
+
+        for (const auto& trackId : trackIds)
+        {
+            if (auto* track = findTrackForEdit (trackId))
+            {
+                change (*track);
+                any = true;
+            }
+        }
+
+        return any;
+    };
+
     for (const auto& [stemId, trackIds] : tracksByStem)
-        assignTracks (trackIds, stemId, false);
+    {
+        // Saved on a stem the preset has lost (deleted, or another preset chosen since): the
+        // take is left as a listed one is when its stem goes, to be placed again.
+        const bool stemIsThere = stemIds.count (stemId) > 0;
+        changed = forEachTrack (trackIds, [&stemId, stemIsThere] (Track& track)
+        {
+            if (stemIsThere)
+                setUserAssignment (track, stemId, false);
+            else
+                setStemGone (track);
+        }) || changed;
+    }
 
-    if (! tracksUnassignedByUser.isEmpty())
-        assignTracks (tracksUnassignedByUser, {}, false);
+    changed = forEachTrack (tracksUnassignedByUser, [] (Track& track) { setUserAssignment (track, {}, false); }) || changed;
 
-    if (! tracksToLock.isEmpty())
-        setTracksLocked (tracksToLock, true);
+    changed = forEachTrack (tracksToLock, [] (Track& track)
+    {
+        if (track.stemId.isNotEmpty())
+            track.source = AssignmentSource::locked;
+    }) || changed;
+
+    return changed;
 }
 
 juce::StringArray Session::takesNotInProject (const ProjectFile& project) const

@@ -19,6 +19,13 @@ Session::Snapshot Session::takeSnapshot() const
     return snapshot;
 }
 
+void Session::startHistoryHere()
+{
+    history.clear();
+    historyIndex = -1;
+    pushSnapshot();
+}
+
 void Session::pushSnapshot()
 {
     history.erase (history.begin() + (historyIndex + 1), history.end());

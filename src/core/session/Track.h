@@ -32,4 +32,11 @@ struct Track
     bool isUsable() const noexcept { return error.isEmpty() && info.lengthInSamples >= 1; }
 };
 
+/** The track placed by the user's hand: on the stem, locked or not, or with an empty stem id
+    on none, as the user's own unassignment. */
+void setUserAssignment (Track& track, const juce::String& stemId, bool lock);
+
+/** The track without a stem because its stem is no longer in the schema. */
+void setStemGone (Track& track);
+
 } // namespace korvid

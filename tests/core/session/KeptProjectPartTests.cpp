@@ -93,6 +93,12 @@ TEST (KeptAside, SentencesNameTheFolderAndTheReason)
         { { "Night\nDrive", "/film/Night\nDrive", "", 0, "permission denied", {} },
           "Night\\x0ADrive: The cue is not rendered: the project keeps it aside, as its folder /film/Night\\x0ADrive "
           "could not be read when the project was opened (permission denied)." },
+        // So do the line breaks that are no control characters of the first range.
+        { { juce::String ("Night") + juce::String::charToString (0x2028) + "Drive", "/film/Night"
+                + juce::String::charToString (0x85) + "Drive", "horn" + juce::String::charToString (0x2029) + ".wav", 0,
+            "permission denied", {} },
+          "Night\\u2028Drive: 'horn\\u2029.wav' is not rendered: the project keeps it aside, as its folder "
+          "/film/Night\\x85Drive could not be read when the project was opened (permission denied)." },
         { { "1M01", "/film/1M01", "horn\r\t.wav", 0, "permission denied", {} },
           "1M01: 'horn\\x0D\\x09.wav' is not rendered: the project keeps it aside, as its folder /film/1M01 could not be "
           "read when the project was opened (permission denied)." },

@@ -96,6 +96,11 @@ TEST (SessionCues, RenameAcceptsOnlySafeNames)
     } refused[] = {
         { "", false }, { "   ", false }, { "a/b", false }, { "a\\b", false }, { "a..b", false },
         { "a\tb", false }, { juce::String ("a") + juce::String::charToString (127) + "b", false },
+        // Line breaks beyond the control characters: next line, the line and paragraph separators.
+        { juce::String ("a") + juce::String::charToString (0x85) + "b", false },
+        { juce::String ("a") + juce::String::charToString (0x2028) + "b", false },
+        { juce::String ("a") + juce::String::charToString (0x2029) + "b", false },
+        { juce::String ("a") + juce::String::charToString (0x9b) + "b", false },
         { juce::String::repeatedString ("x", Session::maxCueNameLength + 1), false },
     };
 

@@ -277,7 +277,7 @@ TEST_F (ProjectFileSession, OnlyHandMadeAssignmentsAreRestored)
     const Case cases[] = {
         { "violin.wav",  "stem-Keys",    "automatic", false, "stem-Strings", AssignmentSource::automatic },
         { "bass.wav",    "",             "manual",    false, "stem-Bass",    AssignmentSource::automatic },
-        { "piano.wav",   "stem-Unknown", "manual",    false, "stem-Keys",    AssignmentSource::automatic },
+        { "piano.wav",   "stem-Unknown", "manual",    false, "",             AssignmentSource::none },
         { "mystery.wav", "stem-Drums",   "LOCKED ",   true,  "stem-Drums",   AssignmentSource::locked },
         { "drums.wav",   "stem-Bass",    "bogus",     false, "stem-Drums",   AssignmentSource::automatic },
     };
@@ -1342,4 +1342,310 @@ TEST_F (ProjectFileSession, AnEmptyProjectEmptiesTheSessionUnderItsPreset)
     EXPECT_TRUE (session.getCues().empty());
     EXPECT_EQ (session.getPreset().name, "Saved");
     EXPECT_TRUE (missing.isEmpty());
+}
+
+namespace
+{
+    // The list as a save keeps it: each cue's name, switch, trim and mixes, each take's stem and
+    // how it came there.
+    juce::StringArray stateOf (const Session& s)
+    {
+        juce::StringArray lines;
+
+        for (const auto& cue : s.getCues())
+        {
+            juce::StringArray mixes;
+
+            for (const auto& [mixId, stems] : cue.submixOverrides)
+                mixes.add (mixId + "=" + stems.joinIntoString (","));
+
+            lines.add (cue.folder.getFileName() + ": " + cue.name + (cue.included ? ", on" : ", off") + ", trim "
+                       + juce::String (cue.trimStartSeconds) + ", mixes " + mixes.joinIntoString (";"));
+        }
+
+        for (const auto& track : s.getTracks())
+            lines.add (track.file.getFileName() + ": " + track.stemId + " " + toString (track.source)
+                       + (track.unassignedByUser ? ", unassigned by the user" : ""));
+
+        return lines;
+    }
+}
+
+// What an open lays on the list is the project as it was saved, not an edit made now: the pages
+// are told once, nothing can be undone right after it, and an undo never walks into the history
+// of the project open before. What a take-back lays on is part of its import: no undo takes a
+// restored lock, hand assignment or name back, and the steps before it stay as they were.
+TEST_F (ProjectFileSession, AnOpenAndATakeBackLayTheSavedWorkOnAsSavedNotAsEdits)
+{
+    const auto c1 = cueIdForFolder (cue1), c2 = cueIdForFolder (cue2);
+    session.assignTracks ({ trackId ("bass.wav") }, "stem-Keys", true);
+    session.assignTracks ({ trackId ("piano.wav") }, "stem-Drums", false);
+    session.assignTracks ({ trackId ("mystery.wav") }, {}, false);
+    ASSERT_TRUE (session.renameCue (c2, "Low End ALT"));
+    session.setCueIncluded (c2, false);
+    session.setCueTrimStart (c2, 1.5);
+    session.setSubmixOverride (c2, session.getPreset().schema.submixes[0], "stem-Keys", true);
+    const auto asSaved = stateOf (session);
+    const auto saved = readProjectFile (juce::JSON::toString (document()));
+    ASSERT_TRUE (saved.ok);
+
+    // The project open before, with a history of its own.
+    Session reopened;
+    reopened.setPreset (makeProjectPreset());
+    reopened.importFiles ({ cue1.getFullPathName() }, true);
+    reopened.assignTracks ({ test::trackIdOf (reopened, "violin.wav") }, "stem-Bass", true);
+    ASSERT_TRUE (reopened.renameCue (c1, "Earlier"));
+    ASSERT_GE (reopened.getUndoIndex(), 3);
+
+    // In the steps the window takes: the saved settings are laid on at once, the pages told once.
+    test::RecordingListener told (reopened);
+    reopened.startProject (saved.project);
+    reopened.finishImport (prepareImport (makeProjectImportRequest (saved.project, reopened.getMatcherSettings())));
+    told.take();
+    juce::StringArray missing;
+    reopened.restoreProjectSettings (saved.project, missing);
+    EXPECT_EQ (told.take(), "AT");
+    EXPECT_TRUE (missing.isEmpty());
+    EXPECT_EQ (shown (stateOf (reopened)), shown (asSaved));
+    EXPECT_EQ (reopened.getUndoIndex(), 0);
+    EXPECT_EQ (reopened.getUndoDepth(), 1);
+
+    for (int press = 1; press <= 4; ++press)
+    {
+        reopened.undo();
+        EXPECT_EQ (shown (stateOf (reopened)), shown (asSaved)) << "undo " << press;
+    }
+
+    EXPECT_EQ (told.take(), "");
+
+    // An edit made now is undone back to the project as saved, and no further.
+    reopened.assignTracks ({ test::trackIdOf (reopened, "bass.wav") }, "stem-Drums", false);
+    reopened.undo();
+    reopened.undo();
+    EXPECT_EQ (shown (stateOf (reopened)), shown (asSaved));
+    reopened.redo();
+    EXPECT_EQ (reopened.findTrack (test::trackIdOf (reopened, "bass.wav"))->stemId, "stem-Drums");
+
+    // Cue2 kept aside at the open; the list renamed; then cue2 added again.
+    Session takenBack;
+    openWhileUnreadable (saved.project, takenBack, cue2, 0);
+    ASSERT_EQ (takenBack.getKeptProjectPart().cues.size(), 1u);
+    EXPECT_EQ (takenBack.getUndoIndex(), 0);
+    ASSERT_TRUE (takenBack.renameCue (c1, "Opening"));
+    ASSERT_TRUE (session.renameCue (c1, "Opening"));
+    const auto withRename = stateOf (session);
+
+    test::RecordingListener toldAgain (takenBack);
+    takenBack.importFiles ({ cue2.getFullPathName() }, true);
+    EXPECT_EQ (toldAgain.take(), "TA");
+    EXPECT_EQ (shown (stateOf (takenBack)), shown (withRename));
+    EXPECT_EQ (takenBack.getUndoIndex(), 2);
+
+    // The import's own step: what came back stays as saved.
+    takenBack.undo();
+    EXPECT_EQ (shown (stateOf (takenBack)), shown (withRename));
+
+    // The step before it: the rename, undone as before.
+    for (int press = 1; press <= 3; ++press)
+    {
+        takenBack.undo();
+        EXPECT_EQ (shown (stateOf (takenBack)), shown (asSaved)) << "undo " << press;
+    }
+
+    // Redone, the rename and the import come back, the take-back as saved with them.
+    takenBack.redo();
+    takenBack.redo();
+    EXPECT_EQ (shown (stateOf (takenBack)), shown (withRename));
+}
+
+// A take saved by hand on a stem the preset no longer has comes back as a listed take is left
+// when its stem goes: without a stem, with the sentence, for review, and never locked to what
+// the matcher would guess. The same at a take-back and at an open; a lock whose stem is there
+// still locks.
+TEST_F (ProjectFileSession, ALockNeverLandsOnAStemNobodyChose)
+{
+    session.assignTracks ({ trackId ("bass.wav") }, "stem-Keys", true);
+    session.assignTracks ({ trackId ("piano.wav") }, "stem-Drums", false);
+    const auto saved = readProjectFile (juce::JSON::toString (document()));
+    ASSERT_TRUE (saved.ok);
+
+    auto withoutKeys = makeProjectPreset();
+    withoutKeys.schema.removeStem ("stem-Keys");
+
+    // A listed take under the same deletion: the state every case must reach.
+    Session listed;
+    open (juce::JSON::parse (juce::JSON::toString (document())), listed);
+    listed.updatePreset (withoutKeys);
+    const auto* listedBass = trackWithFile (listed, cue2.getChildFile ("bass.wav"));
+    ASSERT_NE (listedBass, nullptr);
+    ASSERT_TRUE (listedBass->stemId.isEmpty());
+
+    // Another preset whose stems have other ids: every saved stem is gone.
+    const auto otherPreset = test::makeTestPreset ({ test::makeTestStem ("Low", { "bass" }),
+                                                     test::makeTestStem ("Hits", { "drums" }) });
+
+    enum class Then { takeBack, saveAndOpen };
+    const struct
+    {
+        const char* label;
+        Preset meanwhile;
+        bool anotherPreset;   // chosen whole, or the current one edited as the Preset page deletes a stem
+        Then then;
+    } cases[] = {
+        { "Keys deleted, then the folder added again", withoutKeys, false, Then::takeBack },
+        { "Keys deleted, saved, opened once readable", withoutKeys, false, Then::saveAndOpen },
+        { "another preset chosen, then the folder added again", otherPreset, true, Then::takeBack },
+        { "another preset chosen, saved, opened once readable", otherPreset, true, Then::saveAndOpen },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Session reopened;
+        openWhileUnreadable (saved.project, reopened, cue2, 0);
+        ASSERT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u);
+
+        if (c.anotherPreset)
+            reopened.setPreset (c.meanwhile);
+        else
+            reopened.updatePreset (c.meanwhile);
+
+        Session back;
+        const Session* result = &reopened;
+
+        if (c.then == Then::takeBack)
+        {
+            reopened.importFiles ({ cue2.getFullPathName() }, true);
+        }
+        else
+        {
+            const auto written = writeProjectFile (reopened, {}, true);
+            EXPECT_TRUE (written.contains ("\"stem-Keys\"")) << "kept as it was saved";
+            open (juce::JSON::parse (written), back);
+            result = &back;
+        }
+
+        const auto* bass = trackWithFile (*result, cue2.getChildFile ("bass.wav"));
+        ASSERT_NE (bass, nullptr);
+        EXPECT_TRUE (bass->stemId.isEmpty()) << bass->stemId;
+        EXPECT_EQ (bass->source, AssignmentSource::none);
+        EXPECT_EQ (bass->confidence, Confidence::unassigned);
+        EXPECT_EQ (bass->reason, listedBass->reason);
+        EXPECT_TRUE (bass->matchedKeywords.isEmpty());
+
+        const auto* piano = trackWithFile (*result, cue2.getChildFile ("piano.wav"));
+        ASSERT_NE (piano, nullptr);
+        EXPECT_EQ (piano->stemId, c.anotherPreset ? juce::String() : juce::String ("stem-Drums"));
+        EXPECT_EQ (piano->source, c.anotherPreset ? AssignmentSource::none : AssignmentSource::manual);
+
+        // Not locked: "Re-run auto assign" places it.
+        auto& placed = const_cast<Session&> (*result);
+        placed.autoAssignAll();
+        EXPECT_EQ (trackWithFile (placed, cue2.getChildFile ("bass.wav"))->source, AssignmentSource::automatic);
+    }
+
+    // With its stem still there, the lock comes back.
+    Session reopened;
+    openWhileUnreadable (saved.project, reopened, cue2, 0);
+    reopened.importFiles ({ cue2.getFullPathName() }, true);
+    const auto* bass = trackWithFile (reopened, cue2.getChildFile ("bass.wav"));
+    ASSERT_NE (bass, nullptr);
+    EXPECT_EQ (bass->stemId, "stem-Keys");
+    EXPECT_EQ (bass->source, AssignmentSource::locked);
+}
+
+// A hand-edited file may name one take or one folder by two spellings ("/./", "//", a link):
+// while the folder cannot be read, the project keeps each once, as the list lists it once when
+// it can, and a save writes each once.
+TEST_F (ProjectFileSession, WhatIsKeptIsCountedOnceByWhatItIsOnTheDisk)
+{
+    const auto linkToAlbum = temp.file ("Album link");
+    ASSERT_TRUE (album.createSymbolicLink (linkToAlbum, true));
+    ASSERT_TRUE (session.renameCue (cueIdForFolder (cue2), "Low End"));
+
+    const auto doc = document();
+    const auto albumPath = album.getFullPathName();
+    auto* tracks = doc["tracks"].getArray();
+    tracks->add (trackEntry (albumPath + "/./Cue2/bass.wav", "stem-Keys", "locked", true));
+    tracks->add (trackEntry (albumPath + "//Cue2/piano.wav", "", "automatic"));
+    auto linkedCue = juce::JSON::parse (juce::JSON::toString ((*doc["cues"].getArray())[1]));
+    linkedCue.getDynamicObject()->setProperty ("folder", linkToAlbum.getChildFile ("Cue2").getFullPathName());
+    doc["cues"].getArray()->add (linkedCue);
+    doc["importedFolders"].getArray()->add (linkToAlbum.getChildFile ("Cue2").getFullPathName());
+    const auto project = readProjectFile (juce::JSON::toString (doc));
+    ASSERT_TRUE (project.ok) << project.validation.toText();
+
+    Session reopened;
+    const auto said = openWhileUnreadable (project.project, reopened, cue2, 0);
+    EXPECT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u) << shown (said);
+    ASSERT_EQ (reopened.getKeptProjectPart().cues.size(), 1u);
+    EXPECT_EQ (reopened.getKeptProjectPart().cues[0].saved.name, "Low End");
+
+    const auto items = keptAsideItems (reopened.getKeptProjectPart(), reopened.getCues());
+    ASSERT_EQ (items.size(), 1u);
+    EXPECT_TRUE (keptAsideSentence (items[0]).startsWith ("Low End: The cue and its 2 takes are not rendered"))
+        << keptAsideSentence (items[0]);
+
+    const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+    EXPECT_EQ (written["tracks"].getArray()->size(), 5);
+    EXPECT_EQ (written["cues"].getArray()->size(), 2);
+
+    // The same file read with the folder readable: one cue, each take once.
+    Session readable;
+    juce::StringArray missing = project.missingFolders;
+    readable.applyProject (project.project, missing);
+    EXPECT_EQ (readable.getTracks().size(), 5u);
+    EXPECT_EQ (readable.getCues().size(), 2u);
+}
+
+// The sentence an import stopped at the track limit says counts the list and what is kept as the
+// import ended, and names the takes it left out when kept takes still came in after them.
+TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWhatItLeftOut)
+{
+    const auto film = temp.file ("Film");
+    const auto big = film.getChildFile ("Big"), locked = film.getChildFile ("Locked");
+    writeTakes (big, "take", 2040);
+    writeTakes (locked, "horn", 8);
+
+    Session full;
+    full.setPreset (makeProjectPreset());
+    full.importFiles ({ big.getFullPathName(), locked.getFullPathName() }, true);
+    ASSERT_EQ ((int) full.getTracks().size(), Session::maxTracks);
+    const auto saved = readProjectFile (writeProjectFile (full, {}, true));
+    ASSERT_TRUE (saved.ok);
+
+    // New takes put into the kept folder before it can be read again; by name they come first.
+    writeTakes (locked, "extra", 4);
+    const auto extra = [&] (int i) { return locked.getChildFile ("extra-000" + juce::String (i) + ".wav").getFullPathName(); };
+    const auto horn = [&] (int i) { return locked.getChildFile ("horn-000" + juce::String (i) + ".wav").getFullPathName(); };
+
+    const struct
+    {
+        const char* label;
+        juce::StringArray added;
+        int imported;
+        const char* sentence;
+    } cases[] = {
+        { "the whole folder", { locked.getFullPathName() }, 8,
+          "Stopped at the limit of 2048 tracks: the list holds 2048. 4 takes were left out: Locked/extra-0001.wav, "
+          "Locked/extra-0002.wav, Locked/extra-0003.wav, Locked/extra-0004.wav." },
+        { "two kept takes around a new one", { horn (1), extra (1), horn (2) }, 2,
+          "Stopped at the limit of 2048 tracks: the list holds 2042 and the project keeps 6 more aside, in folders that "
+          "could not be read when it was opened. 1 take was left out: Locked/extra-0001.wav." },
+        { "new takes alone", { extra (1), extra (2) }, 0,
+          "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 more aside, in folders that "
+          "could not be read when it was opened." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Session reopened;
+        openWhileUnreadable (saved.project, reopened, locked, 0);
+        ASSERT_EQ (reopened.getKeptProjectPart().tracks.size(), 8u);
+
+        const auto result = reopened.importFiles (c.added, true);
+        EXPECT_EQ (result.imported, c.imported);
+        EXPECT_EQ (shown (result.problems), c.sentence);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "core/audio/AudioFormats.h"
+#include "core/model/OneLineText.h"
 #include "core/platform/DiskNames.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/ScopedDialogOwner.h"
@@ -87,7 +88,12 @@ namespace korvid::ui
                 return "This removes every track from the list. " + filesStay;
 
             const auto takes = (int) kept.tracks.size();
-            const auto folders = kept.folderPaths();
+            // One line each, whatever line breaks their names hold.
+            juce::StringArray folders;
+
+            for (const auto& folder : kept.folderPaths())
+                folders.add (shownOnOneLine (folder));
+
             const bool oneFolder = folders.size() == 1;
             const auto inFolders = oneFolder ? juce::String (", in a folder that") : juce::String (", in folders that");
             const auto whatIsKept = takes == 0 ? juce::String (oneFolder ? "this folder, as it" : "these folders, as they")

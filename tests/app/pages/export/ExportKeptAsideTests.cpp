@@ -166,4 +166,69 @@ namespace korvid::ui::exporttest
         EXPECT_TRUE (first.contains ("&mdash; delivered</div>")) << first;
         EXPECT_FALSE (first.contains ("not rendered")) << first;
     }
+
+    // A cue kept aside at the open and taken back through a link to its album, one take of it
+    // alone: the take still kept belongs to that cue, whose folder it is on the disk, however the
+    // list spells it. The run names it under the cue's saved name, the HTML report's section of
+    // the cue says it was not delivered whole, and with the cue switched off nothing of it counts
+    // as left out.
+    TEST_F (ExportPageTest, ATakeKeptAsideBelongsToItsCueTakenBackThroughALink)
+    {
+        useStems ({ "Piano", "Brass" });
+        importCue ("1M01", { "Piano.wav" });
+        const auto cueC = importCue ("Cue C", { "Piano.wav", "Brass.wav" });
+        ASSERT_TRUE (state->session.renameCue (cueIdForFolder (cueC), "Cue C Final"));
+        useOutputFolder();
+
+        const auto project = root.getChildFile ("Film.vlpr");
+        juce::String error;
+        ASSERT_TRUE (state->saveProject (project, error)) << error;
+
+        {
+            const test::SessionWorkerPermissions onWorker (state->sessionJobs);
+            const test::UnlistableFolder locked (cueC, 0);
+            ASSERT_TRUE (locked.isInForce());
+            ProjectOpenNotes notes;
+            ASSERT_TRUE (test::openProjectAndWait (*state, project, error, notes)) << error;
+        }
+
+        ASSERT_EQ (state->session.getKeptProjectPart().cues.size(), 1u);
+
+        const auto linkToAlbum = root.getChildFile ("Album link");
+        ASSERT_TRUE (cueC.getParentDirectory().createSymbolicLink (linkToAlbum, true));
+        const auto linkedCue = linkToAlbum.getChildFile ("Cue C");
+        state->session.importFiles ({ linkedCue.getChildFile ("Piano.wav").getFullPathName() }, false);
+        const auto* listed = state->session.findCue (cueIdForFolder (linkedCue));
+        ASSERT_NE (listed, nullptr);
+        EXPECT_EQ (listed->name, "Cue C Final");
+        ASSERT_EQ (state->session.getKeptProjectPart().tracks.size(), 1u);
+        ASSERT_TRUE (waitForPlan());
+
+        const KeptAsideItem brass { "Cue C Final", cueC.getFullPathName(), "Brass.wav", 0, "permission denied", listed->id };
+        const auto brassSentence = keptAsideSentence (brass);
+        EXPECT_TRUE (body().issueList.getText().contains ("warning  " + brassSentence)) << body().issueList.getText();
+
+        dialogs->confirmations.push_back (true);
+        page->startExport();
+        ASSERT_TRUE (pumpUntil ([this] { return state->hasReport; }));
+        ASSERT_TRUE (waitForRunEnd());
+
+        const auto& report = state->lastReport;
+        ASSERT_EQ (report.cues.size(), 2u);
+        ASSERT_EQ (report.keptAside.size(), 1u);
+        EXPECT_TRUE (report.keptAside[0] == brass) << keptAsideSentence (report.keptAside[0]);
+        EXPECT_EQ (report.cues[1].cueId, listed->id);
+
+        const auto html = buildHtmlReport (report);
+        const auto sectionOfCueC = html.fromFirstOccurrenceOf ("data-panel=\"cue1\"", false, false)
+                                       .upToFirstOccurrenceOf ("</section>", false, false);
+        EXPECT_TRUE (sectionOfCueC.contains ("&mdash; delivered, but 1 take of it was not rendered</div>")) << sectionOfCueC;
+        EXPECT_TRUE (sectionOfCueC.contains ("<li><bdi>" + htmlEscape (brassSentence) + "</bdi></li>")) << sectionOfCueC;
+
+        // Switched off, the cue is not delivered at all: its kept take is not left out of anything.
+        state->session.setCueIncluded (listed->id, false);
+        ASSERT_TRUE (waitForPlan());
+        EXPECT_FALSE (body().issueList.getText().contains ("Brass.wav")) << body().issueList.getText();
+        EXPECT_TRUE (keptAsideItems (state->session.getKeptProjectPart(), state->session.getCues()).empty());
+    }
 }
