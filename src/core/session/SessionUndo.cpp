@@ -73,6 +73,11 @@ void Session::stepHistory (int newIndex)
     // A snapshot may name stems deleted since it was taken; the render must never
     // meet a track pointing at a stem it cannot find.
     unassignStaleStems();
+
+    // The step now describes the list as it stands, the tracks and cues it did not know yet
+    // (imported after it) as they are: an edit made from here and undone comes back to them,
+    // not to whatever the step before the import left.
+    history[(size_t) historyIndex] = takeSnapshot();
     notifyAssignmentsChanged();
     notifyTracksChanged();
 }

@@ -1456,6 +1456,14 @@ TEST_F (ProjectFileSession, AnOpenAndATakeBackLayTheSavedWorkOnAsSavedNotAsEdits
     takenBack.redo();
     takenBack.redo();
     EXPECT_EQ (shown (stateOf (takenBack)), shown (withRename));
+
+    // Undone past the import again, then a take it brought in placed by hand: an undo of that
+    // comes back to the take as saved, though the step it returns to is older than the import.
+    takenBack.undo();
+    takenBack.undo();
+    takenBack.assignTracks ({ test::trackIdOf (takenBack, "bass.wav") }, "stem-Strings", true);
+    takenBack.undo();
+    EXPECT_EQ (shown (stateOf (takenBack)), shown (asSaved));
 }
 
 // A take saved by hand on a stem the preset no longer has comes back as a listed take is left

@@ -479,4 +479,54 @@ namespace korvid::ui::importtest
             EXPECT_EQ (cueNames(), c.order);
         }
     }
+
+    // A kept folder's name may hold any line break the disk allows: the open's box and the
+    // question before "Clear list" keep each folder on a line of its own, the break shown as its
+    // escape, and no cue may be renamed to hold one.
+    TEST_F (ImportKeptAsideTest, ALineBreakInAKeptFolderNameStaysOnItsLine)
+    {
+        const struct
+        {
+            const char* label;
+            juce::juce_wchar lineBreak;
+            const char* escape;
+        } cases[] = {
+            { "line feed", 0x0a, "\\x0A" },
+            { "next line", 0x85, "\\x85" },
+            { "line separator", 0x2028, "\\u2028" },
+            { "paragraph separator", 0x2029, "\\u2029" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            const auto lineBreak = juce::String::charToString (c.lineBreak);
+            const auto cue = film.getChildFile ("Night" + lineBreak + "Drive");
+            ASSERT_TRUE (cue.createDirectory());
+            writeTake (cue.getChildFile ("bass.wav"), 0.2);
+            state->session.clear();
+            importPaths ({ cue });
+            ASSERT_EQ (state->session.getTracks().size(), 1u);
+            EXPECT_FALSE (state->session.renameCue (cueIdForFolder (cue), "Night" + lineBreak + "Drive Final"));
+
+            const auto project = root.getChildFile ("Night.vlpr");
+            save (project);
+            ProjectOpenNotes notes;
+            openWhileUnreadable (project, cue, notes);
+            ASSERT_EQ (state->session.getKeptProjectPart().tracks.size(), 1u);
+
+            const auto shownFolder = film.getFullPathName() + "/Night" + c.escape + "Drive";
+            ASSERT_EQ (notes.keptNotShown.size(), 1);
+            EXPECT_EQ (notes.keptNotShown[0], shownFolder + "/bass.wav: Its folder cannot be read (permission denied).");
+
+            dialogs->asked.clear();
+            dialogs->confirmations.push_back (false);
+            page->getClearButton().triggerClick();
+            pump();
+            ASSERT_EQ (dialogs->asked.size(), 1u);
+            const auto question = lastQuestion()->message;
+            EXPECT_TRUE (question.contains (":\n\n" + shownFolder + "\n\nThe files on disk")) << question;
+            EXPECT_FALSE (question.contains ("Night" + lineBreak)) << question;
+        }
+    }
 }

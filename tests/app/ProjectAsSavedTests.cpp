@@ -1,0 +1,248 @@
+#include "app/MainTestSupport.h"
+#include "app/ProjectOpening.h"
+#include "app/SessionWorkerPermissions.h"
+#include "app/pages/import/ImportPage.h"
+#include "app/pages/preset/PresetPage.h"
+#include "app/pages/review/ReviewPage.h"
+
+#include "core/model/BuiltInPresets.h"
+#include "support/MessageLoop.h"
+#include "support/UnlistableFolder.h"
+#include "ui/PreviewTestAudio.h"
+
+// A project comes back as the composer saved it, in the whole window: right after an open, or
+// after "Add folder" took back a cue the project kept aside, Ctrl+Z takes no saved name, switch,
+// hand assignment or lock back; and a lock saved on a stem the preset has lost since lands on no
+// other stem. Folder permissions hold as for any user but root (see FolderPermissionsForRoot).
+namespace korvid::ui
+{
+namespace
+{
+    class ProjectAsSavedTest : public maintest::MainComponentTest
+    {
+    protected:
+        void SetUp() override
+        {
+            MainComponentTest::SetUp();
+            build();
+            session().setPreset (makeHybridOrchestraExamplePreset());
+            writeTake (firstCue.getChildFile ("Violins.wav"));
+            writeTake (secondCue.getChildFile ("Brass.wav"));
+            writeTake (secondCue.getChildFile ("Piano.wav"));
+            session().importFiles ({ firstCue.getFullPathName(), secondCue.getFullPathName() }, false);
+            ASSERT_EQ (session().getTracks().size(), 3u);
+        }
+
+        Session& session() { return main->getAppState().session; }
+
+        static void writeTake (const juce::File& file)
+        {
+            file.getParentDirectory().createDirectory();
+            const auto samples = korvid::test::makeSignal (1, 4800, [] (int, int i) { return 0.25f * (float) ((i % 96) < 48); });
+            ASSERT_TRUE (korvid::test::writeWav (file, samples, 48000.0));
+        }
+
+        juce::String stemId (const juce::String& name)
+        {
+            for (const auto& stem : session().getPreset().schema.stems)
+                if (stem.displayName == name)
+                    return stem.id;
+
+            return {};
+        }
+
+        juce::String idOf (const juce::File& file)
+        {
+            for (const auto& track : session().getTracks())
+                if (track.file == file)
+                    return track.id;
+
+            return {};
+        }
+
+        const Track* trackOf (const juce::File& file)
+        {
+            return session().findTrack (idOf (file));
+        }
+
+        /** The list as a save keeps it, in words: each cue's name, switch and trim, each take's
+            stem and how it came there. */
+        juce::String stateOf()
+        {
+            juce::StringArray lines;
+
+            for (const auto& cue : session().getCues())
+                lines.add (cue.folder.getFileName() + ": " + cue.name + (cue.included ? ", on" : ", off") + ", trim "
+                           + juce::String (cue.trimStartSeconds));
+
+            for (const auto& track : session().getTracks())
+            {
+                const auto* stem = session().getPreset().schema.findStem (track.stemId);
+                lines.add (track.file.getFileName() + ": " + (stem != nullptr ? stem->displayName : juce::String ("no stem"))
+                           + " " + toString (track.source));
+            }
+
+            return lines.joinIntoString ("\n");
+        }
+
+        bool pressCtrlZ()
+        {
+            return main->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+        }
+
+        void save (const juce::File& project)
+        {
+            juce::String error;
+            ASSERT_TRUE (main->getAppState().saveProject (project, error)) << error;
+        }
+
+        void openReadable (const juce::File& project)
+        {
+            juce::String error;
+            ProjectOpenNotes notes;
+            ASSERT_TRUE (korvid::test::openProjectAndWait (main->getAppState(), project, error, notes)) << error;
+        }
+
+        /** Opens the project while the folder cannot be read at all, on the worker too. */
+        void openWhileUnreadable (const juce::File& project, const juce::File& unreadable)
+        {
+            const korvid::test::SessionWorkerPermissions onWorker (main->getAppState().sessionJobs);
+            const korvid::test::UnlistableFolder locked (unreadable, 0);
+            ASSERT_TRUE (locked.isInForce());
+            openReadable (project);
+        }
+
+        /** "Add folder..." of the Import page's folder menu, answered with this folder. */
+        void addFolder (const juce::File& dir)
+        {
+            auto& page = *main->getImportPage();
+            dialogs->files.push_back (dir);
+            page.addFolderMenuItemChosen (ImportPage::chooseFolderId, main->getAppState().getRecentImportFolders());
+            ASSERT_TRUE (korvid::test::pumpMessagesUntil ([&page] { return ! page.isImporting(); }));
+            maintest::pump();
+        }
+
+        korvid::test::TempAudioFolder audio;
+        juce::File firstCue = audio.folder.getChildFile ("Film/1M01");
+        juce::File secondCue = audio.folder.getChildFile ("Film/1M02");
+    };
+
+    TEST_F (ProjectAsSavedTest, UndoRightAfterAnOpenOrATakeBackTakesNoSavedWorkBack)
+    {
+        const auto second = cueIdForFolder (secondCue);
+        ASSERT_TRUE (session().renameCue (second, "1M02 Alt"));
+        session().setCueIncluded (second, false);
+        session().setCueTrimStart (second, 2.0);
+        session().assignTracks ({ idOf (secondCue.getChildFile ("Brass.wav")) }, stemId ("Percussion High"), true);
+        session().assignTracks ({ idOf (secondCue.getChildFile ("Piano.wav")) }, stemId ("Drones"), false);
+        const auto asSaved = stateOf();
+        ASSERT_TRUE (asSaved.contains ("Brass.wav: Percussion High locked")) << asSaved;
+        const auto project = home->folder.getChildFile ("Film.vlpr");
+        save (project);
+
+        // What was open before has a history of its own.
+        session().assignTracks ({ idOf (firstCue.getChildFile ("Violins.wav")) }, stemId ("Drones"), true);
+        ASSERT_TRUE (session().renameCue (cueIdForFolder (firstCue), "Earlier"));
+
+        auto& review = *main->getReviewPage();
+        main->showPage (Page::reviewPage);
+        openReadable (project);
+        EXPECT_EQ (stateOf(), asSaved);
+        EXPECT_EQ (session().getUndoIndex(), 0);
+        review.tick();
+        EXPECT_FALSE (review.getUndoButton().isEnabled());
+        EXPECT_FALSE (review.getRedoButton().isEnabled());
+
+        for (int press = 1; press <= 5; ++press)
+        {
+            EXPECT_TRUE (pressCtrlZ());
+            EXPECT_EQ (stateOf(), asSaved) << "Ctrl+Z " << press;
+        }
+
+        // 1M02 kept aside at the open, then added again: it comes back as saved, in its place,
+        // and Ctrl+Z leaves it so.
+        openWhileUnreadable (project, secondCue);
+        ASSERT_EQ (session().getKeptProjectPart().cues.size(), 1u);
+        addFolder (secondCue);
+        EXPECT_TRUE (session().getKeptProjectPart().isEmpty());
+        EXPECT_EQ (stateOf(), asSaved);
+
+        for (int press = 1; press <= 5; ++press)
+        {
+            EXPECT_TRUE (pressCtrlZ());
+            EXPECT_EQ (stateOf(), asSaved) << "Ctrl+Z " << press;
+        }
+
+        // The composer's own edit after it is undone, back to the project as saved.
+        session().assignTracks ({ idOf (secondCue.getChildFile ("Brass.wav")) }, stemId ("Piano"), false);
+        EXPECT_NE (stateOf(), asSaved);
+        review.tick();
+        EXPECT_TRUE (review.getUndoButton().isEnabled());
+        EXPECT_TRUE (pressCtrlZ());
+        EXPECT_EQ (stateOf(), asSaved);
+    }
+
+    // The stem a locked take was saved on is deleted on the Preset page while the project keeps
+    // the take aside: taken back by "Add folder", or saved and opened once its folder can be
+    // read, the take is left as the deletion leaves a listed one, for review and unlocked, so
+    // "Re-run auto assign" places it.
+    TEST_F (ProjectAsSavedTest, AStemDeletedWhileItsLockedTakeIsKeptLeavesTheTakeForReview)
+    {
+        const auto brass = secondCue.getChildFile ("Brass.wav");
+        session().assignTracks ({ idOf (brass) }, stemId ("Percussion High"), true);
+        const auto project = home->folder.getChildFile ("Film.vlpr");
+        save (project);
+
+        const auto deletePercussionHigh = [this]
+        {
+            auto& presetPage = *main->getPresetPage();
+            const auto& stems = session().getPreset().schema.stems;
+            const auto row = (int) std::distance (stems.begin(), std::find_if (stems.begin(), stems.end(), [] (const Stem& stem)
+            {
+                return stem.displayName == "Percussion High";
+            }));
+            ASSERT_LT (row, (int) stems.size());
+            presetPage.getStemList().selectRow (row, true, true);
+            dialogs->confirmations.push_back (true);
+            presetPage.deleteStem();
+            ASSERT_EQ (lastQuestion()->title, "Delete the stem 'Percussion High'?");
+            ASSERT_EQ (stemId ("Percussion High"), "");
+        };
+
+        const auto expectLeftForReview = [this, &brass]
+        {
+            const auto* track = trackOf (brass);
+            ASSERT_NE (track, nullptr);
+            EXPECT_TRUE (track->stemId.isEmpty()) << track->stemId;
+            EXPECT_EQ (track->source, AssignmentSource::none);
+            EXPECT_EQ (track->reason, "The stem this track was assigned to no longer exists in the schema.");
+
+            auto& review = *main->getReviewPage();
+            main->showPage (Page::reviewPage);
+            review.getRerunButton().triggerClick();
+            maintest::pump();
+            EXPECT_EQ (trackOf (brass)->stemId, stemId ("Brass"));
+            EXPECT_EQ (trackOf (brass)->source, AssignmentSource::automatic);
+        };
+
+        {
+            SCOPED_TRACE ("taken back by Add folder");
+            openWhileUnreadable (project, secondCue);
+            ASSERT_EQ (session().getKeptProjectPart().tracks.size(), 2u);
+            deletePercussionHigh();
+            addFolder (secondCue);
+            expectLeftForReview();
+        }
+
+        {
+            SCOPED_TRACE ("saved while kept, opened once readable");
+            openWhileUnreadable (project, secondCue);
+            deletePercussionHigh();
+            const auto keptSave = home->folder.getChildFile ("Kept.vlpr");
+            save (keptSave);
+            openReadable (keptSave);
+            expectLeftForReview();
+        }
+    }
+}
+}
