@@ -198,8 +198,11 @@ public:
 
     /** Rebuilds the Session from a project that was read without errors: clears it, takes
         the project's preset, imports its folders again, then lays the saved cue settings and
-        the hand-made assignments on top. Every saved track path not found again is added to
-        `missingSources` unless that text is there already. */
+        the hand-made assignments on top. That is the work as it was saved, not edits made now:
+        the history starts there, so nothing can be undone right after an open, and the
+        listeners hear of it once. A saved hand-made stem the preset lacks leaves its track
+        without a stem, as a deleted stem leaves a listed one, and unlocked. Every saved track
+        path not found again is added to `missingSources` unless that text is there already. */
     void applyProject (const ProjectFile& project, juce::StringArray& missingSources);
     /** The same with the import of the project's folders prepared beforehand
         (makeProjectImportRequest, then prepareImport), so the disk work can run elsewhere. */
@@ -207,7 +210,7 @@ public:
 
     /** applyProject in its three steps, each a moment of its own for the message thread: the
         list emptied and the project's preset taken; the folders' import (finishImport); then
-        the saved cue settings and hand-made assignments laid on top. */
+        the saved cue settings and hand-made assignments laid on top, where the history starts. */
     void startProject (const ProjectFile& project);
     void restoreProjectSettings (const ProjectFile& project, juce::StringArray& missingSources);
 
@@ -218,7 +221,8 @@ public:
     /** What the open project keeps aside because the disk would not show it (see
         KeptProjectPart); a save writes it back. What the list holds already leaves it at once,
         and what an import brings into the list later leaves it then, its saved cue settings
-        and assignments laid on what reached it and its cue listed in its saved place. Emptied
+        and assignments laid on what reached it as part of that import (its undo step holds
+        them) and its cue listed in its saved place. Emptied
         when the list is cleared or another project starts. Tells tracksChanged when it
         changed. */
     void keepProjectPart (KeptProjectPart part);

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -705,43 +704,43 @@ bool Session::layTrackSettings (const std::vector<SavedTrackOf>& entries)
 
     bool changed = false;
 
-    const auto forEachTrack = [this] (const juce::StringArray& trackIds, const std::function<void (Track&)>& change)
-    {
-        bool any = false;
-
-        for (const auto& trackId : trackIds)
-        {
-            if (auto* track = findTrackForEdit (trackId))
-            {
-                change (*track);
-                any = true;
-            }
-        }
-
-        return any;
-    };
-
     for (const auto& [stemId, trackIds] : tracksByStem)
     {
         // Saved on a stem the preset has lost (deleted, or another preset chosen since): the
         // take is left as a listed one is when its stem goes, to be placed again.
         const bool stemIsThere = stemIds.count (stemId) > 0;
-        changed = forEachTrack (trackIds, [&stemId, stemIsThere] (Track& track)
+
+        for (const auto& trackId : trackIds)
         {
-            if (stemIsThere)
-                setUserAssignment (track, stemId, false);
-            else
-                setStemGone (track);
-        }) || changed;
+            if (auto* track = findTrackForEdit (trackId))
+            {
+                if (stemIsThere)
+                    setUserAssignment (*track, stemId, false);
+                else
+                    setStemGone (*track);
+
+                changed = true;
+            }
+        }
     }
 
-    changed = forEachTrack (tracksUnassignedByUser, [] (Track& track) { setUserAssignment (track, {}, false); }) || changed;
-
-    changed = forEachTrack (tracksToLock, [] (Track& track)
+    for (const auto& trackId : tracksUnassignedByUser)
     {
-        if (track.stemId.isNotEmpty())
-            track.source = AssignmentSource::locked;
-    }) || changed;
+        if (auto* track = findTrackForEdit (trackId))
+        {
+            setUserAssignment (*track, {}, false);
+            changed = true;
+        }
+    }
+
+    for (const auto& trackId : tracksToLock)
+    {
+        if (auto* track = findTrackForEdit (trackId); track != nullptr && track->stemId.isNotEmpty())
+        {
+            track->source = AssignmentSource::locked;
+            changed = true;
+        }
+    }
 
     return changed;
 }
