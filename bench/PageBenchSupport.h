@@ -9,7 +9,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -214,6 +216,38 @@ namespace korvid::bench
 
         return true;
     }
+
+    /** CPU time of the calling thread so far, in milliseconds. */
+    inline double threadCpuMs()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+    }
+
+    /** The longest the message thread was busy in one pass of its loop: the window answers the
+        user only between two passes. */
+    struct LongestPass
+    {
+        double ms = 0.0, cpuMs = 0.0;
+
+        /** Handles what is pending once (every posted message, then the window's events) and
+            notes how long that took. */
+        void runOnePass()
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const auto cpuStart = threadCpuMs();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+            ms = std::max (ms, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+            cpuMs = std::max (cpuMs, threadCpuMs() - cpuStart);
+        }
+
+        void report (benchmark::State& bench) const
+        {
+            bench.counters["longestMs"] = ms;
+            bench.counters["longestCpuMs"] = cpuMs;
+        }
+    };
 
     /** The cue counts every per-action figure is printed for. */
     inline void pageCueCounts (benchmark::internal::Benchmark* bench)

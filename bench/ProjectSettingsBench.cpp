@@ -5,12 +5,8 @@
 #include "app/pages/export/ExportPage.h"
 #include "app/pages/import/ImportPage.h"
 #include "core/storage/ProjectFile.h"
-#include "support/FolderPermissionsForRoot.h"
 #include "ui/ScriptedDialogs.h"
 
-#include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <sys/stat.h>
 
 // A project laid on the list as it was saved, in the whole window: every page built and
@@ -127,13 +123,6 @@ BenchProjects writeBenchProjects (int cueCount)
     return projects;
 }
 
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
-
 struct ProjectWindow
 {
     ProjectWindow()
@@ -165,14 +154,7 @@ struct ProjectWindow
     void runUntilDone (const std::function<bool()>& busy)
     {
         while (busy() || ! main->getExportPage()->isPlanCurrent())
-        {
-            const auto start = std::chrono::steady_clock::now();
-            const auto cpuStart = threadCpuMs();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-            const auto busyMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-            longest = std::max (longest, busyMs);
-            longestCpu = std::max (longestCpu, threadCpuMs() - cpuStart);
-        }
+            longest.runOnePass();
     }
 
     void open (const juce::File& project)
@@ -183,14 +165,13 @@ struct ProjectWindow
 
     void report (benchmark::State& bench) const
     {
-        bench.counters["longestMs"] = longest;
-        bench.counters["longestCpuMs"] = longestCpu;
+        longest.report (bench);
         bench.counters["tracks"] = (double) state().session.getTracks().size();
         bench.counters["undoSteps"] = (double) state().session.getUndoIndex();
     }
 
     std::unique_ptr<MainComponent> main;
-    double longest = 0.0, longestCpu = 0.0;
+    korvid::bench::LongestPass longest;
 };
 
 void settingsCueCounts (benchmark::internal::Benchmark* bench)
@@ -241,7 +222,7 @@ void BM_ProjectTakeBack (benchmark::State& bench)
             return;
         }
 
-        window.longest = window.longestCpu = 0.0;
+        window.longest = {};
         bench.ResumeTiming();
 
         auto& page = *window.main->getImportPage();

@@ -6,9 +6,6 @@
 #include "app/pages/review/ReviewPage.h"
 #include "ui/ScriptedDialogs.h"
 
-#include <algorithm>
-#include <chrono>
-#include <ctime>
 
 // The whole window at work: every page built and listening to the session, as the user has
 // it, 2048 takes over 256 stems in 16 to 2048 cues. Each action is timed from the input until
@@ -198,13 +195,6 @@ void BM_WindowExportNamingField (benchmark::State& bench)
 }
 BENCHMARK (BM_WindowExportNamingField)->Apply (windowCueCounts);
 
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
-
 // Opening a project of every take, from the menu, while the Import page shows: the file is
 // read and the folders scanned and probed on the session's worker, the session replaced in one
 // step. "longestMs" is the longest the message thread was busy at a stretch, from the choice
@@ -223,29 +213,19 @@ void BM_WindowOpenProject (benchmark::State& bench)
         return;
     }
 
-    double longest = 0.0, longestCpu = 0.0;
+    korvid::bench::LongestPass longest;
 
     for (auto _ : bench)
     {
         window.main->loadProjectFile (project);
 
-        // One pass of the loop handles what is pending once (every posted message, then the
-        // window's events): the window answers the user only between two passes.
         while (state.isOpeningProject() || ! window.main->getExportPage()->isPlanCurrent())
-        {
-            const auto start = std::chrono::steady_clock::now();
-            const auto cpuStart = threadCpuMs();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-            const auto busyMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-            longest = std::max (longest, busyMs);
-            longestCpu = std::max (longestCpu, threadCpuMs() - cpuStart);
-        }
+            longest.runOnePass();
 
         window.settle();
     }
 
-    bench.counters["longestMs"] = longest;
-    bench.counters["longestCpuMs"] = longestCpu;
+    longest.report (bench);
     bench.counters["tracks"] = (double) state.session.getTracks().size();
 }
 BENCHMARK (BM_WindowOpenProject)->ArgName ("cues")->Arg (256)->Arg (2048)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -23,18 +23,27 @@ juce::String shownOnOneLine (const juce::String& text)
     juce::String shown;
     shown.preallocateBytes (text.getNumBytesAsUTF8() + 16);
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    // Runs between the escapes are copied whole, so a long name costs one pass.
+    auto runStart = text.getCharPointer();
+
+    for (auto p = runStart; ! p.isEmpty();)
     {
+        const auto here = p;
         const auto c = p.getAndAdvance();
 
         if (! breaksOrControlsText (c))
-            shown << juce::String::charToString (c);
-        else if (c < 0x100)
+            continue;
+
+        shown.appendCharPointer (runStart, here);
+        runStart = p;
+
+        if (c < 0x100)
             shown << "\\x" << hex[(c >> 4) & 0x0f] << hex[c & 0x0f];
         else
             shown << "\\u" << hex[(c >> 12) & 0x0f] << hex[(c >> 8) & 0x0f] << hex[(c >> 4) & 0x0f] << hex[c & 0x0f];
     }
 
+    shown.appendCharPointer (runStart);
     return shown;
 }
 

@@ -4,6 +4,7 @@
 #include "core/model/OutputNaming.h"
 #include "core/model/PathGuards.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace korvid
@@ -21,6 +22,26 @@ juce::StringArray Cue::stemsForSubmix (const Submix& submix) const
 {
     const auto found = submixOverrides.find (submix.id);
     return found != submixOverrides.end() ? found->second : submix.stems;
+}
+
+bool Cue::setSubmixMember (const Submix& submix, const juce::String& stemId, bool member)
+{
+    auto& members = submixOverrides.try_emplace (submix.id, submix.stems).first->second;
+
+    if (members.contains (stemId) == member)
+        return false;
+
+    if (member)
+        members.add (stemId);
+    else
+        members.removeString (stemId);
+
+    return true;
+}
+
+double usableTrimSeconds (double seconds)
+{
+    return std::isfinite (seconds) && seconds > 0.0 ? seconds : 0.0;
 }
 
 juce::String usableCueName (const juce::String& name, int maxLength)

@@ -24,7 +24,15 @@ struct Cue
 
     /** The cue's override for the mix when it has one, else the mix's own members. */
     juce::StringArray stemsForSubmix (const Submix& submix) const;
+
+    /** Adds the stem to or removes it from the cue's own member list of the mix, which starts
+        as a copy of the mix's list; true when the members changed. */
+    bool setSubmixMember (const Submix& submix, const juce::String& stemId, bool member);
 };
+
+/** The start trim a cue stores for these seconds: anything not above 0 (NaN and infinities
+    too) is 0, as an infinite trim would cut the whole cue and poison every length made of it. */
+double usableTrimSeconds (double seconds);
 
 /** The lower-case hex of a 64-bit hash of the lower-cased full path, so two paths that
     differ only in letter case give the same cue. */

@@ -3,7 +3,6 @@
 #include "core/model/BuiltInPresets.h"
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <utility>
 
@@ -182,8 +181,7 @@ void Session::setCueIncluded (const juce::String& cueId, bool included)
 
 void Session::setCueTrimStart (const juce::String& cueId, double seconds)
 {
-    // An infinite trim would cut the whole cue and poison every length computed from it.
-    const double value = (std::isfinite (seconds) && seconds > 0.0) ? seconds : 0.0;
+    const double value = usableTrimSeconds (seconds);
     auto* cue = findCueForEdit (cueId);
 
     if (cue == nullptr || cue->trimStartSeconds == value)
@@ -199,23 +197,9 @@ void Session::setSubmixOverride (const juce::String& cueId, const Submix& submix
 {
     auto* cue = findCueForEdit (cueId);
 
-    if (cue == nullptr)
+    // A newly made override whose members did not change is kept without a step.
+    if (cue == nullptr || ! cue->setSubmixMember (submix, stemId, member))
         return;
-
-    auto found = cue->submixOverrides.find (submix.id);
-
-    if (found == cue->submixOverrides.end())
-        found = cue->submixOverrides.emplace (submix.id, submix.stems).first;
-
-    auto& members = found->second;
-
-    if (members.contains (stemId) == member)
-        return;
-
-    if (member)
-        members.add (stemId);
-    else
-        members.removeString (stemId);
 
     pushSnapshot();
     notifyTracksChanged();

@@ -11,7 +11,6 @@
 #include "core/storage/ProjectFile.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -636,8 +635,7 @@ bool Session::layCueSettings (const std::vector<SavedCueOf>& entries)
             changed = true;
         }
 
-        // As setCueTrimStart stores it: anything not above 0 is 0.
-        const auto trim = std::isfinite (saved->trimStartSeconds) && saved->trimStartSeconds > 0.0 ? saved->trimStartSeconds : 0.0;
+        const auto trim = usableTrimSeconds (saved->trimStartSeconds);
 
         if (cue->trimStartSeconds != trim)
         {
@@ -654,24 +652,10 @@ bool Session::layCueSettings (const std::vector<SavedCueOf>& entries)
             if (savedMembers == saved->submixOverrides.end())
                 continue;
 
-            const auto [override, created] = cue->submixOverrides.try_emplace (submix.id, submix.stems);
-            auto& members = override->second;
-            changed = changed || created;
+            changed = cue->submixOverrides.count (submix.id) == 0 || changed;
 
             for (const auto& stem : preset.schema.stems)
-            {
-                const bool member = savedMembers->second.contains (stem.id);
-
-                if (members.contains (stem.id) == member)
-                    continue;
-
-                if (member)
-                    members.add (stem.id);
-                else
-                    members.removeString (stem.id);
-
-                changed = true;
-            }
+                changed = cue->setSubmixMember (submix, stem.id, savedMembers->second.contains (stem.id)) || changed;
         }
     }
 

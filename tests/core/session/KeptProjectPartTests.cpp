@@ -106,4 +106,10 @@ TEST (KeptAside, SentencesNameTheFolderAndTheReason)
 
     for (const auto& c : cases)
         EXPECT_EQ (keptAsideSentence (c.item), c.sentence);
+
+    // A character beyond the Basic Multilingual Plane beside an escape comes back whole.
+    const juce::String violin (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xbb"));
+    const KeptAsideItem emoji { violin + "\n" + violin, "/film/" + violin, "", 0, "permission denied", {} };
+    EXPECT_TRUE (keptAsideSentence (emoji).startsWith (violin + "\\x0A" + violin + ": The cue is not rendered"))
+        << keptAsideSentence (emoji);
 }

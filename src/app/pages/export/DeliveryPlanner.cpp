@@ -40,12 +40,16 @@ namespace korvid::ui
         delivery.analysisOnly = inputs.analysisOnly;
         delivery.plan = cache.plan (*inputs.preset, *inputs.tracks, *inputs.cues, inputs.exportFolder,
                                     inputs.analysisOnly, cancelled);
-        delivery.keptAside = inputs.keptAside;
-
         // Not a reason to refuse the run: the rest is delivered, and the report names these.
-        if (inputs.keptAside != nullptr)
-            for (const auto& item : *inputs.keptAside)
+        if (inputs.keptPart != nullptr && ! inputs.keptPart->isEmpty())
+        {
+            auto items = keptAsideItems (*inputs.keptPart, *inputs.cues);
+
+            for (const auto& item : items)
                 delivery.plan.issues.warnings.add (keptAsideSentence (item));
+
+            delivery.keptAside = std::make_shared<const std::vector<KeptAsideItem>> (std::move (items));
+        }
 
         if (! inputs.analysisOnly)
             return delivery;

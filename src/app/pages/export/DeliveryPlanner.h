@@ -21,7 +21,7 @@ namespace korvid::ui
         std::shared_ptr<const Preset> preset;
         std::shared_ptr<const std::vector<Track>> tracks;   // the fields planning reads
         std::shared_ptr<const std::vector<Cue>> cues;       // the session's cues with tracks
-        std::shared_ptr<const std::vector<KeptAsideItem>> keptAside;   // what the project keeps aside, not rendered
+        std::shared_ptr<const KeptProjectPart> keptPart;   // what the project keeps aside, not rendered
         juce::File exportFolder;
         bool analysisOnly = true;
         int sessionVersion = 0;                             // the page's count of changes when taken
@@ -43,7 +43,8 @@ namespace korvid::ui
     /** The tracks as planning reads them: file, probe, cue, error and stem, nothing more. */
     std::vector<Track> tracksForPlanning (const std::vector<Track>& tracks);
 
-    /** The plan of these inputs, with a warning for everything the project keeps aside, and,
+    /** The plan of these inputs, with a warning for everything the project keeps aside (its
+        takes found among the cues as the disk stands, which may read it), and,
         for an analysis, its naming preview: of the first cue's request once it writes a stem,
         else of the preset as if every stem were written. */
     PlannedDelivery planDelivery (const PlanningInputs& inputs, RenderPlanningCache& cache, const CancelTest& cancelled);

@@ -127,7 +127,7 @@ namespace korvid::ui
     {
         plannedTracks.reset();
         plannedCues.reset();
-        plannedKeptAside.reset();
+        plannedKeptPart.reset();
         markPlanOutOfDate();
 
         if (exporting || analysing)

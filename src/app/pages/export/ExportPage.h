@@ -272,7 +272,7 @@ namespace korvid::ui
         std::shared_ptr<const Preset> plannedPreset;     // the inputs, copied again after a change
         std::shared_ptr<const std::vector<Track>> plannedTracks;
         std::shared_ptr<const std::vector<Cue>> plannedCues;
-        std::shared_ptr<const std::vector<KeptAsideItem>> plannedKeptAside;
+        std::shared_ptr<const KeptProjectPart> plannedKeptPart;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportPage)
     };

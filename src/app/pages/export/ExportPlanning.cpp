@@ -17,15 +17,15 @@ namespace korvid::ui
         if (plannedCues == nullptr)
             plannedCues = std::make_shared<const std::vector<Cue>> (session.cuesWithTracks());
 
-        if (plannedKeptAside == nullptr)
-            plannedKeptAside = std::make_shared<const std::vector<KeptAsideItem>> (
-                keptAsideItems (session.getKeptProjectPart(), session.getCues()));
+        // Its takes are found among the cues on the planning worker, which may ask the disk.
+        if (plannedKeptPart == nullptr)
+            plannedKeptPart = std::make_shared<const KeptProjectPart> (session.getKeptProjectPart());
 
         PlanningInputs inputs;
         inputs.preset = plannedPreset;
         inputs.tracks = plannedTracks;
         inputs.cues = plannedCues;
-        inputs.keptAside = plannedKeptAside;
+        inputs.keptPart = plannedKeptPart;
         inputs.exportFolder = appState.outputFolder;
         inputs.analysisOnly = analysisOnly;
         inputs.sessionVersion = sessionVersion;

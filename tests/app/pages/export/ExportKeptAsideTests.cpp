@@ -8,6 +8,29 @@
 
 namespace korvid::ui::exporttest
 {
+    namespace
+    {
+        /** Saves the session as Film.vlpr, then opens it as the window does while these folders
+            cannot be read at all, on the session's worker too. */
+        void saveAndOpenWhileUnreadable (AppState& state, const juce::File& root, std::initializer_list<juce::File> folders)
+        {
+            const auto project = root.getChildFile ("Film.vlpr");
+            juce::String error;
+            ASSERT_TRUE (state.saveProject (project, error)) << error;
+
+            const test::SessionWorkerPermissions onWorker (state.sessionJobs);
+            std::vector<std::unique_ptr<test::UnlistableFolder>> locked;
+
+            for (const auto& folder : folders)
+            {
+                locked.push_back (std::make_unique<test::UnlistableFolder> (folder, 0));
+                ASSERT_TRUE (locked.back()->isInForce());
+            }
+
+            ProjectOpenNotes notes;
+            ASSERT_TRUE (test::openProjectAndWait (state, project, error, notes)) << error;
+        }
+    }
     // A project opened while a cue folder could not be read (folder permissions holding as for
     // any user but root) keeps that cue aside. A render delivers the other cues and is not
     // refused, but nothing reads as the whole delivery: the page's warnings and the question
@@ -22,17 +45,7 @@ namespace korvid::ui::exporttest
         importCue ("1M03", { "Strings.wav" });
         useOutputFolder();
 
-        const auto project = root.getChildFile ("Film.vlpr");
-        juce::String error;
-        ASSERT_TRUE (state->saveProject (project, error)) << error;
-
-        {
-            const test::SessionWorkerPermissions onWorker (state->sessionJobs);
-            const test::UnlistableFolder locked (kept, 0);
-            ASSERT_TRUE (locked.isInForce());
-            ProjectOpenNotes notes;
-            ASSERT_TRUE (test::openProjectAndWait (*state, project, error, notes)) << error;
-        }
+        ASSERT_NO_FATAL_FAILURE (saveAndOpenWhileUnreadable (*state, root, { kept }));
 
         ASSERT_EQ (state->session.getTracks().size(), 2u);
         ASSERT_TRUE (waitForPlan());
@@ -86,19 +99,7 @@ namespace korvid::ui::exporttest
         const auto partly = importCue ("1M03", { "Strings.wav", "Brass.wav" });
         useOutputFolder();
 
-        const auto project = root.getChildFile ("Film.vlpr");
-        juce::String error;
-        ASSERT_TRUE (state->saveProject (project, error)) << error;
-
-        {
-            const test::SessionWorkerPermissions onWorker (state->sessionJobs);
-            const test::UnlistableFolder lockedCue (keptCue, 0);
-            const test::UnlistableFolder lockedTakes (partly, 0);
-            ASSERT_TRUE (lockedCue.isInForce());
-            ASSERT_TRUE (lockedTakes.isInForce());
-            ProjectOpenNotes notes;
-            ASSERT_TRUE (test::openProjectAndWait (*state, project, error, notes)) << error;
-        }
+        ASSERT_NO_FATAL_FAILURE (saveAndOpenWhileUnreadable (*state, root, { keptCue, partly }));
 
         ASSERT_EQ (state->session.getTracks().size(), 1u);
         ASSERT_EQ (state->session.getKeptProjectPart().cues.size(), 2u);
@@ -180,17 +181,7 @@ namespace korvid::ui::exporttest
         ASSERT_TRUE (state->session.renameCue (cueIdForFolder (cueC), "Cue C Final"));
         useOutputFolder();
 
-        const auto project = root.getChildFile ("Film.vlpr");
-        juce::String error;
-        ASSERT_TRUE (state->saveProject (project, error)) << error;
-
-        {
-            const test::SessionWorkerPermissions onWorker (state->sessionJobs);
-            const test::UnlistableFolder locked (cueC, 0);
-            ASSERT_TRUE (locked.isInForce());
-            ProjectOpenNotes notes;
-            ASSERT_TRUE (test::openProjectAndWait (*state, project, error, notes)) << error;
-        }
+        ASSERT_NO_FATAL_FAILURE (saveAndOpenWhileUnreadable (*state, root, { cueC }));
 
         ASSERT_EQ (state->session.getKeptProjectPart().cues.size(), 1u);
 
