@@ -67,8 +67,9 @@ struct PreparedImport
     // The automatic assignment after the import, done ahead: the match of every readable
     // file's name and every held file's name, by file name, with the request's schema.
     std::map<juce::String, MatchResult> matchesByName;
-    // The request's kept paths (and those of keptAtOpen's takes) with links resolved, so that
-    // the finish can tell what the import reached of them without going to the disk.
+    // The request's kept paths (and, for an open, those of keptAtOpen and the folders of the
+    // project's cues and kept takes) with links resolved, so that the finish and the open's
+    // last step can tell what is what without going to the disk.
     std::unordered_map<juce::String, juce::File, IdHash> keptPathsResolved;
     bool cancelled = false;
 };

@@ -363,7 +363,9 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 /** Sets the import of an opening project's folders (`folders`, prepared) to count what the
     project will keep aside toward the project's limits, as if the list lacked every saved
     take: the list then leaves room for it, and no save of the opened project names more than
-    an open reads. Reads the disk; touches no session, so it may run on any thread. */
+    an open reads. Resolves the links of the folders keptProjectPart tells apart, so that the
+    open's last step looks them up. Reads the disk; touches no session, so it may run on any
+    thread. */
 void foreseeKeptPart (PreparedImport& folders, const ProjectFile& project,
                       const std::vector<PathNotShown>& foldersNotShown, const SavedTakesOnDisk& takes);
 

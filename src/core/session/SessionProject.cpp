@@ -235,8 +235,12 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
     };
 
     // A folder is known as the list knows its cue: by the id of its path, here with the links
-    // resolved.
-    const auto folderKey = [&] (const juce::File& folder) { return cueIdForFolder (resolver.resolve (folder)); };
+    // resolved, ahead on the worker where the open did it.
+    const auto folderKey = [&] (const juce::File& folder)
+    {
+        const auto ahead = folders.keptPathsResolved.find (folder.getFullPathName());
+        return cueIdForFolder (ahead != folders.keptPathsResolved.end() ? ahead->second : resolver.resolve (folder));
+    };
 
     // Why each folder that holds what is kept could not be read; the first reason met stands
     // for the folder.
@@ -332,6 +336,25 @@ void foreseeKeptPart (PreparedImport& folders, const ProjectFile& project,
     folders.request.keptAtOpen = std::make_shared<const KeptProjectPart> (
         keptProjectPart (project, foldersNotShown, folders, takes, everySavedTake, unused));
     resolveKeptAtOpen (folders);
+
+    // The folders the open's last step tells apart on the disk (each saved cue's, each kept
+    // take's, each kept folder), resolved here so that step only looks them up.
+    LinkResolver resolver;
+    const auto add = [&] (const juce::String& path)
+    {
+        if (juce::File::isAbsolutePath (path) && folders.keptPathsResolved.count (path) == 0)
+            folders.keptPathsResolved.emplace (path, resolver.resolve (juce::File (path)));
+    };
+
+    for (const auto& cue : project.cues)
+        add (cue.folder);
+
+    for (const auto& take : folders.request.keptAtOpen->tracks)
+        if (juce::File::isAbsolutePath (take.saved.path))
+            add (juce::File (take.saved.path).getParentDirectory().getFullPathName());
+
+    for (const auto& folder : foldersNotShown)
+        add (folder.path);
 }
 
 void Session::keepProjectPart (KeptProjectPart part)
