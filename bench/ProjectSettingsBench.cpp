@@ -17,9 +17,10 @@
 // settled with the project in it (real time); "longestMs" is the longest the message thread
 // was busy at a stretch meanwhile.
 //
-// BM_ProjectOpen opens the project from the menu. BM_ProjectTakeBack opens it while its album
-// cannot be read (all of it is kept aside), then times "Add folder" of the album once it can be
-// read, which takes every cue and take back as saved. Run under xvfb-run.
+// BM_ProjectOpen opens the project from the menu. BM_ProjectOpenWhileShut opens it while its
+// album cannot be read, so that every cue and take is kept aside and the open's last step finds
+// none of the saved takes in the list. BM_ProjectTakeBack opens it so, then times "Add folder" of
+// the album once it can be read, which takes every cue and take back as saved. Run under xvfb-run.
 namespace
 {
 using korvid::bench::pageBenchWorld;
@@ -197,23 +198,44 @@ void BM_ProjectOpen (benchmark::State& bench)
 }
 BENCHMARK (BM_ProjectOpen)->Apply (settingsCueCounts);
 
+/** Opens the project while its album cannot be read: on the session's worker as for any user
+    but root, who reads every folder. */
+void openWhileShut (ProjectWindow& window, const juce::File& project, const juce::File& album)
+{
+    const auto albumPath = album.getFullPathName().toStdString();
+    const korvid::test::SessionWorkerPermissions permissions (window.state().sessionJobs);
+    ::chmod (albumPath.c_str(), 0);
+    window.open (project);
+    ::chmod (albumPath.c_str(), 0755);
+}
+
+void BM_ProjectOpenWhileShut (benchmark::State& bench)
+{
+    const auto projects = writeBenchProjects ((int) bench.range (0));
+    const auto& project = bench.range (1) != 0 ? projects.withSettings : projects.plain;
+    ProjectWindow window;
+
+    for (auto _ : bench)
+    {
+        openWhileShut (window, project, projects.album);
+        window.settle();
+    }
+
+    window.report (bench);
+    bench.counters["kept"] = (double) window.state().session.getKeptProjectPart().tracks.size();
+}
+BENCHMARK (BM_ProjectOpenWhileShut)->Apply (settingsCueCounts);
+
 void BM_ProjectTakeBack (benchmark::State& bench)
 {
     const auto projects = writeBenchProjects ((int) bench.range (0));
     const auto& project = bench.range (1) != 0 ? projects.withSettings : projects.plain;
     ProjectWindow window;
-    const auto albumPath = projects.album.getFullPathName().toStdString();
 
     for (auto _ : bench)
     {
         bench.PauseTiming();
-        {
-            // Root reads every folder: the worker lays that power down while the album is shut.
-            const korvid::test::SessionWorkerPermissions permissions (window.state().sessionJobs);
-            ::chmod (albumPath.c_str(), 0);
-            window.open (project);
-            ::chmod (albumPath.c_str(), 0755);
-        }
+        openWhileShut (window, project, projects.album);
         window.settle();
 
         if (window.state().session.getKeptProjectPart().tracks.empty())

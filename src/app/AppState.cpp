@@ -480,7 +480,9 @@ namespace korvid::ui
             // one in a folder this user may not search may well be.
             savedTakes = findSavedTakesOnDisk (result.project);
 
-            // The list leaves room for what the project will keep aside, which every save writes.
+            // The list leaves room for what the project will keep aside, which every save writes;
+            // and what the open's last step tells apart on the disk is found here, off the
+            // message thread.
             if (! folders.cancelled)
                 foreseeKeptPart (folders, result.project, result.foldersNotShown, savedTakes);
         }
@@ -611,7 +613,7 @@ namespace korvid::ui
     void AppState::finishOpeningProject (const juce::File& file, OpenedProject& opened)
     {
         juce::StringArray notFound;
-        session.restoreProjectSettings (opened.project, notFound);
+        session.restoreProjectSettings (opened.project, opened.folders, notFound);
 
         // What the disk would not show is kept as it was saved, so that a save writes it back;
         // it is not what the user removed.
@@ -640,7 +642,7 @@ namespace korvid::ui
                 opened.notes.missingSources.addIfNotAlreadyThere (path);
         }
 
-        opened.notes.takesNotInProject = session.takesNotInProject (opened.project);
+        opened.notes.takesNotInProject = session.takesNotInProject (opened.project, opened.folders);
 
         const auto& savedFolder = opened.project.outputFolder;
 

@@ -1,13 +1,21 @@
 #include "app/ProjectOpenNotes.h"
 
+#include "core/model/OneLineText.h"
+
 namespace korvid::ui
 {
     namespace
     {
         // A list the user has to act on turns the box into a warning; the first section
         // gives the box its title.
+        // Entries that name a take or a folder are shown one to a line, whatever line breaks the
+        // names hold; the import's own sentences already show their names so, and some of them
+        // list several names on lines of their own.
+        enum class Entries : int { namesOnOneLine, sentences };
+
         void addWarningSection (ProjectOpenMessage& message, juce::StringArray& sections, const juce::String& title,
-                                const juce::String& introduction, const juce::StringArray& entries)
+                                const juce::String& introduction, const juce::StringArray& entries,
+                                Entries kind = Entries::namesOnOneLine)
         {
             if (entries.isEmpty())
                 return;
@@ -17,7 +25,8 @@ namespace korvid::ui
             if (message.title.isEmpty())
                 message.title = title;
 
-            sections.add (introduction + "\n\n" + entries.joinIntoString ("\n"));
+            sections.add (introduction + "\n\n"
+                          + (kind == Entries::sentences ? entries.joinIntoString ("\n") : oneToALine (entries)));
         }
     }
 
@@ -34,7 +43,7 @@ namespace korvid::ui
             message.title = "Some sources were not found";
             sections.add ((notes.takesLeftOut.isEmpty() && notes.keptNotShown.isEmpty() ? "Everything else was restored. " : "")
                           + juce::String ("These are not where the project says they are:\n\n")
-                          + notes.missingSources.joinIntoString ("\n"));
+                          + oneToALine (notes.missingSources));
         }
 
         // Not delivered until the folders can be read, but not lost either.
@@ -59,7 +68,7 @@ namespace korvid::ui
                            "delivers them with the rest. Remove any you do not want:", notes.takesNotInProject);
 
         addWarningSection (message, sections, "Some files could not be imported",
-                           "Reading the project's folders also found:", notes.importProblems);
+                           "Reading the project's folders also found:", notes.importProblems, Entries::sentences);
 
         message.text = sections.joinIntoString ("\n\n");
         return message;

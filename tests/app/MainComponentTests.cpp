@@ -11,6 +11,7 @@
 #include "support/OtherWindow.h"
 #include "ui/PreviewTestAudio.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvid::ui
@@ -662,7 +663,9 @@ namespace
     }
 
     // A saved take still on the disk that the reopened list lacks would drop out of the
-    // project at the next save: it is named with why, and so are the import's own problems.
+    // project at the next save: it is named with why, and so are the import's own problems. At
+    // the list's limit the saved takes come first: the new files take the room left, and those
+    // left out are named.
     TEST_F (MainComponentTest, OpeningAProjectNamesEverySavedTakeTheListLacksWithWhy)
     {
         auto& main = build();
@@ -685,7 +688,7 @@ namespace
         ASSERT_TRUE (brass.moveFileTo (splitName));
         ASSERT_TRUE (projectFile.replaceWithText (projectFile.loadFileAsString().replace ("Brass.wav", "Brass_splitted.wav")));
 
-        // Way two: the folder gained alternates since, and the list's limit comes before Zeta.
+        // And the folder gained alternates since, which by name come before Zeta.
         for (int i = 0; i < Session::maxTracks; ++i)
             ASSERT_TRUE (zeta.copyFileTo (cue.getChildFile ("Alt " + juce::String (i).paddedLeft ('0', 4) + ".wav")));
 
@@ -702,12 +705,14 @@ namespace
         EXPECT_TRUE (notice.message.contains (splitName.getFullPathName() + ": Its name ends in _splitted, which marks "
                                               "the original of a split, and imports skip such names."))
             << notice.message;
-        EXPECT_TRUE (notice.message.contains (zeta.getFullPathName() + ": The list reached its limit of 2048 tracks "
-                                              "before it."))
-            << notice.message;
+        EXPECT_FALSE (notice.message.contains (zeta.getFullPathName())) << notice.message;
         EXPECT_TRUE (notice.message.contains ("Reading the project's folders also found:\n\nStopped at the limit of "
-                                              "2048 tracks."))
+                                              "2048 tracks. 1 take was left out: 1M01/Alt 2047.wav."))
             << notice.message;
+
+        const auto zetaListed = std::any_of (state.session.getTracks().begin(), state.session.getTracks().end(),
+                                             [&] (const Track& track) { return track.file == zeta; });
+        EXPECT_TRUE (zetaListed);
     }
 
     // Reopening brings back every take of the project's folders: a take removed from the list

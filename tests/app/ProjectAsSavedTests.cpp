@@ -122,6 +122,29 @@ namespace
             maintest::pump();
         }
 
+        /** Copies of one short take named "<prefix><number>.wav", numbered from `first`. */
+        static void writeCopies (const juce::File& dir, const juce::String& prefix, int first, int last)
+        {
+            const auto model = dir.getChildFile (prefix + juce::String (first) + ".wav");
+            writeTake (model);
+
+            for (int i = first + 1; i <= last; ++i)
+                ASSERT_TRUE (model.copyFileTo (dir.getChildFile (prefix + juce::String (i) + ".wav")));
+        }
+
+        /** Opens the project from the window, as the menu does, and gives the box it showed. */
+        juce::String openFromTheWindow (const juce::File& project)
+        {
+            dialogs->asked.clear();
+            main->loadProjectFile (project);
+            const auto opened = korvid::test::pumpMessagesUntil ([this]
+            {
+                return ! main->getAppState().isOpeningProject() && ! dialogs->asked.empty();
+            });
+            maintest::pump();
+            return opened ? lastQuestion()->title + "\n" + lastQuestion()->message : juce::String ("(no box)");
+        }
+
         korvid::test::TempAudioFolder audio;
         juce::File firstCue = audio.folder.getChildFile ("Film/1M01");
         juce::File secondCue = audio.folder.getChildFile ("Film/1M02");
@@ -243,6 +266,41 @@ namespace
             openReadable (keptSave);
             expectLeftForReview();
         }
+    }
+    // A project saved at the track limit whose folder gained two exports since: at the open the
+    // takes it saved come first, the hand-locked ones among them, and the new files take only the
+    // room left. The box names those left out.
+    TEST_F (ProjectAsSavedTest, AnOpenAtTheLimitKeepsTheProjectsOwnTakesBeforeNewFiles)
+    {
+        const auto big = audio.folder.getChildFile ("Film/Big"), horns = audio.folder.getChildFile ("Film/Horns");
+        writeCopies (big, "take ", 1, 2040);
+        writeCopies (horns, "Horn ", 0, 7);
+        session().clear();
+        session().importFiles ({ big.getFullPathName(), horns.getFullPathName() }, false);
+        ASSERT_EQ ((int) session().getTracks().size(), Session::maxTracks);
+
+        const auto horn6 = horns.getChildFile ("Horn 6.wav"), horn7 = horns.getChildFile ("Horn 7.wav");
+        session().assignTracks ({ idOf (horn6), idOf (horn7) }, stemId ("Percussion High"), true);
+        const auto project = home->folder.getChildFile ("Film.vlpr");
+        save (project);
+
+        // By name the new exports come before Horn 2 to Horn 7.
+        writeCopies (horns, "Horn ", 10, 11);
+        const auto box = openFromTheWindow (project);
+        EXPECT_EQ ((int) session().getTracks().size(), Session::maxTracks);
+
+        for (const auto& horn : { horn6, horn7 })
+        {
+            const auto* track = trackOf (horn);
+            ASSERT_NE (track, nullptr) << horn.getFileName() << "\n" << box;
+            EXPECT_EQ (track->stemId, stemId ("Percussion High"));
+            EXPECT_EQ (track->source, AssignmentSource::locked);
+        }
+
+        EXPECT_EQ (idOf (horns.getChildFile ("Horn 10.wav")), "");
+        EXPECT_EQ (idOf (horns.getChildFile ("Horn 11.wav")), "");
+        EXPECT_EQ (box, "Some files could not be imported\nReading the project's folders also found:\n\n"
+                        "Stopped at the limit of 2048 tracks. 2 takes were left out: Horns/Horn 10.wav, Horns/Horn 11.wav.");
     }
 }
 }

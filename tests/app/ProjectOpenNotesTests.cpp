@@ -61,6 +61,14 @@ namespace
             { "missing and kept", { { "/a/Gone.wav" }, {}, {}, {}, { "/a/Cue 2: Why." } }, warning,
               "Some sources were not found",
               "These are not where the project says they are:\n\n/a/Gone.wav\n\n" + kept + "/a/Cue 2: Why." },
+            // A name with a line break in it stays on its line, in every list.
+            { "names that hold line breaks",
+              { { "/a/Gone\ntake.wav" }, { juce::String::fromUTF8 ("/a/Left\u2028out.wav: Why.") }, {},
+                { juce::String::fromUTF8 ("/a/New\u0085take.wav") }, {} },
+              warning, "Some sources were not found",
+              "These are not where the project says they are:\n\n/a/Gone\\x0Atake.wav\n\nThese takes are where the "
+              "project says, but the list lacks them; a save now leaves them and their assignments out of the project:"
+              "\n\n/a/Left\\u2028out.wav: Why.\n\n" + notInProject + "/a/New\\x85take.wav" },
         };
 
         for (const auto& c : cases)

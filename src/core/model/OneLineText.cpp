@@ -47,4 +47,14 @@ juce::String shownOnOneLine (const juce::String& text)
     return shown;
 }
 
+juce::String oneToALine (const juce::StringArray& texts)
+{
+    juce::StringArray lines;
+
+    for (const auto& text : texts)
+        lines.add (shownOnOneLine (text));
+
+    return lines.joinIntoString ("\n");
+}
+
 } // namespace korvid

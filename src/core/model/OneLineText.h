@@ -14,4 +14,8 @@ bool breaksOrControlsText (juce::juce_wchar c) noexcept;
     ("\x0A", "\x85", "\u2028") instead of obeyed. Text without one comes back as it is. */
 juce::String shownOnOneLine (const juce::String& text);
 
+/** The texts one to a line: each shown on one line, joined by line feeds, so that a name
+    holding a line break cannot pass for two entries. */
+juce::String oneToALine (const juce::StringArray& texts);
+
 } // namespace korvid

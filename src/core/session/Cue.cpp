@@ -44,18 +44,30 @@ double usableTrimSeconds (double seconds)
     return std::isfinite (seconds) && seconds > 0.0 ? seconds : 0.0;
 }
 
-juce::String usableCueName (const juce::String& name, int maxLength)
+juce::String whyCueNameIsRefused (const juce::String& name, int maxLength)
 {
     const auto trimmed = name.trim();
+    const juce::String refused ("That name cannot be used: a cue name ");
 
-    if (trimmed.isEmpty() || trimmed.length() > maxLength || trimmed.containsAnyOf ("\\/") || trimmed.contains (".."))
-        return {};
+    if (trimmed.isEmpty() || trimmed.containsAnyOf ("\\/"))
+        return refused + "becomes part of a file name, so it cannot be empty or contain / or \\.";
+
+    if (trimmed.contains (".."))
+        return refused + "becomes part of a file name, so it cannot contain \"..\".";
 
     for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
         if (breaksOrControlsText (p.getAndAdvance()))
-            return {};
+            return refused + "stays on one line, so it cannot contain a line break, a tab or another control character.";
 
-    return trimmed;
+    if (trimmed.length() > maxLength)
+        return refused + "can be at most " + juce::String (maxLength) + " characters long.";
+
+    return {};
+}
+
+juce::String usableCueName (const juce::String& name, int maxLength)
+{
+    return whyCueNameIsRefused (name, maxLength).isEmpty() ? name.trim() : juce::String();
 }
 
 juce::String cueIdForFolder (const juce::File& folder)

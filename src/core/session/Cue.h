@@ -44,6 +44,10 @@ juce::String cueIdForFolder (const juce::File& folder);
     name of another shape, or a name that does not stay on its line. */
 juce::String usableCueName (const juce::String& name, int maxLength);
 
+/** Why usableCueName refuses the name, as the sentence a refused rename says; empty when it
+    takes it. */
+juce::String whyCueNameIsRefused (const juce::String& name, int maxLength);
+
 /** Where the cue's delivery goes below the export folder: its mirrored import folders
     (the last one named after the cue), or a folder named after the cue, or the export
     folder itself. */

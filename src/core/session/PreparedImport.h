@@ -33,6 +33,9 @@ struct ImportRequest
     int listGeneration = 0;   // the session's, when the request was made
     juce::StringArray keptTakePaths;     // what the open project keeps aside: takes,
     juce::StringArray keptFolderPaths;   // and the folders of its kept cues and its kept folders
+    // The takes of a project being opened, as saved: within the limits they come before files
+    // new in its folders, which take only the room left.
+    juce::StringArray savedTakePaths;
     // What a project being opened will keep aside, counted toward the project's limits by the
     // import of its folders, while the session keeps nothing yet; null for any other import.
     std::shared_ptr<const KeptProjectPart> keptAtOpen;
@@ -46,6 +49,8 @@ struct ImportCandidate
     juce::File file;
     juce::File root;          // the folder the scan started from: the cue's relative folder
     juce::File resolvedFile;  // the file with links resolved, once the scan looked at it
+    juce::File resolvedFolder;   // its folder with links resolved, likewise
+    bool savedTake = false;   // one of the request's saved takes, by what it is on the disk
     bool probed = false;
     bool readable = false;
     AudioFileInfo info;
@@ -67,22 +72,18 @@ struct PreparedImport
     // The automatic assignment after the import, done ahead: the match of every readable
     // file's name and every held file's name, by file name, with the request's schema.
     std::map<juce::String, MatchResult> matchesByName;
-    // The request's kept paths (and, for an open, those of keptAtOpen and the folders of the
-    // project's cues and kept takes) with links resolved, so that the finish and the open's
-    // last step can tell what is what without going to the disk.
-    std::unordered_map<juce::String, juce::File, IdHash> keptPathsResolved;
+    // The request's kept and saved paths (and, for an open, those of keptAtOpen and the
+    // folders of the project's cues and takes) with links resolved, so that the finish and the
+    // open's last step can tell what is what without going to the disk.
+    std::unordered_map<juce::String, juce::File, IdHash> resolvedAhead;
     bool cancelled = false;
 };
 
 /** Scans the folders, probes the files and matches their names. Touches no session, so it
     may run on any thread; a file of `heldFiles` is not probed, and probing stops once
     `room` files were read, as the rest cannot be imported (a kept take is probed whatever
-    the room). A link back to a folder the walk
+    the room, and saved takes before the others). A link back to a folder the walk
     is in is said once and not followed. Stops early, marked cancelled, when asked. */
 PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCancel = {});
-
-/** Resolves the links of the paths of `keptAtOpen`'s takes into `prepared`'s keptPathsResolved,
-    once `keptAtOpen` was set after the scan. Reads the disk; any thread. */
-void resolveKeptAtOpen (PreparedImport& prepared);
 
 } // namespace korvid

@@ -58,8 +58,10 @@ public:
             juce::String name;
         };
 
-        std::vector<TrackEntry> tracks;   // in track order
-        std::vector<CueEntry> cues;       // in cue order
+        // In list order, then those imported after the step was taken, learnt when the
+        // history came back to it.
+        std::vector<TrackEntry> tracks;
+        std::vector<CueEntry> cues;
     };
 
     static constexpr int maxTracks = 2048;
@@ -212,11 +214,16 @@ public:
         list emptied and the project's preset taken; the folders' import (finishImport); then
         the saved cue settings and hand-made assignments laid on top, where the history starts. */
     void startProject (const ProjectFile& project);
-    void restoreProjectSettings (const ProjectFile& project, juce::StringArray& missingSources);
+    /** Asks nothing of the disk: a saved take listed under another spelling (a link) is known
+        by what the import of the project's folders (`folders`, prepared, with foreseeKeptPart)
+        found of it. One entry per take: the first, when a hand-edited file names one twice. */
+    void restoreProjectSettings (const ProjectFile& project, const PreparedImport& folders,
+                                 juce::StringArray& missingSources);
 
     /** The full paths of the listed takes that no saved track of the project leads to, in
-        list order: new in its folders since the save, or removed from the list before it. */
-    juce::StringArray takesNotInProject (const ProjectFile& project) const;
+        list order: new in its folders since the save, or removed from the list before it.
+        Looks the saved takes up as restoreProjectSettings does, without the disk. */
+    juce::StringArray takesNotInProject (const ProjectFile& project, const PreparedImport& folders) const;
 
     /** What the open project keeps aside because the disk would not show it (see
         KeptProjectPart); a save writes it back. What the list holds already leaves it at once,
@@ -306,7 +313,11 @@ private:
     /** The history starts anew with the list as it stands: nothing before it can be undone. */
     void startHistoryHere();
     void pushSnapshot();
+    static Snapshot::TrackEntry trackEntryOf (const Track& track);
     void restoreSnapshot (const Snapshot& snapshot);
+    /** Adds to the step the listed tracks and cues it does not know yet, as they are now, and
+        takes those of `retakenTracks` and `retakenCues` anew; what else it holds stays. */
+    void learnWhatStepLacks (Snapshot& step, const IdSet& retakenTracks = {}, const IdSet& retakenCues = {}) const;
     void stepHistory (int newIndex);
 
     void notifyTracksChanged();
@@ -355,7 +366,8 @@ SavedTakesOnDisk findSavedTakesOnDisk (const ProjectFile& project);
     import of the project's folders (`folders`) could not read whole; their saved cues; their
     folders, and the saved folders the disk would not show (`foldersNotShown`). A take that
     is really gone is not kept. `said` receives one "path: why" line for each kept take and
-    for each folder not shown. */
+    for each folder not shown. Asks the disk nothing: two spellings of one take or folder are
+    told apart by what foreseeKeptPart found of them in `folders`. */
 KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<PathNotShown>& foldersNotShown,
                                  const PreparedImport& folders, const SavedTakesOnDisk& takes,
                                  const juce::StringArray& takesTheListLacks, juce::StringArray& said);
@@ -363,9 +375,9 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 /** Sets the import of an opening project's folders (`folders`, prepared) to count what the
     project will keep aside toward the project's limits, as if the list lacked every saved
     take: the list then leaves room for it, and no save of the opened project names more than
-    an open reads. Resolves the links of the folders keptProjectPart tells apart, so that the
-    open's last step looks them up. Reads the disk; touches no session, so it may run on any
-    thread. */
+    an open reads. Resolves the links of every saved take and of the folders keptProjectPart
+    tells apart, so that the open's last step only looks them up. Reads the disk; touches no
+    session, so it may run on any thread. */
 void foreseeKeptPart (PreparedImport& folders, const ProjectFile& project,
                       const std::vector<PathNotShown>& foldersNotShown, const SavedTakesOnDisk& takes);
 

@@ -85,14 +85,14 @@ namespace
                                              : "the files and folders";
 
         if (names.size() == 1)
-            return names.front().shown + ": The name is not valid text; rename " + what
+            return shownOnOneLine (names.front().shown) + ": The name is not valid text; rename " + what
                  + " (for example with convmv) and import it again.";
 
         juce::StringArray lines;
 
         // A folder is told from a file by the separator after its name.
         for (const auto& name : names)
-            lines.add (name.isFolder ? name.shown + "/" : name.shown);
+            lines.add (shownOnOneLine (name.isFolder ? name.shown + "/" : name.shown));
 
         return "These names are not valid text; rename " + what
              + " (for example with convmv) and import them again:\n" + lines.joinIntoString ("\n");
@@ -135,7 +135,7 @@ namespace
             {
                 // A relative path would be resolved against whatever the working folder is.
                 if (! isFull())
-                    prepared.scanned.problems.add ("'" + path + "' is neither a file nor a folder.");
+                    prepared.scanned.problems.add ("'" + shownOnOneLine (path) + "' is neither a file nor a folder.");
 
                 return;
             }
@@ -177,7 +177,7 @@ namespace
                     prepared.foldersNotRead.push_back ({ item.getFullPathName(), systemErrorText (why) });
                 }
                 else
-                    prepared.scanned.problems.add ("'" + item.getFullPathName() + "' is neither a file nor a folder.");
+                    prepared.scanned.problems.add ("'" + shownOnOneLine (item.getFullPathName()) + "' is neither a file nor a folder.");
 
                 return;
             }
@@ -197,7 +197,7 @@ namespace
 
             if (depth > Session::maxFolderDepth)
             {
-                prepared.scanned.problems.add ("Stopped scanning below '" + item.getFileName()
+                prepared.scanned.problems.add ("Stopped scanning below '" + shownOnOneLine (item.getFileName())
                                                + "': the folder tree is deeper than "
                                                + juce::String (Session::maxFolderDepth) + " levels.");
                 return;
@@ -312,8 +312,8 @@ namespace
             const auto folderName = outerFolder.getFileName().isNotEmpty() ? outerFolder.getFileName()
                                                                             : outerFolder.getFullPathName();
             loopsSaid.add (where.getFullPathName());
-            prepared.scanned.problems.add ("'" + link.getFullPathName() + "' was not followed: it is a link back to '"
-                                           + folderName + "', a folder that holds it, so it makes a loop.");
+            prepared.scanned.problems.add ("'" + shownOnOneLine (link.getFullPathName()) + "' was not followed: it is a link back to '"
+                                           + shownOnOneLine (folderName) + "', a folder that holds it, so it makes a loop.");
         }
 
         bool isFull() const { return prepared.candidates.size() >= (size_t) Session::maxPendingFiles; }
@@ -350,6 +350,69 @@ namespace
         return sentence + ".";
     }
 
+    /** One file of an import that the list does not hold, met once however many paths led to it. */
+    struct Arrival
+    {
+        const ImportCandidate* found = nullptr;
+        juce::File resolved, resolvedFolder;
+        bool keptTake = false;   // the project keeps it aside: it only changes places
+        bool ownTake = false;    // the project's own: kept aside, or saved in the project being opened
+        bool admitted = false;
+        ProjectRoom::Limit limit = ProjectRoom::Limit::none;   // the one it met, when not admitted
+    };
+
+    /** Gives the arrivals room as the project's limits allow: the project's own takes first,
+        then the others, each in the order found, so that files new in its folders never push
+        out a take (with its cue and folder) the project holds. Marks each admitted, or with
+        the limit it met. */
+    void admitWithinLimits (std::vector<Arrival>& arrivals, ProjectRoom& room, const Session& session,
+                            const HeldFiles& keptCueFolders, LinkResolver& resolver)
+    {
+        IdSet cuesStarted;
+        HeldFiles keptCuesReached;
+
+        const auto consider = [&] (Arrival& arrival)
+        {
+            const auto folder = arrival.found->file.getParentDirectory();
+            const auto cueId = cueIdForFolder (folder);
+            TakeToAdd take;
+            take.keptTake = arrival.keptTake;
+            take.startsCue = session.findCue (cueId) == nullptr && cuesStarted.count (cueId) == 0;
+
+            if (take.startsCue)
+            {
+                if (arrival.resolvedFolder == juce::File())
+                    arrival.resolvedFolder = resolver.resolve (folder);
+
+                take.cueFolder = folder.getFullPathName();
+                take.takesKeptCueBack = keptCueFolders.find (arrival.resolvedFolder) != nullptr
+                                     && keptCuesReached.find (arrival.resolvedFolder) == nullptr;
+            }
+
+            arrival.limit = room.limitPassedBy (take);
+
+            if (arrival.limit != ProjectRoom::Limit::none)
+                return;
+
+            room.add (take);
+            arrival.admitted = true;
+
+            if (take.startsCue)
+                cuesStarted.insert (cueId);
+
+            if (take.takesKeptCueBack)
+                keptCuesReached.add (arrival.resolvedFolder, folder);
+        };
+
+        for (auto& arrival : arrivals)
+            if (arrival.ownTake)
+                consider (arrival);
+
+        for (auto& arrival : arrivals)
+            if (! arrival.ownTake)
+                consider (arrival);
+    }
+
     void probe (ImportCandidate& candidate)
     {
         candidate.probed = true;
@@ -384,10 +447,11 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
         held.add (resolver.resolve (listed), listed);
 
     // Resolved ahead of the probes: a take the project keeps aside comes back whatever the
-    // room, as it only changes places.
-    HeldFiles keptTakes;
+    // room, as it only changes places, and a project's saved takes come before new files.
+    HeldFiles keptTakes, savedTakes;
 
-    for (const auto* paths : { &prepared.request.keptTakePaths, &prepared.request.keptFolderPaths })
+    for (const auto* paths : { &prepared.request.keptTakePaths, &prepared.request.keptFolderPaths,
+                               &prepared.request.savedTakePaths })
     {
         for (const auto& path : *paths)
         {
@@ -401,17 +465,19 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
                 continue;
 
             const auto resolved = resolver.resolve (juce::File (path));
-            prepared.keptPathsResolved.emplace (path, resolved);
+            prepared.resolvedAhead.emplace (path, resolved);
 
             if (paths == &prepared.request.keptTakePaths)
                 keptTakes.add (resolved, juce::File (path));
+            else if (paths == &prepared.request.savedTakePaths)
+                savedTakes.add (resolved, juce::File (path));
         }
     }
 
-    int probed = 0;
-
     // Every file is resolved, past the room too, so that a file already listed is told from
     // one that does not fit; only those that may become tracks are probed.
+    std::vector<ImportCandidate*> newFiles;
+
     for (auto& candidate : prepared.candidates)
     {
         if (isCancelled (shouldCancel))
@@ -422,21 +488,37 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
 
         // A file met twice in one import, under one path or two, becomes one track.
         candidate.resolvedFile = resolver.resolve (candidate.file);
+        candidate.resolvedFolder = resolver.resolve (candidate.file.getParentDirectory());
 
         if (held.find (candidate.resolvedFile) != nullptr)
             continue;
 
         held.add (candidate.resolvedFile, candidate.file);
+        candidate.savedTake = savedTakes.find (candidate.resolvedFile) != nullptr;
 
         if (keptTakes.find (candidate.resolvedFile) != nullptr)
-        {
             probe (candidate);
-        }
-        else if (probed < prepared.request.room)
+        else
+            newFiles.push_back (&candidate);
+    }
+
+    // In the order the finish gives them room: saved takes first, then the rest as found.
+    std::stable_partition (newFiles.begin(), newFiles.end(), [] (const ImportCandidate* c) { return c->savedTake; });
+    int probed = 0;
+
+    for (auto* candidate : newFiles)
+    {
+        if (probed >= prepared.request.room)
+            break;
+
+        if (isCancelled (shouldCancel))
         {
-            probe (candidate);
-            ++probed;
+            prepared.cancelled = true;
+            break;
         }
+
+        probe (*candidate);
+        ++probed;
     }
 
     const PreparedSchema schema (prepared.request.schema);
@@ -470,26 +552,6 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
     }
 
     return prepared;
-}
-
-void resolveKeptAtOpen (PreparedImport& prepared)
-{
-    if (prepared.request.keptAtOpen == nullptr)
-        return;
-
-    LinkResolver resolver;
-    const auto& kept = *prepared.request.keptAtOpen;
-    const auto add = [&] (const juce::String& path)
-    {
-        if (juce::File::isAbsolutePath (path) && prepared.keptPathsResolved.count (path) == 0)
-            prepared.keptPathsResolved.emplace (path, resolver.resolve (juce::File (path)));
-    };
-
-    for (const auto& take : kept.tracks)
-        add (take.saved.path);
-
-    for (const auto& cue : kept.cues)
-        add (cue.saved.folder);
 }
 
 ImportRequest Session::makeImportRequest (const juce::StringArray& paths, bool recurse) const
@@ -531,7 +593,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
 {
     auto result = prepared.scanned;
     const double masterRate = preset.exportSettings.masterSampleRate;
-    HeldFiles heldFiles, counted, addedNow;
+    HeldFiles heldFiles, metNow, addedNow;
     const auto tracksBefore = tracks.size();
     int listedUnderAnotherPath = 0;
     auto limitMet = ProjectRoom::Limit::none;
@@ -552,11 +614,11 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     const auto& keptNow = prepared.request.keptAtOpen != nullptr ? *prepared.request.keptAtOpen : keptFromProject;
     const auto resolvedKept = [&] (const juce::String& path)
     {
-        const auto ahead = prepared.keptPathsResolved.find (path);
-        return ahead != prepared.keptPathsResolved.end() ? ahead->second : resolver.resolve (juce::File (path));
+        const auto ahead = prepared.resolvedAhead.find (path);
+        return ahead != prepared.resolvedAhead.end() ? ahead->second : resolver.resolve (juce::File (path));
     };
 
-    HeldFiles keptTakes, keptCueFolders, keptCuesReached;
+    HeldFiles keptTakes, keptCueFolders;
 
     for (const auto& take : keptNow.tracks)
         if (juce::File::isAbsolutePath (take.saved.path))
@@ -566,53 +628,52 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         if (juce::File::isAbsolutePath (cue.saved.folder))
             keptCueFolders.add (resolvedKept (cue.saved.folder), juce::File (cue.saved.folder));
 
-    ProjectRoom room (cues, (int) tracks.size(), keptNow);
+    // Each file once, however many paths led to it: the list's own are counted, the others
+    // may come in.
+    std::vector<Arrival> arrivals;
 
     for (const auto& found : prepared.candidates)
     {
         const auto resolved = found.resolvedFile != juce::File() ? found.resolvedFile : resolver.resolve (found.file);
 
-        // Met again by this very import (a linked folder beside its target): it came in once
-        // and counts once, as imported, not as a file the list held before.
-        if (addedNow.find (resolved) != nullptr)
+        if (metNow.find (resolved) != nullptr)
             continue;
 
-        // Each file counts once, however many paths led to it.
+        metNow.add (resolved, found.file);
+
         if (const auto* listedAs = heldFiles.find (resolved))
         {
-            if (counted.find (resolved) == nullptr)
-            {
-                counted.add (resolved, found.file);
-                ++result.alreadyInList;
+            ++result.alreadyInList;
 
-                if (*listedAs != found.file)
-                    ++listedUnderAnotherPath;
-            }
+            if (*listedAs != found.file)
+                ++listedUnderAnotherPath;
 
             continue;
         }
+
+        Arrival arrival;
+        arrival.found = &found;
+        arrival.resolved = resolved;
+        arrival.resolvedFolder = found.resolvedFolder;
+        arrival.keptTake = keptTakes.find (resolved) != nullptr;
+        arrival.ownTake = arrival.keptTake || found.savedTake;
+        arrivals.push_back (std::move (arrival));
+    }
+
+    ProjectRoom room (cues, (int) tracks.size(), keptNow);
+    admitWithinLimits (arrivals, room, *this, keptCueFolders, resolver);
+
+    for (const auto& arrival : arrivals)
+    {
+        const auto& found = *arrival.found;
 
         // Only a file that would have been added meets the limit; the files after it are
         // still told apart from those already in the list.
-        TakeToAdd take;
-        take.keptTake = keptTakes.find (resolved) != nullptr;
-        const auto folder = found.file.getParentDirectory();
-        take.startsCue = findCue (cueIdForFolder (folder)) == nullptr;
-        juce::File resolvedFolder;
-
-        if (take.startsCue)
-        {
-            resolvedFolder = resolver.resolve (folder);
-            take.cueFolder = folder.getFullPathName();
-            take.takesKeptCueBack = keptCueFolders.find (resolvedFolder) != nullptr
-                                 && keptCuesReached.find (resolvedFolder) == nullptr;
-        }
-
-        if (const auto limit = room.limitPassedBy (take); limit != ProjectRoom::Limit::none)
+        if (! arrival.admitted)
         {
             if (limitMet == ProjectRoom::Limit::none)
             {
-                limitMet = limit;
+                limitMet = arrival.limit;
                 limitSaidAt = result.problems.size();
             }
 
@@ -620,12 +681,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
             continue;
         }
 
-        room.add (take);
         cameInPastTheLimit = cameInPastTheLimit || limitMet != ProjectRoom::Limit::none;
-
-        if (take.takesKeptCueBack)
-            keptCuesReached.add (resolvedFolder, folder);
-
         auto candidate = found;
 
         if (! candidate.probed)
@@ -654,22 +710,23 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         {
             track.error = candidate.error;
             ++result.unreadable;
-            result.problems.add (track.file.getFileName() + ": " + candidate.error);
+            result.problems.add (shownOnOneLine (track.file.getFileName()) + ": " + candidate.error);
         }
 
-        addedNow.add (resolved, track.file);
+        addedNow.add (arrival.resolved, track.file);
         trackPositions.emplace (track.id, tracks.size());
         tracks.push_back (std::move (track));
     }
 
     // Said once, where the limit was met, with the counts the import ended with. Past the limit
-    // the takes the project kept aside still came in, as they only change places; so the
-    // others left out are not simply the rest, and they are named.
+    // the takes the project kept aside still came in, as they only change places, and an open
+    // gives its saved takes room before new files; so the others left out are not simply the
+    // rest, and they are named.
     if (limitMet != ProjectRoom::Limit::none)
     {
         auto sentence = room.limitSentence (limitMet);
 
-        if (cameInPastTheLimit)
+        if (cameInPastTheLimit || ! prepared.request.savedTakePaths.isEmpty())
             sentence << " " << sentenceForTakesLeftOut (leftOut);
 
         result.problems.insert (limitSaidAt, sentence);
@@ -695,7 +752,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
             if (const auto* cue = findCue (tracks[i].cueId))
                 cueFolders.add (resolver.resolve (cue->folder), cue->folder);
 
-        reached = releaseKeptPartsReached (addedNow, cueFolders, prepared.keptPathsResolved);
+        reached = releaseKeptPartsReached (addedNow, cueFolders, prepared.resolvedAhead);
         placeCuesAsSaved (reached);
     }
 
@@ -711,9 +768,21 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     const auto laid = layKeptPartReached (reached);
 
     if (assign)
+    {
         pushSnapshot();
+    }
     else if (laid.cues || laid.assignments)
-        history[(size_t) historyIndex] = takeSnapshot();
+    {
+        IdSet reachedTracks, reachedCues;
+
+        for (const auto& [trackId, saved] : reached.tracks)
+            reachedTracks.insert (trackId);
+
+        for (const auto& [cueId, saved] : reached.cues)
+            reachedCues.insert (cueId);
+
+        learnWhatStepLacks (history[(size_t) historyIndex], reachedTracks, reachedCues);
+    }
 
     notifyTracksChanged();
 

@@ -26,11 +26,14 @@ namespace
     }
 
     // Saved paths are looked up by a hash of the lower-cased path; files the framework
-    // calls equal always share it, so only those few are compared.
+    // calls equal always share it, so only those few are compared. What a path is on the disk
+    // is what the open's worker found: the finder itself never asks the disk, so the message
+    // thread never waits for a share that stopped answering.
     class TrackFinder
     {
     public:
-        explicit TrackFinder (const std::vector<Track>& sessionTracks) : tracks (sessionTracks)
+        TrackFinder (const std::vector<Track>& sessionTracks, const PreparedImport& foundOnDisk)
+            : tracks (sessionTracks), ahead (foundOnDisk)
         {
             files.reserve (tracks.size());
 
@@ -41,7 +44,7 @@ namespace
         }
 
         /** The first track whose file equals the path, or else the first that reads the
-            same file through another path; null when none does. */
+            same file through another path, as the worker found them; null when none does. */
         const Track* find (const juce::String& path)
         {
             // A relative path would be resolved against the working folder.
@@ -53,17 +56,30 @@ namespace
             if (const auto* track = first (byPath, files, file))
                 return track;
 
-            // Only a take not found under its own path costs a look at the disk: the list's
-            // files are resolved then, once.
+            const auto saved = ahead.resolvedAhead.find (path);
+
+            if (saved == ahead.resolvedAhead.end())
+                return nullptr;
+
+            // Only a take not found under its own path needs the list's files resolved: once.
             if (resolvedFiles.size() != tracks.size())
             {
+                std::unordered_map<juce::String, juce::File, IdHash> resolvedByPath;
+
+                for (const auto& candidate : ahead.candidates)
+                    if (candidate.resolvedFile != juce::File())
+                        resolvedByPath.emplace (candidate.file.getFullPathName(), candidate.resolvedFile);
+
                 for (const auto& track : tracks)
-                    resolvedFiles.push_back (resolver.resolve (track.file));
+                {
+                    const auto found = resolvedByPath.find (track.file.getFullPathName());
+                    resolvedFiles.push_back (found != resolvedByPath.end() ? found->second : track.file);
+                }
 
                 byResolvedPath = indexOf (resolvedFiles);
             }
 
-            return first (byResolvedPath, resolvedFiles, resolver.resolve (file));
+            return first (byResolvedPath, resolvedFiles, saved->second);
         }
 
     private:
@@ -92,9 +108,9 @@ namespace
         }
 
         const std::vector<Track>& tracks;
+        const PreparedImport& ahead;
         std::vector<juce::File> files, resolvedFiles;
         PathIndex byPath, byResolvedPath;
-        LinkResolver resolver;
     };
 
     // What a cue made by the import of its folder is called.
@@ -132,6 +148,10 @@ ImportRequest makeProjectImportRequest (const ProjectFile& project, const Keywor
 
     request.recurse = project.recurseSubfolders;
     request.room = Session::maxTracks;
+
+    for (const auto& saved : project.tracks)
+        request.savedTakePaths.add (saved.path);
+
     request.schema = project.preset.schema;
     request.matcher = matcher;
     return request;
@@ -223,24 +243,21 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
     };
 
     // Each take and folder once by what it is on the disk, as the list holds its files: a
-    // hand-edited file may name one by two spellings ("/./", "//", a link). Links are those
-    // resolved ahead on the worker where there are any.
-    LinkResolver resolver;
+    // hand-edited file may name one by two spellings ("/./", "//", a link). What each is on the
+    // disk is what foreseeKeptPart found, on the open's worker: this asks the disk nothing.
     HeldFiles keptTakes;
 
-    const auto takeOnDisk = [&] (const juce::String& path)
+    const auto onDisk = [&] (const juce::File& file)
     {
-        const auto ahead = folders.keptPathsResolved.find (path);
-        return ahead != folders.keptPathsResolved.end() ? ahead->second : resolver.resolve (juce::File (path));
+        const auto ahead = folders.resolvedAhead.find (file.getFullPathName());
+        return ahead != folders.resolvedAhead.end() ? ahead->second : file;
     };
 
+    const auto takeOnDisk = [&] (const juce::String& path) { return onDisk (juce::File (path)); };
+
     // A folder is known as the list knows its cue: by the id of its path, here with the links
-    // resolved, ahead on the worker where the open did it.
-    const auto folderKey = [&] (const juce::File& folder)
-    {
-        const auto ahead = folders.keptPathsResolved.find (folder.getFullPathName());
-        return cueIdForFolder (ahead != folders.keptPathsResolved.end() ? ahead->second : resolver.resolve (folder));
-    };
+    // resolved.
+    const auto folderKey = [&] (const juce::File& folder) { return cueIdForFolder (onDisk (folder)); };
 
     // Why each folder that holds what is kept could not be read; the first reason met stands
     // for the folder.
@@ -328,33 +345,35 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 void foreseeKeptPart (PreparedImport& folders, const ProjectFile& project,
                       const std::vector<PathNotShown>& foldersNotShown, const SavedTakesOnDisk& takes)
 {
-    juce::StringArray everySavedTake, unused;
-
-    for (const auto& saved : project.tracks)
-        everySavedTake.add (saved.path);
-
-    folders.request.keptAtOpen = std::make_shared<const KeptProjectPart> (
-        keptProjectPart (project, foldersNotShown, folders, takes, everySavedTake, unused));
-    resolveKeptAtOpen (folders);
-
-    // The folders the open's last step tells apart on the disk (each saved cue's, each kept
-    // take's, each kept folder), resolved here so that step only looks them up.
+    // Everything the open's last step tells apart on the disk (each saved take and its folder,
+    // each saved cue's folder, each folder not shown), resolved here so that step only looks
+    // it up.
     LinkResolver resolver;
     const auto add = [&] (const juce::String& path)
     {
-        if (juce::File::isAbsolutePath (path) && folders.keptPathsResolved.count (path) == 0)
-            folders.keptPathsResolved.emplace (path, resolver.resolve (juce::File (path)));
+        if (juce::File::isAbsolutePath (path) && folders.resolvedAhead.count (path) == 0)
+            folders.resolvedAhead.emplace (path, resolver.resolve (juce::File (path)));
     };
+
+    juce::StringArray everySavedTake, unused;
+
+    for (const auto& saved : project.tracks)
+    {
+        everySavedTake.add (saved.path);
+        add (saved.path);
+
+        if (juce::File::isAbsolutePath (saved.path))
+            add (juce::File (saved.path).getParentDirectory().getFullPathName());
+    }
 
     for (const auto& cue : project.cues)
         add (cue.folder);
 
-    for (const auto& take : folders.request.keptAtOpen->tracks)
-        if (juce::File::isAbsolutePath (take.saved.path))
-            add (juce::File (take.saved.path).getParentDirectory().getFullPathName());
-
     for (const auto& folder : foldersNotShown)
         add (folder.path);
+
+    folders.request.keptAtOpen = std::make_shared<const KeptProjectPart> (
+        keptProjectPart (project, foldersNotShown, folders, takes, everySavedTake, unused));
 }
 
 void Session::keepProjectPart (KeptProjectPart part)
@@ -573,7 +592,7 @@ void Session::applyProject (const ProjectFile& project, const PreparedImport& fo
     if (! project.importedFolders.isEmpty())
         finishImport (folders);
 
-    restoreProjectSettings (project, missingSources);
+    restoreProjectSettings (project, folders, missingSources);
 }
 
 void Session::startProject (const ProjectFile& project)
@@ -588,7 +607,8 @@ void Session::startProject (const ProjectFile& project)
     startHistoryHere();
 }
 
-void Session::restoreProjectSettings (const ProjectFile& project, juce::StringArray& missingSources)
+void Session::restoreProjectSettings (const ProjectFile& project, const PreparedImport& folders,
+                                      juce::StringArray& missingSources)
 {
     std::vector<SavedCueOf> cueEntries;
 
@@ -600,14 +620,18 @@ void Session::restoreProjectSettings (const ProjectFile& project, juce::StringAr
     layCueSettings (cueEntries);
 
     std::vector<SavedTrackOf> trackEntries;
-    TrackFinder finder (tracks);
-    IdSet missingPaths (missingSources.begin(), missingSources.end());
+    TrackFinder finder (tracks, folders);
+    IdSet missingPaths (missingSources.begin(), missingSources.end()), tracksLaid;
 
     for (const auto& saved : project.tracks)
     {
         if (const auto* track = finder.find (saved.path))
         {
-            trackEntries.push_back ({ track->id, &saved });
+            // A hand-edited file may name one take twice, by two spellings: the first entry
+            // stands, as a take-back keeps it, and a lock goes only with its own entry's stem.
+            if (tracksLaid.insert (track->id).second)
+                trackEntries.push_back ({ track->id, &saved });
+
             continue;
         }
 
@@ -752,10 +776,10 @@ bool Session::layTrackSettings (const std::vector<SavedTrackOf>& entries)
     return changed;
 }
 
-juce::StringArray Session::takesNotInProject (const ProjectFile& project) const
+juce::StringArray Session::takesNotInProject (const ProjectFile& project, const PreparedImport& folders) const
 {
     std::unordered_set<const Track*> saved;
-    TrackFinder finder (tracks);
+    TrackFinder finder (tracks, folders);
 
     for (const auto& savedTrack : project.tracks)
         if (const auto* track = finder.find (savedTrack.path))

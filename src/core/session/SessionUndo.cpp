@@ -3,6 +3,12 @@
 namespace korvid
 {
 
+Session::Snapshot::TrackEntry Session::trackEntryOf (const Track& track)
+{
+    return { track.id, track.stemId, track.source, track.confidence, track.reason, track.matchedKeywords,
+             track.unassignedByUser };
+}
+
 Session::Snapshot Session::takeSnapshot() const
 {
     Snapshot snapshot;
@@ -10,8 +16,7 @@ Session::Snapshot Session::takeSnapshot() const
     snapshot.cues.reserve (cues.size());
 
     for (const auto& track : tracks)
-        snapshot.tracks.push_back ({ track.id, track.stemId, track.source, track.confidence,
-                                     track.reason, track.matchedKeywords, track.unassignedByUser });
+        snapshot.tracks.push_back (trackEntryOf (track));
 
     for (const auto& cue : cues)
         snapshot.cues.push_back ({ cue.id, cue.name });
@@ -66,18 +71,52 @@ void Session::restoreSnapshot (const Snapshot& snapshot)
     }
 }
 
+void Session::learnWhatStepLacks (Snapshot& step, const IdSet& retakenTracks, const IdSet& retakenCues) const
+{
+    IdSet knownTracks, knownCues;
+
+    for (auto& entry : step.tracks)
+    {
+        if (retakenTracks.count (entry.trackId) > 0)
+            if (const auto* track = findTrack (entry.trackId))
+                entry = trackEntryOf (*track);
+
+        knownTracks.insert (entry.trackId);
+    }
+
+    for (auto& entry : step.cues)
+    {
+        if (retakenCues.count (entry.cueId) > 0)
+            if (const auto* cue = findCue (entry.cueId))
+                entry.name = cue->name;
+
+        knownCues.insert (entry.cueId);
+    }
+
+    for (const auto& track : tracks)
+        if (knownTracks.count (track.id) == 0)
+            step.tracks.push_back (trackEntryOf (track));
+
+    for (const auto& cue : cues)
+        if (knownCues.count (cue.id) == 0)
+            step.cues.push_back ({ cue.id, cue.name });
+}
+
 void Session::stepHistory (int newIndex)
 {
     historyIndex = newIndex;
-    restoreSnapshot (history[(size_t) historyIndex]);
-    // A snapshot may name stems deleted since it was taken; the render must never
-    // meet a track pointing at a stem it cannot find.
-    unassignStaleStems();
+    auto& step = history[(size_t) historyIndex];
+    restoreSnapshot (step);
 
-    // The step now describes the list as it stands, the tracks and cues it did not know yet
-    // (imported after it) as they are: an edit made from here and undone comes back to them,
-    // not to whatever the step before the import left.
-    history[(size_t) historyIndex] = takeSnapshot();
+    // The step learns the tracks and cues imported after it, as they are, so that an edit made
+    // from here and undone comes back to them, not to whatever the step before the import
+    // left. What it knew stays as it was.
+    learnWhatStepLacks (step);
+
+    // A snapshot may name stems deleted since it was taken; the render must never meet a
+    // track pointing at a stem it cannot find. Cleared in the list only: with the stem back,
+    // the step gives the composer's choice back.
+    unassignStaleStems();
     notifyAssignmentsChanged();
     notifyTracksChanged();
 }

@@ -89,24 +89,33 @@ TEST (SessionCues, RenameAcceptsOnlySafeNames)
     const auto id = fixture.cueId ("Opening");
     RecordingListener listener (session);
 
+    // Each refused with the sentence that says why.
+    const juce::String fileName ("becomes part of a file name, so it cannot be empty or contain / or \\.");
+    const juce::String dots ("becomes part of a file name, so it cannot contain \"..\".");
+    const juce::String oneLine ("stays on one line, so it cannot contain a line break, a tab or another control character.");
     const struct
     {
         juce::String name;
-        bool accepted;
+        juce::String why;   // after "That name cannot be used: a cue name "
     } refused[] = {
-        { "", false }, { "   ", false }, { "a/b", false }, { "a\\b", false }, { "a..b", false },
-        { "a\tb", false }, { juce::String ("a") + juce::String::charToString (127) + "b", false },
+        { "", fileName }, { "   ", fileName }, { "a/b", fileName }, { "a\\b", fileName }, { "a..b", dots },
+        { "a\tb", oneLine }, { "a\nb", oneLine }, { juce::String ("a") + juce::String::charToString (127) + "b", oneLine },
         // Line breaks beyond the control characters: next line, the line and paragraph separators.
-        { juce::String ("a") + juce::String::charToString (0x85) + "b", false },
-        { juce::String ("a") + juce::String::charToString (0x2028) + "b", false },
-        { juce::String ("a") + juce::String::charToString (0x2029) + "b", false },
-        { juce::String ("a") + juce::String::charToString (0x9b) + "b", false },
-        { juce::String::repeatedString ("x", Session::maxCueNameLength + 1), false },
+        { juce::String ("a") + juce::String::charToString (0x85) + "b", oneLine },
+        { juce::String ("a") + juce::String::charToString (0x2028) + "b", oneLine },
+        { juce::String ("a") + juce::String::charToString (0x2029) + "b", oneLine },
+        { juce::String ("a") + juce::String::charToString (0x9b) + "b", oneLine },
+        { juce::String::repeatedString ("x", Session::maxCueNameLength + 1), "can be at most 4096 characters long." },
     };
 
     for (const auto& c : refused)
+    {
         EXPECT_FALSE (session.renameCue (id, c.name)) << c.name;
+        EXPECT_EQ (whyCueNameIsRefused (c.name, Session::maxCueNameLength), "That name cannot be used: a cue name " + c.why)
+            << c.name;
+    }
 
+    EXPECT_EQ (whyCueNameIsRefused ("  Main Title  ", Session::maxCueNameLength), "");
     EXPECT_EQ (listener.take(), "");
 
     const int depth = session.getUndoDepth();

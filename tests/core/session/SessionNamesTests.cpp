@@ -154,7 +154,7 @@ TEST_F (SessionNames, AReopenedProjectListsTheSameTakesWithTheirLocksAndMissesNo
     reopened.applyProject (loaded.project, folders, missing);
 
     EXPECT_TRUE (missing.isEmpty()) << missing.joinIntoString ("\n");
-    EXPECT_TRUE (reopened.takesNotInProject (loaded.project).isEmpty());
+    EXPECT_TRUE (reopened.takesNotInProject (loaded.project, folders).isEmpty());
     EXPECT_EQ (listed (reopened), listed (session));
     EXPECT_EQ (folders.scanned.problems.joinIntoString ("\n"), sentenceFor (false));
 

@@ -150,6 +150,15 @@ namespace
 
     juce::DynamicObject& root (const juce::var& doc)   { return *doc.getDynamicObject(); }
 
+    // The listed takes the project did not hold, as the open tells them after its worker
+    // looked at the disk.
+    juce::StringArray takesNotIn (const ProjectFile& project, const Session& opened)
+    {
+        auto folders = prepareImport (makeProjectImportRequest (project, opened.getMatcherSettings()));
+        foreseeKeptPart (folders, project, {}, findSavedTakesOnDisk (project));
+        return opened.takesNotInProject (project, folders);
+    }
+
     // Lists and files as plain text, so a failure shows what differs.
     std::string shown (const juce::StringArray& list)   { return list.joinIntoString (" | ").toStdString(); }
     std::string shown (const juce::File& file)          { return file.getFullPathName().toStdString(); }
@@ -443,15 +452,15 @@ TEST_F (ProjectFileSession, TheListedTakesTheProjectDidNotHoldAreNamed)
 
     Session reopened;
     EXPECT_TRUE (open (doc, reopened).isEmpty());
-    EXPECT_EQ (shown (reopened.takesNotInProject (project)), shown (juce::StringArray { mystery }));
+    EXPECT_EQ (shown (takesNotIn (project, reopened)), shown (juce::StringArray { mystery }));
 
     test::writeShortWav (cue2.getChildFile ("cello.wav"));
     open (doc, reopened);
-    EXPECT_EQ (shown (reopened.takesNotInProject (project)),
+    EXPECT_EQ (shown (takesNotIn (project, reopened)),
                shown (juce::StringArray { mystery, cue2.getChildFile ("cello.wav").getFullPathName() }));
 
     // Saved with every take: nothing.
-    EXPECT_TRUE (reopened.takesNotInProject (readProjectFile (writeProjectFile (reopened, {}, true)).project).isEmpty());
+    EXPECT_TRUE (takesNotIn (readProjectFile (writeProjectFile (reopened, {}, true)).project, reopened).isEmpty());
 }
 
 // What the disk would not show at the open (a cue folder left readable but not searchable) is
@@ -1400,10 +1409,11 @@ TEST_F (ProjectFileSession, AnOpenAndATakeBackLayTheSavedWorkOnAsSavedNotAsEdits
     // In the steps the window takes: the saved settings are laid on at once, the pages told once.
     test::RecordingListener told (reopened);
     reopened.startProject (saved.project);
-    reopened.finishImport (prepareImport (makeProjectImportRequest (saved.project, reopened.getMatcherSettings())));
+    const auto folders = prepareImport (makeProjectImportRequest (saved.project, reopened.getMatcherSettings()));
+    reopened.finishImport (folders);
     told.take();
     juce::StringArray missing;
-    reopened.restoreProjectSettings (saved.project, missing);
+    reopened.restoreProjectSettings (saved.project, folders, missing);
     EXPECT_EQ (told.take(), "AT");
     EXPECT_TRUE (missing.isEmpty());
     EXPECT_EQ (shown (stateOf (reopened)), shown (asSaved));
@@ -1562,6 +1572,210 @@ TEST_F (ProjectFileSession, ALockNeverLandsOnAStemNobodyChose)
     EXPECT_EQ (bass->source, AssignmentSource::locked);
 }
 
+// An undo or a redo never changes what the step it lands on holds for the takes and cues it knew:
+// a stem the preset lacks is cleared in the list, not in the history. So once the project's preset
+// is back, Undo to the open gives the saved lock and hand assignment back, whether or not the
+// history was looked at while the stem was gone.
+TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLacks)
+{
+    session.assignTracks ({ trackId ("bass.wav") }, "stem-Keys", true);
+    session.assignTracks ({ trackId ("piano.wav") }, "stem-Drums", false);
+    ASSERT_TRUE (session.renameCue (cueIdForFolder (cue2), "Low End"));
+    const auto asSaved = stateOf (session);
+    const auto doc = document();
+
+    auto withoutKeys = makeProjectPreset();
+    withoutKeys.schema.removeStem ("stem-Keys");
+    const auto otherPreset = test::makeTestPreset ({ test::makeTestStem ("Low", { "bass" }),
+                                                     test::makeTestStem ("Hits", { "drums" }) });
+    const auto bass = cue2.getChildFile ("bass.wav");
+
+    const struct
+    {
+        const char* label;
+        bool anotherPreset;   // chosen whole, or Keys deleted from the current one
+        bool lookedBack;      // undone to the open and redone while the stem was gone
+    } cases[] = {
+        { "Keys deleted, looked back at while it was gone", false, true },
+        { "Keys deleted, not looked back at", false, false },
+        { "another preset chosen, looked back at while its stems were gone", true, true },
+        { "another preset chosen, not looked back at", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Session reopened;
+        open (doc, reopened);
+        ASSERT_EQ (shown (stateOf (reopened)), shown (asSaved));
+
+        if (c.anotherPreset)
+            reopened.setPreset (otherPreset);
+        else
+            reopened.updatePreset (withoutKeys);
+
+        ASSERT_NE (trackWithFile (reopened, bass)->stemId, "stem-Keys");
+
+        if (c.lookedBack)
+        {
+            while (reopened.getUndoIndex() > 0)
+                reopened.undo();
+
+            // The list shows no stem the preset lacks.
+            EXPECT_TRUE (trackWithFile (reopened, bass)->stemId.isEmpty());
+            EXPECT_TRUE (trackWithFile (reopened, cue2.getChildFile ("piano.wav"))->stemId.isEmpty() == c.anotherPreset);
+
+            while (reopened.getUndoIndex() + 1 < reopened.getUndoDepth())
+                reopened.redo();
+        }
+
+        // The project's preset loaded from the library again.
+        reopened.setPreset (makeProjectPreset());
+
+        while (reopened.getUndoIndex() > 0)
+            reopened.undo();
+
+        EXPECT_EQ (shown (stateOf (reopened)), shown (asSaved));
+    }
+}
+
+// The open's last step, on the message thread, asks the disk nothing: what a saved path is on the
+// disk is what the open's worker found. Here the link the project names its takes through is
+// gone by the time that step runs, as a share may stop answering; the step still knows the take.
+TEST_F (ProjectFileSession, TheOpensLastStepLooksUpWhatItsWorkerFound)
+{
+    session.assignTracks ({ trackId ("bass.wav") }, "stem-Keys", true);
+    const auto linkToCue2 = temp.file ("Cue2 link"), linkToAlbum = temp.file ("Album link");
+    ASSERT_TRUE (cue2.createSymbolicLink (linkToCue2, true));
+    ASSERT_TRUE (album.createSymbolicLink (linkToAlbum, true));
+
+    // Bass saved through a link; in the second case named twice, directly and through the album's link.
+    const auto doc = document();
+    const auto bassPath = cue2.getChildFile ("bass.wav").getFullPathName();
+
+    for (auto& entry : *doc["tracks"].getArray())
+        if (entry["path"].toString() == bassPath)
+            entry.getDynamicObject()->setProperty ("path", linkToCue2.getChildFile ("bass.wav").getFullPathName());
+
+    auto twice = juce::JSON::parse (juce::JSON::toString (doc));
+    twice["tracks"].getArray()->add (trackEntry (bassPath, "stem-Keys", "locked", true));
+    twice["tracks"].getArray()->add (trackEntry (linkToAlbum.getChildFile ("Cue2/bass.wav").getFullPathName(),
+                                                 "stem-Keys", "locked", true));
+
+    const struct
+    {
+        const char* label;
+        juce::var document;
+        bool cue2Shut;   // at the worker's look, as for a user who may not read it
+    } cases[] = {
+        { "every folder readable", doc, false },
+        { "Cue2 shut at the worker's look", twice, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto read = readProjectFile (juce::JSON::toString (c.document));
+        ASSERT_TRUE (read.ok) << read.validation.toText();
+        const auto& project = read.project;
+        Session reopened;
+
+        // The worker's part.
+        PreparedImport folders;
+        SavedTakesOnDisk takes;
+        {
+            std::optional<test::UnlistableFolder> shut;
+
+            if (c.cue2Shut)
+            {
+                shut.emplace (cue2, 0);
+                ASSERT_TRUE (shut->isInForce());
+            }
+
+            folders = prepareImport (makeProjectImportRequest (project, reopened.getMatcherSettings()));
+            takes = findSavedTakesOnDisk (project);
+            foreseeKeptPart (folders, project, {}, takes);
+        }
+
+        // Gone before the message thread's part.
+        ASSERT_TRUE (linkToCue2.deleteFile());
+        ASSERT_TRUE (linkToAlbum.deleteFile());
+
+        reopened.startProject (project);
+        reopened.finishImport (folders);
+        juce::StringArray missing, said;
+        reopened.restoreProjectSettings (project, folders, missing);
+        reopened.keepProjectPart (keptProjectPart (project, {}, folders, takes, missing, said));
+
+        if (c.cue2Shut)
+        {
+            // Bass and piano kept once each, whichever spelling named them.
+            EXPECT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u) << shown (said);
+        }
+        else
+        {
+            EXPECT_TRUE (missing.isEmpty()) << shown (missing);
+            const auto* bass = trackWithFile (reopened, cue2.getChildFile ("bass.wav"));
+            ASSERT_NE (bass, nullptr);
+            EXPECT_EQ (bass->stemId, "stem-Keys");
+            EXPECT_EQ (bass->source, AssignmentSource::locked);
+            EXPECT_TRUE (reopened.takesNotInProject (project, folders).isEmpty());
+        }
+
+        ASSERT_TRUE (cue2.createSymbolicLink (linkToCue2, true));
+        ASSERT_TRUE (album.createSymbolicLink (linkToAlbum, true));
+    }
+}
+
+// A hand-edited file may name one take twice, by two spellings, with different settings: the
+// first entry stands, at the open and at the take-back alike, and a lock goes only with its own
+// entry's stem.
+TEST_F (ProjectFileSession, OneEntryPerTakeTheFirst)
+{
+    const auto bassPath = cue2.getChildFile ("bass.wav").getFullPathName();
+    const auto otherSpelling = album.getFullPathName() + "/./Cue2/bass.wav";
+
+    const struct
+    {
+        const char* label;
+        juce::var first, second;
+        const char* stemId;
+        AssignmentSource source;
+    } cases[] = {
+        { "Keys locked, then Strings by hand", trackEntry (bassPath, "stem-Keys", "locked", true),
+          trackEntry (otherSpelling, "stem-Strings", "manual"), "stem-Keys", AssignmentSource::locked },
+        { "Strings by hand, then Keys locked", trackEntry (otherSpelling, "stem-Strings", "manual"),
+          trackEntry (bassPath, "stem-Keys", "locked", true), "stem-Strings", AssignmentSource::manual },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto doc = document();
+        auto* tracks = doc["tracks"].getArray();
+        tracks->removeIf ([&] (const juce::var& entry) { return entry["path"].toString() == bassPath; });
+        tracks->add (c.first);
+        tracks->add (c.second);
+        const auto read = readProjectFile (juce::JSON::toString (doc));
+        ASSERT_TRUE (read.ok) << read.validation.toText();
+
+        Session readable, takenBack;
+        juce::StringArray missing;
+        readable.applyProject (read.project, missing);
+        openWhileUnreadable (read.project, takenBack, cue2, 0);
+        takenBack.importFiles ({ cue2.getFullPathName() }, true);
+
+        for (const auto* opened : { &readable, &takenBack })
+        {
+            SCOPED_TRACE (opened == &readable ? "open" : "take-back");
+            const auto* bass = trackWithFile (*opened, cue2.getChildFile ("bass.wav"));
+            ASSERT_NE (bass, nullptr);
+            EXPECT_EQ (bass->stemId, c.stemId);
+            EXPECT_EQ (bass->source, c.source);
+        }
+    }
+}
+
 // A hand-edited file may name one take or one folder by two spellings ("/./", "//", a link):
 // while the folder cannot be read, the project keeps each once, as the list lists it once when
 // it can, and a save writes each once.
@@ -1622,6 +1836,17 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
     const auto saved = readProjectFile (writeProjectFile (full, {}, true));
     ASSERT_TRUE (saved.ok);
 
+    // A new folder beside them, and a link to it.
+    const auto extraFolder = film.getChildFile ("Extra"), extraLink = film.getChildFile ("Extra link");
+
+    for (auto* name : { "a.wav", "b.wav", "c.wav" })
+        test::writeShortWav (extraFolder.getChildFile (name));
+
+    ASSERT_TRUE (extraFolder.createSymbolicLink (extraLink, true));
+    const auto extraLeftOut = "Stopped at the limit of 2048 tracks: the list holds 2048. 7 takes were left out: "
+                              "Extra/a.wav, Extra/b.wav, Extra/c.wav, Locked/extra-0001.wav, Locked/extra-0002.wav, "
+                              "Locked/extra-0003.wav, Locked/extra-0004.wav.";
+
     // New takes put into the kept folder before it can be read again; by name they come first.
     writeTakes (locked, "extra", 4);
     const auto extra = [&] (int i) { return locked.getChildFile ("extra-000" + juce::String (i) + ".wav").getFullPathName(); };
@@ -1643,6 +1868,15 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
         { "new takes alone", { extra (1), extra (2) }, 0,
           "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 more aside, in folders that "
           "could not be read when it was opened." },
+
+        // Each take left out counted and named once, however many paths led to it.
+        { "a new folder with the kept one", { extraFolder.getFullPathName(), locked.getFullPathName() }, 8, nullptr },
+        { "a new folder and a link to it", { extraFolder.getFullPathName(), extraLink.getFullPathName(),
+                                             locked.getFullPathName() }, 8, nullptr },
+        { "a new folder chosen twice", { extraFolder.getFullPathName(), extraFolder.getFullPathName(),
+                                         locked.getFullPathName() }, 8, nullptr },
+        { "a take chosen with its folder", { extraFolder.getChildFile ("a.wav").getFullPathName(),
+                                             extraFolder.getFullPathName(), locked.getFullPathName() }, 8, nullptr },
     };
 
     for (const auto& c : cases)
@@ -1654,6 +1888,6 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
 
         const auto result = reopened.importFiles (c.added, true);
         EXPECT_EQ (result.imported, c.imported);
-        EXPECT_EQ (shown (result.problems), c.sentence);
+        EXPECT_EQ (shown (result.problems), c.sentence != nullptr ? c.sentence : extraLeftOut);
     }
 }

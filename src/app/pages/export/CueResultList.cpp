@@ -29,8 +29,6 @@ namespace korvid::ui
 
         const juce::String trimRefusal ("The cut is a number of seconds, and cannot be negative.");
         const juce::String tooLongRefusal ("The cut must be shorter than the cue.");
-        const juce::String nameRefusal ("That name cannot be used: a cue name becomes part of a file name, so it cannot be "
-                                        "empty or contain / or \\.");
 
         juce::String twoDecimals (double value)
         {
@@ -322,7 +320,10 @@ namespace korvid::ui
 
         if (! onRename (cueId, text))
         {
-            refuse (nameRefusal);
+            // The session takes every name this finds no fault with, so a refusal of one has a
+            // gone cue behind it: the list follows the session.
+            const auto why = whyCueNameIsRefused (text, Session::maxCueNameLength);
+            refuse (why.isNotEmpty() ? why : juce::String ("That cue is no longer in the list."));
             return false;
         }
 

@@ -61,7 +61,7 @@ namespace korvid::ui
                 report.message << (splitCount == 1
                                        ? "This file has already been split. Its two halves were imported instead:"
                                        : "These files have already been split. Their halves were imported instead:")
-                               << "\n\n" << result.alreadySplit.joinIntoString ("\n");
+                               << "\n\n" << oneToALine (result.alreadySplit);
             }
 
             if (problems)

@@ -309,6 +309,14 @@ namespace
         EXPECT_EQ (table().getRows()[0].name, "1M01");
         EXPECT_EQ (state->session.findCue (cueId)->name, "1M01");
 
+        // A line separator pasted in: the sentence names what is wrong with it.
+        table().beginEdit (0, EditMode::name);
+        table().getEditor().setText ("1M01" + juce::String::charToString (0x2028) + "Alt", false);
+        EXPECT_FALSE (table().finishEdit (true));
+        EXPECT_EQ (table().getMessage(), "That name cannot be used: a cue name stays on one line, so it cannot contain a "
+                                         "line break, a tab or another control character.");
+        EXPECT_EQ (state->session.findCue (cueId)->name, "1M01");
+
         table().beginEdit (0, EditMode::name);
         table().getEditor().setText ("Opening", false);
         EXPECT_TRUE (table().finishEdit (true));

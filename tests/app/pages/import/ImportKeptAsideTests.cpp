@@ -504,13 +504,30 @@ namespace korvid::ui::importtest
             const auto cue = film.getChildFile ("Night" + lineBreak + "Drive");
             ASSERT_TRUE (cue.createDirectory());
             writeTake (cue.getChildFile ("bass.wav"), 0.2);
+
+            // Beside it, a cue with a take that is no audio file and one that will be gone.
+            const auto other = film.getChildFile ("Day" + lineBreak + "Drive");
+            const auto bad = other.getChildFile ("Bad" + lineBreak + "take.wav");
+            ASSERT_TRUE (other.createDirectory());
+            ASSERT_TRUE (bad.replaceWithText ("not audio"));
+            const auto gone = writeTake (other.getChildFile ("Gone" + lineBreak + "take.wav"), 0.2);
+
             state->session.clear();
-            importPaths ({ cue });
-            ASSERT_EQ (state->session.getTracks().size(), 1u);
+            dialogs->asked.clear();
+            importPaths ({ cue, other });
+            ASSERT_EQ (state->session.getTracks().size(), 3u);
             EXPECT_FALSE (state->session.renameCue (cueIdForFolder (cue), "Night" + lineBreak + "Drive Final"));
+
+            // The import's own sentence names the take on its line.
+            ASSERT_FALSE (dialogs->asked.empty());
+            const auto importBox = lastQuestion()->message;
+            EXPECT_TRUE (importBox.contains ("\nBad" + juce::String (c.escape) + "take.wav: Not a readable audio file"))
+                << importBox;
+            EXPECT_FALSE (importBox.contains ("Bad" + lineBreak)) << importBox;
 
             const auto project = root.getChildFile ("Night.vlpr");
             save (project);
+            ASSERT_TRUE (gone.deleteFile());
             ProjectOpenNotes notes;
             openWhileUnreadable (project, cue, notes);
             ASSERT_EQ (state->session.getKeptProjectPart().tracks.size(), 1u);
@@ -518,6 +535,20 @@ namespace korvid::ui::importtest
             const auto shownFolder = film.getFullPathName() + "/Night" + c.escape + "Drive";
             ASSERT_EQ (notes.keptNotShown.size(), 1);
             EXPECT_EQ (notes.keptNotShown[0], shownFolder + "/bass.wav: Its folder cannot be read (permission denied).");
+
+            // The open's box: the kept take, the gone one, and the import's sentences of both
+            // folders, each name on its line.
+            const auto openBox = describeProjectOpen (notes);
+            ASSERT_TRUE (openBox.has_value());
+
+            for (const auto& line : { shownFolder + "/bass.wav: Its folder cannot be read",
+                                      film.getFullPathName() + "/Day" + c.escape + "Drive/Gone" + c.escape + "take.wav",
+                                      "Bad" + juce::String (c.escape) + "take.wav: Not a readable audio file",
+                                      "'" + shownFolder + "' could not be listed: permission denied" })
+                EXPECT_TRUE (openBox->text.contains ("\n" + line)) << line << "\n" << openBox->text;
+
+            for (const auto* name : { "Night", "Day", "Bad", "Gone" })
+                EXPECT_FALSE (openBox->text.contains (name + lineBreak)) << openBox->text;
 
             dialogs->asked.clear();
             dialogs->confirmations.push_back (false);
