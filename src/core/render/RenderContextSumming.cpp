@@ -11,6 +11,7 @@
 #include "core/audio/StartTrim.h"
 #include "core/audio/WaveformOverview.h"
 #include "core/audio/ZeroCrossing.h"
+#include "core/model/OneLineText.h"
 #include "core/render/OrderedWork.h"
 #include "core/render/RenderBufferClearing.h"
 #include "core/render/RenderMemory.h"
@@ -59,7 +60,7 @@ juce::String changeSinceImport (const juce::File& file, const AudioFileInfo& imp
     if (changes.isEmpty())
         return {};
 
-    return "'" + file.getFileName() + "' has changed since it was imported (" + changes.joinIntoString ("; ")
+    return "'" + shownOnOneLine (file.getFileName()) + "' has changed since it was imported (" + changes.joinIntoString ("; ")
          + "); remove it from the track list and import it again.";
 }
 } // namespace
@@ -376,7 +377,7 @@ bool RenderContext::readStemTracks (const RequestStem& stem, PieceBuffers& buffe
             read.gatedTracks.push_back (std::move (entry));
 
             if (gated.wholeFileSilent)
-                read.warnings.add ("'" + file.getFileName()
+                read.warnings.add ("'" + shownOnOneLine (file.getFileName())
                                    + "' was below the silence threshold from start to finish and is now digital silence.");
         }
 

@@ -5,6 +5,7 @@
 #include "core/render/RenderPlanningCache.h"
 
 #include "core/model/IdHash.h"
+#include "core/model/OneLineText.h"
 #include "core/model/OutputNameClashes.h"
 #include "core/model/PathGuards.h"
 #include "core/model/PresetChecks.h"
@@ -142,7 +143,7 @@ PlannedRequest makeRenderRequest (Preset preset,
     for (const auto* track : tracks)
     {
         if (! track->isUsable())
-            planned.issues.warnings.add ("'" + track->file.getFileName() + "' could not be read and is excluded: "
+            planned.issues.warnings.add ("'" + shownOnOneLine (track->file.getFileName()) + "' could not be read and is excluded: "
                                          + track->error);
         else if (track->stemId.isEmpty())
             request.unassignedTracks.add (track->file.getFileName());

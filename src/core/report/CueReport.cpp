@@ -1,5 +1,6 @@
 #include "core/report/CueReport.h"
 
+#include "core/model/OneLineText.h"
 #include "core/report/ReportText.h"
 
 namespace korvid
@@ -172,7 +173,7 @@ juce::String CueReport::toText (const juce::Time& when) const
         lines.add ("Unassigned tracks (" + juce::String (unassignedTracks.size()) + ")");
 
         for (const auto& name : unassignedTracks)
-            lines.add ("  " + name);
+            lines.add ("  " + shownOnOneLine (name));
     }
 
     lines.add ({});

@@ -101,7 +101,8 @@ TEST (RenderPlanning, UnreadableOnlyTrackLeavesNothingToRender)
     test::TempFolder temp;
     const auto planned = makeRenderRequest (makePreset(),
                                             { makeTrack ("broken.wav", "stem-Drums", 2, 48000.0, 0, {}, "Not audio."),
-                                              makeTrack ("empty.wav", "stem-Bass", 2, 48000.0, 0) },
+                                              makeTrack ("empty.wav", "stem-Bass", 2, 48000.0, 0),
+                                              makeTrack ("bad\ntake.wav", "stem-Bass", 2, 48000.0, 0, {}, "Not audio.") },
                                             temp.folder, false);
 
     EXPECT_FALSE (planned.usable);
@@ -109,6 +110,8 @@ TEST (RenderPlanning, UnreadableOnlyTrackLeavesNothingToRender)
     EXPECT_EQ (planned.request.lengthFrames, 0);
     EXPECT_TRUE (planned.issues.warnings.contains ("'broken.wav' could not be read and is excluded: Not audio."));
     EXPECT_TRUE (planned.issues.warnings.contains ("'empty.wav' could not be read and is excluded: "));
+    // A name with a line break in it stays on the warning's line.
+    EXPECT_TRUE (planned.issues.warnings.contains ("'bad\\x0Atake.wav' could not be read and is excluded: Not audio."));
     EXPECT_TRUE (planned.issues.errors.contains (nothingToRender));
     EXPECT_TRUE (planned.issues.errors.contains (noStemHasTracks));
     EXPECT_TRUE (planned.request.unassignedTracks.isEmpty());

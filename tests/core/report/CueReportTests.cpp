@@ -32,6 +32,15 @@ TEST (CueReportText, PrintsACancelledCueWithoutNameStemsOrLevels)
     expectLines (cancelledCue().toText(), cancelledReportLines());
 }
 
+TEST (CueReportText, AnUnassignedTakeWithALineBreakInItsNameStaysOnItsLine)
+{
+    auto cue = mainTitleCue();
+    cue.unassignedTracks.set (0, "click\nold.wav");
+    const auto text = cue.toText();
+    EXPECT_FALSE (text.replace ("\r\n", "").containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.contains ("\r\n  click\\x0Aold.wav\r\n")) << text;
+}
+
 TEST (CueReportText, StampsTheGivenLocalTime)
 {
     const juce::Time when (2026, 11, 8, 17, 15, 41, 0, true);
