@@ -477,6 +477,7 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
     // Every file is resolved, past the room too, so that a file already listed is told from
     // one that does not fit; only those that may become tracks are probed.
     std::vector<ImportCandidate*> newFiles;
+    std::unordered_map<juce::String, juce::File, IdHash> foldersResolved;   // most files share their folder
 
     for (auto& candidate : prepared.candidates)
     {
@@ -488,7 +489,13 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
 
         // A file met twice in one import, under one path or two, becomes one track.
         candidate.resolvedFile = resolver.resolve (candidate.file);
-        candidate.resolvedFolder = resolver.resolve (candidate.file.getParentDirectory());
+        const auto folder = candidate.file.getParentDirectory();
+        auto [known, isNew] = foldersResolved.try_emplace (folder.getFullPathName());
+
+        if (isNew)
+            known->second = resolver.resolve (folder);
+
+        candidate.resolvedFolder = known->second;
 
         if (held.find (candidate.resolvedFile) != nullptr)
             continue;
