@@ -248,7 +248,7 @@ namespace korvid::ui::importtest
     // added then stops at the limit and the box says why; the save still holds every take, and
     // an open once the folder can be read lists them all, the lock with them. A folder that has
     // grown since the save takes no room from what is kept while it cannot be read; once it can,
-    // a saved take the full list lacks is named.
+    // the saved takes come first and the new ones are named as left out.
     TEST_F (ImportKeptAsideTest, WhatTheProjectKeepsAsideCountsTowardTheTrackLimit)
     {
         const auto big = folder ("Film/Big"), locked = folder ("Film/Locked"), later = folder ("Film/Later");
@@ -312,14 +312,19 @@ namespace korvid::ui::importtest
         openReadable (grown, notes);
         EXPECT_EQ ((int) state->session.getTracks().size(), Session::maxTracks);
 
-        // Whichever takes fill the list now, a saved horn it lacks is named, not dropped unsaid.
-        const auto leftOut = notes.takesLeftOut.joinIntoString ("\n");
+        // The saved takes come first: every horn is listed, and the new takes are named as left out.
+        EXPECT_TRUE (notes.takesLeftOut.isEmpty()) << notes.takesLeftOut.joinIntoString ("\n");
 
         for (int i = 1; i <= 8; ++i)
         {
             const auto take = locked.getChildFile ("horn-000" + juce::String (i) + ".wav");
-            EXPECT_TRUE (idOf (take) != "" || leftOut.contains (take.getFullPathName() + ": ")) << take.getFullPathName();
+            EXPECT_NE (idOf (take), "") << take.getFullPathName();
+            EXPECT_EQ (idOf (big.getChildFile ("zz-new-000" + juce::String (i) + ".wav")), "");
         }
+
+        EXPECT_TRUE (notes.importProblems.joinIntoString ("\n").startsWith (
+                         "Stopped at the limit of 2048 tracks. 8 takes were left out: Big/zz-new-0001.wav, "))
+            << notes.importProblems.joinIntoString ("\n");
     }
 
     // A kept cue or take that the list reaches again, through the page's choosers, comes back as
