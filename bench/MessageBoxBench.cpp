@@ -175,4 +175,28 @@ void BM_MessageBoxEnd (benchmark::State& bench)
 }
 BENCHMARK (BM_MessageBoxEnd)->ArgName ("text")->DenseRange (missingTakes, unbrokenLine)
     ->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// The note's text itself, made on the message thread after an open: 2048 names in each of its
+// lists, each of 240 characters holding a line break and a character beyond the Basic
+// Multilingual Plane, every one shown on its line, and a name of 40,000 characters.
+void BM_ProjectOpenNoteText (benchmark::State& bench)
+{
+    korvid::ui::ProjectOpenNotes notes;
+    const auto odd = juce::String ("\n") + juce::String::charToString ((juce::juce_wchar) 0x1F3BB);
+
+    for (int take = 0; take < 2048; ++take)
+    {
+        const auto path = pathAtTheLimit (take, 237) + odd;
+        notes.missingSources.add (path);
+        notes.takesLeftOut.add (path + ": The list reached its limit of 2048 tracks before it.");
+        notes.takesNotInProject.add (path);
+        notes.keptNotShown.add (path + ": Its folder cannot be read (permission denied).");
+    }
+
+    notes.missingSources.add (oneUnbrokenLine() + odd);
+
+    for (auto _ : bench)
+        benchmark::DoNotOptimize (korvid::ui::describeProjectOpen (notes)->text.length());
+}
+BENCHMARK (BM_ProjectOpenNoteText)->Unit (benchmark::kMillisecond);
 }

@@ -6,13 +6,13 @@ namespace korvid::ui
 {
     namespace
     {
-        // A list the user has to act on turns the box into a warning; the first section
-        // gives the box its title.
         // Entries that name a take or a folder are shown one to a line, whatever line breaks the
         // names hold; the import's own sentences already show their names so, and some of them
         // list several names on lines of their own.
         enum class Entries : int { namesOnOneLine, sentences };
 
+        // A list the user has to act on turns the box into a warning; the first section
+        // gives the box its title.
         void addWarningSection (ProjectOpenMessage& message, juce::StringArray& sections, const juce::String& title,
                                 const juce::String& introduction, const juce::StringArray& entries,
                                 Entries kind = Entries::namesOnOneLine)
