@@ -10,43 +10,6 @@ namespace korvid::ui
         constexpr int pauseBetweenStepsMs = 40;
     }
 
-    class SessionJobs::Job : public juce::ThreadPoolJob
-    {
-    public:
-        Job (juce::WeakReference<SessionJobs> owner, int jobNumber, std::shared_ptr<std::atomic<bool>> flag, Work toDo)
-            : juce::ThreadPoolJob ("session job"),
-              jobs (std::move (owner)),
-              number (jobNumber),
-              stopFlag (std::move (flag)),
-              work (std::move (toDo))
-        {
-        }
-
-        JobStatus runJob() override
-        {
-            juce::Thread::setCurrentThreadName ("Velvane session job");
-
-            auto answer = work ([this] { return shouldExit() || stopFlag->load(); });
-
-            // Posted even when stopped: the job ends only once the message thread knows. With
-            // the worker gone (the program closing) nothing is left to answer.
-            juce::MessageManager::callAsync ([owner = jobs, jobNumber = number,
-                                              steps = std::make_shared<Answer> (std::move (answer))]
-            {
-                if (auto* self = owner.get())
-                    self->answerArrived (jobNumber, steps);
-            });
-
-            return jobHasFinished;
-        }
-
-    private:
-        const juce::WeakReference<SessionJobs> jobs;
-        const int number;
-        const std::shared_ptr<std::atomic<bool>> stopFlag;
-        const Work work;
-    };
-
     SessionJobs::SessionJobs() = default;
 
     SessionJobs::~SessionJobs()
@@ -57,8 +20,11 @@ namespace korvid::ui
         stopTimer();
         stopAll();
         masterReference.clear();
-        besidePool.removeAllJobs (true, stopTimeoutMs);
-        pool.removeAllJobs (true, stopTimeoutMs);
+        besidePool.cancelAll();
+        pool.cancelAll();
+
+        // Only the worker changes files (a split); the judgement beside it only reads.
+        pool.waitUntilIdle (stopTimeoutMs);
     }
 
     int SessionJobs::start (const juce::String& waitText, Work work, bool busyCursor)
@@ -71,7 +37,7 @@ namespace korvid::ui
         return add (besidePool, waitText, std::move (work), busyCursor, true);
     }
 
-    int SessionJobs::add (juce::ThreadPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside)
+    int SessionJobs::add (WorkerPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside)
     {
         const bool wasBusy = wantsBusyCursor();
         Running job;
@@ -82,7 +48,20 @@ namespace korvid::ui
         job.stopFlag = std::make_shared<std::atomic<bool>> (false);
         running.push_back (job);
 
-        threads.addJob (new Job (this, job.number, job.stopFlag, std::move (work)), true);
+        juce::WeakReference<SessionJobs> owner (this);
+
+        threads.add ([owner, number = job.number, stopFlag = job.stopFlag, work = std::move (work)] (const WorkerPool::StopTest& poolStops)
+        {
+            auto answer = work ([&poolStops, &stopFlag] { return poolStops() || stopFlag->load(); });
+
+            // Posted even when stopped: the job ends only once the message thread knows. With
+            // the jobs gone (the program closing) nothing is left to answer.
+            juce::MessageManager::callAsync ([owner, number, steps = std::make_shared<Answer> (std::move (answer))]
+            {
+                if (auto* self = owner.get())
+                    self->answerArrived (number, steps);
+            });
+        });
         showCursor (wasBusy);
         listeners.call ([] (Listener& l) { l.sessionJobsChanged(); });
         return job.number;

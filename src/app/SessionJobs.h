@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audio/CancelTest.h"
+#include "core/platform/WorkerPool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,8 +41,10 @@ namespace korvid::ui
 
         SessionJobs();
 
-        /** Stops every job and waits for the worker: a split puts its original back first, which
-            may wait for the disk, so it gets time. Answers not yet run are dropped. */
+        /** Stops every job and waits for the worker a while: a split puts its original back
+            first, which may wait for the disk, so it gets time. A job still running after that
+            is left to end on its own (it owns what it works on). Answers not yet run are
+            dropped. */
         ~SessionJobs() override;
 
         /** Queues the work and gives its number. `waitText` is the sentence of a run that
@@ -67,8 +70,6 @@ namespace korvid::ui
         juce::ListenerList<Listener> listeners;
 
     private:
-        class Job;
-
         struct Running
         {
             int number = 0;
@@ -78,7 +79,7 @@ namespace korvid::ui
             bool beside = false;
         };
 
-        int add (juce::ThreadPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside);
+        int add (WorkerPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside);
         bool isJudging() const;
         bool isBeside (int number) const;
 
@@ -100,8 +101,8 @@ namespace korvid::ui
             bool beside = false;
         };
 
-        juce::ThreadPool pool { 1 };
-        juce::ThreadPool besidePool { 1 };
+        WorkerPool pool { "Velvane session job" };
+        WorkerPool besidePool { "Velvane session job" };
         std::vector<Running> running;
         std::deque<PendingAnswer> answers;
         int lastNumber = 0;

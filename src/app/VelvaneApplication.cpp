@@ -1,6 +1,7 @@
 #include "app/VelvaneApplication.h"
 
 #include "app/AppState.h"
+#include "core/platform/DetachedThreads.h"
 #include "ui/CancelOpenDialogs.h"
 
 namespace korvid::ui
@@ -32,6 +33,10 @@ namespace korvid::ui
         mainWindow.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         lookAndFeel.reset();
+
+        // Work the window abandoned has been told to stop and ends within a block; a read
+        // that hangs on a slow disk is not waited for longer than this, and ends with the process.
+        waitForDetachedThreads (abandonedWorkWaitMs);
     }
 
     void KorvidApplication::systemRequestedQuit()

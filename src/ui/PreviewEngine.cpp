@@ -6,6 +6,7 @@
 #include "core/audio/AudioProbe.h"
 #include "core/audio/AudioReading.h"
 #include "core/audio/CancelTest.h"
+#include "core/platform/DetachedThreads.h"
 
 #include <cmath>
 #include <utility>
@@ -22,6 +23,7 @@ constexpr double firstSoundLeadIn = 0.05;    // seconds before the first sound
 
 const char* const noDeviceSentence = "No audio output device is available.";
 const char* const nothingToPlaySentence = "Nothing to play.";
+const char* const noLoaderSentence = "The audition could not be started: no thread was left to load it.";
 
 double usableRate (double rate)
 {
@@ -75,8 +77,83 @@ float largestMagnitude (const juce::AudioBuffer<double>& mix)
 }
 } // namespace
 
+//==============================================================================
+struct PreviewEngine::State
+{
+    using SharedBuffer = std::shared_ptr<const juce::AudioBuffer<float>>;
+
+    struct LoadRequest
+    {
+        juce::Array<juce::File> files;
+        double rate = fallbackRate;
+        double start = 0.0;
+        double cursor = 0.0;
+        bool autoplay = true;
+        juce::uint64 generation = 0;
+    };
+
+    std::atomic<bool> playing { false };
+    std::atomic<bool> loading { false };
+    std::atomic<float> progress { 0.0f };
+
+    // Every load and every stop begins a new generation, under statusLock; a load whose
+    // generation has passed is stale and publishes nothing.
+    std::atomic<juce::uint64> generation { 0 };
+
+    // Loads not yet ended, current or stale.
+    std::atomic<int> loadsRunning { 0 };
+
+    juce::SpinLock bufferLock;
+    SharedBuffer buffer;
+    double bufferRate = fallbackRate;
+    double windowStart = 0.0;
+    double totalSeconds = 0.0;
+
+    juce::CriticalSection overviewLock;
+    WaveformOverview overview;
+    juce::String overviewKey;
+
+    std::atomic<juce::int64> position { 0 };
+    std::atomic<double> deviceRate { fallbackRate };
+    std::atomic<int> outputLatency { 0 };
+    std::atomic<juce::int64> pendingSeek { -1 };
+    std::atomic<int> fadeInRemaining { 0 }, fadeInLength { 1 };
+    std::atomic<int> fadeOutRemaining { 0 }, fadeOutLength { 1 };
+
+    // Touched only under bufferLock: by the audio callback, and reset by a publish.
+    juce::int64 crossfadeFrom = 0;
+    int crossfadeRemaining = 0;
+    int crossfadeLength = 1;
+
+    juce::CriticalSection statusLock;
+    juce::String label;
+    juce::String key;
+    juce::String status;
+
+    bool isStale (juce::uint64 loadGeneration) const   { return generation.load() != loadGeneration; }
+
+    // In samples, from the device rate: 2 ms and 6 ms.
+    int fadeLength() const                  { return lengthForRate (deviceRate, 0.002); }
+    int crossfadeLengthForRate() const      { return juce::jmax (2, lengthForRate (deviceRate, 0.006)); }
+
+    double playedSeconds() const  // call under bufferLock
+    {
+        const auto played = juce::jmax ((juce::int64) 0, position.load() - (juce::int64) outputLatency.load());
+        return (double) played / usableRate (bufferRate);
+    }
+
+    void runLoad (const LoadRequest& request);
+    void finishWithFailure (juce::uint64 loadGeneration, const juce::String& errorText);
+    void renderBlock (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output,
+                      int startSample, int numSamples);
+};
+
+//==============================================================================
 PreviewEngine::PreviewEngine (OutputMode mode)
-    : juce::Thread ("Velvane preview loader"),
+    : state (std::make_shared<State>()),
+      playing (state->playing),
+      loading (state->loading),
+      progress (state->progress),
       outputMode (mode)
 {
     switch (outputMode)
@@ -101,7 +178,10 @@ PreviewEngine::PreviewEngine (OutputMode mode)
 PreviewEngine::~PreviewEngine()
 {
     stopTimer();
-    stopThread (shutdownTimeoutMs);
+
+    // A load stops at its next block, or whenever the disk answers; it holds the state, not
+    // the engine, so it is not waited for.
+    stop();
 
     if (outputMode == OutputMode::defaultDevice && deviceOpen)
     {
@@ -138,20 +218,17 @@ void PreviewEngine::play (const juce::Array<juce::File>& files, double sampleRat
     if (files.isEmpty() || ! deviceOpen)
         return;
 
-    {
-        const juce::ScopedLock sl (requestLock);
-        requestFiles = files;
-        requestRate = usableRate (finiteOr (sampleRate, 0.0));
-    }
+    requestFiles = files;
+    requestRate = usableRate (finiteOr (sampleRate, 0.0));
 
     {
-        const juce::ScopedLock sl (statusLock);
-        label = newLabel;
-        key = newKey;
+        const juce::ScopedLock sl (state->statusLock);
+        state->label = newLabel;
+        state->key = newKey;
     }
 
     if (auto* device = deviceManager.getCurrentAudioDevice())
-        outputLatency = device->getOutputLatencyInSamples();
+        state->outputLatency = device->getOutputLatencyInSamples();
 
     load (juce::jmax (finiteOr (startSeconds, 0.0), 0.0), true, finiteOr (cursorSeconds, -1.0));
 }
@@ -167,70 +244,75 @@ void PreviewEngine::playOrStop (const juce::Array<juce::File>& files, double sam
 
 void PreviewEngine::stop()
 {
-    loading = false;
-
-    // Abandons a running load; the loader checks this before every block it reads and
-    // inside each section that publishes, so nothing it loaded can start after this.
-    signalThreadShouldExit();
+    auto& s = *state;
 
     {
-        const juce::SpinLock::ScopedLockType sl (bufferLock);
-        pendingSeek = -1;
+        // Abandons a running load; it checks its generation before every block it reads and
+        // inside each section that publishes, so nothing it loaded can start after this.
+        const juce::ScopedLock sl (s.statusLock);
+        ++s.generation;
+        s.loading = false;
+    }
 
-        if (playing)
+    {
+        const juce::SpinLock::ScopedLockType sl (s.bufferLock);
+        s.pendingSeek = -1;
+
+        if (s.playing)
         {
-            fadeInRemaining = 0;
+            s.fadeInRemaining = 0;
 
             // A fade-out already under way keeps going instead of jumping back to full level.
-            if (fadeOutRemaining <= 0)
+            if (s.fadeOutRemaining <= 0)
             {
-                const int length = fadeLength();
-                fadeOutLength = length;
-                fadeOutRemaining = length;
+                const int length = s.fadeLength();
+                s.fadeOutLength = length;
+                s.fadeOutRemaining = length;
             }
         }
         else
         {
-            position = 0;
+            s.position = 0;
         }
     }
 
     {
-        const juce::ScopedLock sl (overviewLock);
-        overviewKey.clear();
+        const juce::ScopedLock sl (s.overviewLock);
+        s.overviewKey.clear();
     }
 
-    const juce::ScopedLock sl (statusLock);
-    status.clear();
-    key.clear();
+    const juce::ScopedLock sl (s.statusLock);
+    s.status.clear();
+    s.key.clear();
 }
 
 void PreviewEngine::seekTo (double fractionOfTake)
 {
+    auto& s = *state;
     double target = 0.0;
     bool wasPlaying = false;
 
     {
-        const juce::SpinLock::ScopedLockType sl (bufferLock);
+        const juce::SpinLock::ScopedLockType sl (s.bufferLock);
 
-        if (buffer == nullptr || totalSeconds <= 0.0)
+        if (s.buffer == nullptr || s.totalSeconds <= 0.0)
             return;
 
-        wasPlaying = playing;
-        target = totalSeconds * clampedFraction (fractionOfTake);
+        wasPlaying = s.playing;
+        target = s.totalSeconds * clampedFraction (fractionOfTake);
 
-        const double rate = usableRate (bufferRate);
-        const auto samples = (juce::int64) buffer->getNumSamples();
-        const double offset = target - windowStart;
+        const double rate = usableRate (s.bufferRate);
+        const auto samples = (juce::int64) s.buffer->getNumSamples();
+        const double offset = target - s.windowStart;
 
         if (offset >= 0.0 && offset < (double) samples / rate)
         {
             const auto sample = juce::jlimit ((juce::int64) 0, samples - 1, (juce::int64) (rate * offset));
 
             if (wasPlaying)
-                pendingSeek = sample;
+                s.pendingSeek = sample;
             else
-                position = sample;
+                s.position = sample;
 
             return;
         }
@@ -242,138 +324,132 @@ void PreviewEngine::seekTo (double fractionOfTake)
 
 void PreviewEngine::seekInWindow (double fractionOfWindow)
 {
-    {
-        const juce::ScopedLock sl (overviewLock);
+    auto& s = *state;
 
-        if (overviewKey.isEmpty())
+    {
+        const juce::ScopedLock sl (s.overviewLock);
+
+        if (s.overviewKey.isEmpty())
             return;
     }
 
-    const juce::SpinLock::ScopedLockType sl (bufferLock);
+    const juce::SpinLock::ScopedLockType sl (s.bufferLock);
 
-    if (buffer == nullptr || buffer->getNumSamples() <= 0)
+    if (s.buffer == nullptr || s.buffer->getNumSamples() <= 0)
         return;
 
-    const auto samples = (juce::int64) buffer->getNumSamples();
+    const auto samples = (juce::int64) s.buffer->getNumSamples();
     const auto sample = juce::jlimit ((juce::int64) 0, samples - 1,
                                       (juce::int64) (clampedFraction (fractionOfWindow) * (double) samples));
 
-    if (playing)
-        pendingSeek = sample;
+    if (s.playing)
+        s.pendingSeek = sample;
     else
-        position = sample;
+        s.position = sample;
 }
 
 bool PreviewEngine::isCurrent (const juce::String& candidate) const
 {
-    {
-        const juce::ScopedLock sl (statusLock);
+    auto& s = *state;
 
-        if (key.isEmpty() || candidate != key)
+    {
+        const juce::ScopedLock sl (s.statusLock);
+
+        if (s.key.isEmpty() || candidate != s.key)
             return false;
     }
 
-    if (playing || loading)
+    if (s.playing || s.loading)
         return true;
 
-    const juce::SpinLock::ScopedLockType sl (bufferLock);
-    return buffer != nullptr;
+    const juce::SpinLock::ScopedLockType sl (s.bufferLock);
+    return s.buffer != nullptr;
+}
+
+bool PreviewEngine::isLoaderRunning() const
+{
+    return state->loadsRunning.load() > 0;
 }
 
 juce::String PreviewEngine::getStatus() const
 {
-    const juce::ScopedLock sl (statusLock);
-    return status;
+    const juce::ScopedLock sl (state->statusLock);
+    return state->status;
 }
 
 juce::String PreviewEngine::getCurrentKey() const
 {
-    const juce::ScopedLock sl (statusLock);
-    return key;
+    const juce::ScopedLock sl (state->statusLock);
+    return state->key;
 }
 
 juce::String PreviewEngine::getOverviewKey() const
 {
-    const juce::ScopedLock sl (overviewLock);
-    return overviewKey;
+    const juce::ScopedLock sl (state->overviewLock);
+    return state->overviewKey;
 }
 
 WaveformOverview PreviewEngine::getOverview() const
 {
-    const juce::ScopedLock sl (overviewLock);
-    return overview;
+    const juce::ScopedLock sl (state->overviewLock);
+    return state->overview;
 }
 
 double PreviewEngine::getTotalSeconds() const
 {
-    const juce::SpinLock::ScopedLockType sl (bufferLock);
-    return totalSeconds;
+    const juce::SpinLock::ScopedLockType sl (state->bufferLock);
+    return state->totalSeconds;
 }
 
 PreviewEngine::WindowInfo PreviewEngine::getWindow() const
 {
-    const juce::SpinLock::ScopedLockType sl (bufferLock);
+    auto& s = *state;
+    const juce::SpinLock::ScopedLockType sl (s.bufferLock);
     WindowInfo info;
-    info.startSeconds = windowStart;
-    info.lengthSeconds = buffer != nullptr ? (double) buffer->getNumSamples() / usableRate (bufferRate) : 0.0;
-    info.totalSeconds = totalSeconds;
+    info.startSeconds = s.windowStart;
+    info.lengthSeconds = s.buffer != nullptr ? (double) s.buffer->getNumSamples() / usableRate (s.bufferRate) : 0.0;
+    info.totalSeconds = s.totalSeconds;
     return info;
-}
-
-double PreviewEngine::playedSeconds() const
-{
-    const auto played = juce::jmax ((juce::int64) 0, position.load() - (juce::int64) outputLatency.load());
-    return (double) played / usableRate (bufferRate);
 }
 
 double PreviewEngine::getPlayFraction() const
 {
-    const juce::SpinLock::ScopedLockType sl (bufferLock);
+    auto& s = *state;
+    const juce::SpinLock::ScopedLockType sl (s.bufferLock);
 
-    if (buffer == nullptr || totalSeconds <= 0.0)
+    if (s.buffer == nullptr || s.totalSeconds <= 0.0)
         return -1.0;
 
-    return juce::jlimit (0.0, 1.0, (playedSeconds() + windowStart) / totalSeconds);
+    return juce::jlimit (0.0, 1.0, (s.playedSeconds() + s.windowStart) / s.totalSeconds);
 }
 
 double PreviewEngine::getPositionSeconds() const
 {
-    const juce::SpinLock::ScopedLockType sl (bufferLock);
+    auto& s = *state;
+    const juce::SpinLock::ScopedLockType sl (s.bufferLock);
 
-    if (buffer == nullptr)
+    if (s.buffer == nullptr)
         return 0.0;
 
-    return playedSeconds() + windowStart;
+    return s.playedSeconds() + s.windowStart;
 }
 
 double PreviewEngine::getBufferFraction() const
 {
-    const juce::SpinLock::ScopedLockType sl (bufferLock);
+    auto& s = *state;
+    const juce::SpinLock::ScopedLockType sl (s.bufferLock);
 
-    if (buffer == nullptr || buffer->getNumSamples() <= 0)
+    if (s.buffer == nullptr || s.buffer->getNumSamples() <= 0)
         return -1.0;
 
-    const auto played = juce::jmax ((juce::int64) 0, position.load() - (juce::int64) outputLatency.load());
-    return juce::jlimit (0.0, 1.0, (double) played / (double) buffer->getNumSamples());
-}
-
-int PreviewEngine::fadeLength() const
-{
-    return lengthForRate (deviceRate, 0.002);
-}
-
-int PreviewEngine::crossfadeLengthForRate() const
-{
-    return juce::jmax (2, lengthForRate (deviceRate, 0.006));
+    const auto played = juce::jmax ((juce::int64) 0, s.position.load() - (juce::int64) s.outputLatency.load());
+    return juce::jlimit (0.0, 1.0, (double) played / (double) s.buffer->getNumSamples());
 }
 
 //==============================================================================
 void PreviewEngine::load (double startSeconds, bool autoplay, double cursorSeconds)
 {
-    // The previous loader goes first, so that nothing it still publishes can overwrite the
-    // state of this request. Its reads check the exit flag between blocks.
-    stopThread (loaderStopTimeoutMs);
-
+    auto& s = *state;
     const double start = juce::jmax (startSeconds, 0.0);
     double cursor = start;
 
@@ -382,52 +458,61 @@ void PreviewEngine::load (double startSeconds, bool autoplay, double cursorSecon
     else if (cursorSeconds >= 0.0)
         cursor = juce::jmax (cursorSeconds, start);
 
-    {
-        const juce::ScopedLock sl (requestLock);
-        requestStart = start;
-        requestCursor = cursor;
-        requestAutoplay = autoplay;
-    }
+    State::LoadRequest request;
+    request.files = requestFiles;
+    request.rate = requestRate;
+    request.start = start;
+    request.cursor = cursor;
+    request.autoplay = autoplay;
 
     {
-        const juce::ScopedLock sl (statusLock);
-        status = "Loading...";
+        // A load still running becomes stale here and publishes nothing more; it is not
+        // waited for, so a read that hangs never holds up this one.
+        const juce::ScopedLock sl (s.statusLock);
+        request.generation = ++s.generation;
+        s.status = "Loading...";
+        s.loading = true;
     }
 
-    loading = true;
-    progress = 0.0f;
-    startThread (juce::Thread::Priority::low);
+    s.progress = 0.0f;
+    ++s.loadsRunning;
+
+    const bool started = startDetachedThread ("Velvane preview loader", [shared = state, request]
+    {
+        shared->runLoad (request);
+        --shared->loadsRunning;
+    }, juce::Thread::Priority::low);
+
+    if (! started)
+    {
+        --s.loadsRunning;
+        s.finishWithFailure (request.generation, noLoaderSentence);
+    }
 }
 
-void PreviewEngine::run()
+void PreviewEngine::State::runLoad (const LoadRequest& request)
 {
-    juce::Array<juce::File> files;
-    double rate = fallbackRate, start = 0.0, cursor = 0.0;
-    bool autoplay = true;
-
-    {
-        const juce::ScopedLock sl (requestLock);
-        files = requestFiles;
-        rate = requestRate;
-        start = requestStart;
-        cursor = requestCursor;
-        autoplay = requestAutoplay;
-    }
+    const auto& files = request.files;
+    const auto rate = request.rate;
+    const auto start = request.start;
+    const auto autoplay = request.autoplay;
+    const auto ownGeneration = request.generation;
+    auto cursor = request.cursor;
 
     const double mixRate = deviceRate > 0.0 ? deviceRate.load() : rate;
-    const CancelTest shouldCancel = [this] { return threadShouldExit(); };
+    const CancelTest shouldCancel = [this, ownGeneration] { return isStale (ownGeneration); };
     const int fileCount = files.size();
     const auto share = (float) juce::jmax (fileCount, 1);
 
     if (files.isEmpty())
-        return finishWithFailure ({});
+        return finishWithFailure (ownGeneration, {});
 
     // Probe pass: the take is as long as its longest file.
     double longest = 0.0;
 
     for (int i = 0; i < fileCount; ++i)
     {
-        if (threadShouldExit())
+        if (isStale (ownGeneration))
             return;
 
         AudioFileInfo info;
@@ -440,7 +525,7 @@ void PreviewEngine::run()
     }
 
     if (longest <= 0.0)
-        return finishWithFailure ({});
+        return finishWithFailure (ownGeneration, {});
 
     const double windowStartSeconds = start < 0.0 ? 0.0 : juce::jmin (start, juce::jmax (longest - windowEndMargin, 0.0));
     const double windowLength = juce::jmin (longest - windowStartSeconds, maxWindowSeconds);
@@ -452,7 +537,7 @@ void PreviewEngine::run()
 
     for (int i = 0; i < fileCount; ++i)
     {
-        if (threadShouldExit())
+        if (isStale (ownGeneration))
             return;
 
         progress = 0.1f + (float) i * 0.8f / share;
@@ -463,7 +548,7 @@ void PreviewEngine::run()
 
         if (! readAudioRange (file, mixRate, windowStartSeconds, windowLength, part, error, shouldCancel))
         {
-            if (threadShouldExit())
+            if (isStale (ownGeneration))
                 return;
 
             AudioFileInfo info;
@@ -503,11 +588,11 @@ void PreviewEngine::run()
         ++filesRead;
     }
 
-    if (threadShouldExit())
+    if (isStale (ownGeneration))
         return;
 
     if (filesRead == 0 || mix.getNumSamples() == 0)
-        return finishWithFailure (errors);
+        return finishWithFailure (ownGeneration, errors);
 
     // The sum of several files may pass full scale: the whole window is scaled down instead.
     const float peak = largestMagnitude (mix);
@@ -533,7 +618,7 @@ void PreviewEngine::run()
     newBuffer->makeCopyOf (mix);
     mix.setSize (0, 0);
 
-    if (threadShouldExit())
+    if (isStale (ownGeneration))
         return;
 
     progress = 1.0f;
@@ -556,7 +641,7 @@ void PreviewEngine::run()
         // plays the new window at the old position or with the old fades.
         const juce::SpinLock::ScopedLockType sl (bufferLock);
 
-        if (threadShouldExit())
+        if (isStale (ownGeneration))
             return;
 
         previous = std::exchange (buffer, SharedBuffer (newBuffer));
@@ -578,89 +663,91 @@ void PreviewEngine::run()
     {
         const juce::ScopedLock sl (overviewLock);
 
-        if (threadShouldExit())
+        if (isStale (ownGeneration))
             return;
 
         overview = std::move (newOverview);
         overviewKey = currentKey;
     }
 
-    {
-        const juce::ScopedLock sl (statusLock);
+    const juce::ScopedLock sl (statusLock);
 
-        if (threadShouldExit())
-            return;
+    // A newer load sets the flag under this same lock, so a stale one never clears it.
+    if (isStale (ownGeneration))
+        return;
 
-        if (errors.isNotEmpty())
-            status = "Playing (" + juce::String (filesRead) + " file(s); " + errors + ")";
-        else
-            status = autoplay ? "Playing" : "Ready";
-    }
+    if (errors.isNotEmpty())
+        status = "Playing (" + juce::String (filesRead) + " file(s); " + errors + ")";
+    else
+        status = autoplay ? "Playing" : "Ready";
 
     // Only now, so that a page seeing the load finished also finds its overview and status.
-    // A stop or a newer load has set the flag itself by the time this could overwrite it.
     loading = false;
 }
 
-void PreviewEngine::finishWithFailure (const juce::String& errorText)
+void PreviewEngine::State::finishWithFailure (juce::uint64 loadGeneration, const juce::String& errorText)
 {
     {
         const juce::SpinLock::ScopedLockType sl (bufferLock);
 
         // A stop or a newer load owns the state now.
-        if (threadShouldExit())
+        if (isStale (loadGeneration))
             return;
 
-        loading = false;
         playing = false;
     }
 
     const juce::ScopedLock sl (statusLock);
 
-    if (! threadShouldExit())
-        status = errorText.isNotEmpty() ? errorText : juce::String (nothingToPlaySentence);
+    if (isStale (loadGeneration))
+        return;
+
+    loading = false;
+    status = errorText.isNotEmpty() ? errorText : juce::String (nothingToPlaySentence);
 }
 
 void PreviewEngine::timerCallback()
 {
-    if (playing || loading || fadeOutRemaining > 0)
+    auto& s = *state;
+
+    if (s.playing || s.loading || s.fadeOutRemaining > 0)
         return;
 
     {
-        const juce::ScopedLock sl (statusLock);
+        const juce::ScopedLock sl (s.statusLock);
 
-        if (key.isNotEmpty())
+        if (s.key.isNotEmpty())
             return;
     }
 
     // Stopped: free the window's memory.
-    SharedBuffer previous;
+    State::SharedBuffer previous;
 
     {
-        const juce::SpinLock::ScopedLockType sl (bufferLock);
+        const juce::SpinLock::ScopedLockType sl (s.bufferLock);
 
-        if (playing || loading)
+        if (s.playing || s.loading)
             return;
 
-        previous = std::move (buffer);
-        buffer.reset();
-        windowStart = 0.0;
-        totalSeconds = 0.0;
-        position = 0;
+        previous = std::move (s.buffer);
+        s.buffer.reset();
+        s.windowStart = 0.0;
+        s.totalSeconds = 0.0;
+        s.position = 0;
     }
 }
 
 //==============================================================================
 void PreviewEngine::prepareToPlay (int, double sampleRate)
 {
-    deviceRate = sampleRate;
+    state->deviceRate = sampleRate;
 }
 
 void PreviewEngine::releaseResources()
 {
     // The device stopped calling back: nothing can play any more.
-    playing = false;
-    fadeOutRemaining = 0;
+    state->playing = false;
+    state->fadeOutRemaining = 0;
 }
 
 void PreviewEngine::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
@@ -670,18 +757,20 @@ void PreviewEngine::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 
     info.clearActiveBufferRegion();
 
-    if (! playing)
+    auto& s = *state;
+
+    if (! s.playing)
         return;
 
-    const juce::SpinLock::ScopedTryLockType sl (bufferLock);
+    const juce::SpinLock::ScopedTryLockType sl (s.bufferLock);
 
-    if (! sl.isLocked() || buffer == nullptr)
+    if (! sl.isLocked() || s.buffer == nullptr)
         return;
 
-    renderBlock (*buffer, *info.buffer, info.startSample, info.numSamples);
+    s.renderBlock (*s.buffer, *info.buffer, info.startSample, info.numSamples);
 }
 
-void PreviewEngine::renderBlock (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output,
+void PreviewEngine::State::renderBlock (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output,
                                  int startSample, int numSamples)
 {
     const auto n = (juce::int64) source.getNumSamples();

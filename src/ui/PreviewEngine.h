@@ -16,14 +16,21 @@ namespace korvid::ui
     300 seconds, and the audio callback plays that window with short fades and crossfaded
     seeks.
 
-    Public operations run on the message thread. The loader works on a copy of the request
-    and publishes a new window, together with its play position and fades, in one section
+    Public operations run on the message thread. Every load runs on a thread of its own
+    ("Velvane preview loader") that nobody waits for: a newer load or a stop makes it stale,
+    and a stale load stops at its next block and publishes nothing. A read that hangs on a
+    slow disk therefore holds up neither the next audition nor the end of the program: the
+    load ends whenever the disk answers, holding the engine's shared state, never the engine.
+
+    A load publishes a new window, together with its play position and fades, in one section
     under the spin lock; the audio callback only ever tries that lock and plays silence when
     it is busy, so it never sees a new window at an old position. */
-class PreviewEngine : public juce::Thread,
-                      public juce::AudioSource,
+class PreviewEngine : public juce::AudioSource,
                       private juce::Timer
 {
+    struct State;                    // what the loads share with the engine
+    std::shared_ptr<State> state;    // first: the public flags below refer into it
+
 public:
     /** Where the sound goes. */
     enum class OutputMode : int
@@ -44,18 +51,18 @@ public:
     static constexpr double maxWindowSeconds = 300.0;
     static constexpr double seekLeadSeconds = 75.0;        // a window loaded for a seek starts this far before it
     static constexpr double firstSoundCursor = -2.0;       // a cursor that means: start at the first sound
-    static constexpr int loaderStopTimeoutMs = 2000;
-    static constexpr int shutdownTimeoutMs = 4000;
     static constexpr int idleTimerIntervalMs = 500;
 
     explicit PreviewEngine (OutputMode mode = OutputMode::defaultDevice);
+
+    /** Makes every load stale without waiting for it. */
     ~PreviewEngine() override;
 
     //==============================================================================
     /** Stops what plays, then loads the files, mixed, and plays them from `startSeconds`
         under `key`. A rate of 0 or less counts as 48000; a cursor below 0 means the
         window start, -2 the first sound. Does nothing more without files or without an
-        open device. */
+        open device. Never waits for an earlier load. */
     void play (const juce::Array<juce::File>& files, double sampleRate, const juce::String& label,
                const juce::String& key, double startSeconds = 0.0, double cursorSeconds = -1.0);
 
@@ -78,6 +85,9 @@ public:
         still holds the window it loaded for it. */
     bool isCurrent (const juce::String& key) const;
 
+    /** True while any load of this engine, current or abandoned, has not ended yet. */
+    bool isLoaderRunning() const;
+
     juce::String getStatus() const;
     juce::String getCurrentKey() const;
     juce::String getOverviewKey() const;
@@ -99,65 +109,24 @@ public:
     bool deviceOpen = false;  // only then can anything play; pages test it before auditioning
     juce::String deviceError; // a sentence saying why there is no output (empty when open)
 
-    std::atomic<bool> playing { false };
-    std::atomic<bool> loading { false };
-    std::atomic<float> progress { 0.0f };
+    std::atomic<bool>& playing;
+    std::atomic<bool>& loading;
+    std::atomic<float>& progress;
 
 private:
-    using SharedBuffer = std::shared_ptr<const juce::AudioBuffer<float>>;
-
-    void run() override;
     void timerCallback() override;
 
     void openDefaultDevice();
     void load (double startSeconds, bool autoplay, double cursorSeconds);
-    void finishWithFailure (const juce::String& errorText);
-    void renderBlock (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output,
-                      int startSample, int numSamples);
-    double playedSeconds() const;  // call under bufferLock
-
-    // In samples, from the device rate: 2 ms and 6 ms.
-    int fadeLength() const;
-    int crossfadeLengthForRate() const;
 
     const OutputMode outputMode;
 
     juce::AudioDeviceManager deviceManager;
     juce::AudioSourcePlayer player;
 
-    juce::CriticalSection requestLock;
+    // What `play` asked for; a seek loads another window of the same files. Message thread only.
     juce::Array<juce::File> requestFiles;
     double requestRate = 48000.0;
-    double requestStart = 0.0;
-    double requestCursor = 0.0;
-    bool requestAutoplay = true;
-
-    juce::SpinLock bufferLock;
-    SharedBuffer buffer;
-    double bufferRate = 48000.0;
-    double windowStart = 0.0;
-    double totalSeconds = 0.0;
-
-    juce::CriticalSection overviewLock;
-    WaveformOverview overview;
-    juce::String overviewKey;
-
-    std::atomic<juce::int64> position { 0 };
-    std::atomic<double> deviceRate { 48000.0 };
-    std::atomic<int> outputLatency { 0 };
-    std::atomic<juce::int64> pendingSeek { -1 };
-    std::atomic<int> fadeInRemaining { 0 }, fadeInLength { 1 };
-    std::atomic<int> fadeOutRemaining { 0 }, fadeOutLength { 1 };
-
-    // Touched only under bufferLock: by the audio callback, and reset by a publish.
-    juce::int64 crossfadeFrom = 0;
-    int crossfadeRemaining = 0;
-    int crossfadeLength = 1;
-
-    juce::CriticalSection statusLock;
-    juce::String label;
-    juce::String key;
-    juce::String status;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewEngine)
 };

@@ -1,6 +1,7 @@
 #include "ui/WaveformCache.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace korvid::ui
@@ -15,54 +16,30 @@ int poolThreadCount()
 }
 } // namespace
 
-/** Reads one file's overview on a pool thread; the pool deletes it when it has finished. */
-class WaveformCache::Job : public juce::ThreadPoolJob
+struct WaveformCache::Link
 {
-public:
-    Job (WaveformCache& owner, const juce::String& filePath, juce::uint64 jobTicket)
-        : juce::ThreadPoolJob ("waveform"), cache (owner), path (filePath), ticket (jobTicket)
-    {
-    }
-
-    JobStatus runJob() override
-    {
-        // The pool's threads carry a generic name; this shows what they do.
-        juce::Thread::setCurrentThreadName ("Velvane waveforms");
-
-        WaveformOverview overview;
-
-        // A path that is not absolute names no file we could read; it is cached as unreadable.
-        if (juce::File::isAbsolutePath (path))
-        {
-            juce::String ignored;
-            overview = readWaveformOverview (juce::File (path), overviewBuckets, ignored,
-                                             [this] { return shouldExit(); });
-        }
-
-        // The cache is being destroyed: nothing is stored and nobody is told.
-        if (shouldExit())
-            return jobHasFinished;
-
-        cache.jobFinished (path, ticket, std::move (overview));
-        return jobHasFinished;
-    }
-
-private:
-    WaveformCache& cache;
-    const juce::String path;
-    const juce::uint64 ticket;
+    std::mutex mutex;
+    WaveformCache* cache = nullptr;   // null once the cache has gone
 };
 
 WaveformCache::WaveformCache (int maximumEntries)
     : maxEntries (juce::jmax (1, maximumEntries)),
-      pool (poolThreadCount())
+      link (std::make_shared<Link>()),
+      pool ("Velvane waveforms", poolThreadCount())
 {
+    link->cache = this;
 }
 
 WaveformCache::~WaveformCache()
 {
     cancelPendingUpdate();
-    pool.removeAllJobs (true, shutdownTimeoutMs);
+
+    {
+        const std::lock_guard<std::mutex> sl (link->mutex);
+        link->cache = nullptr;
+    }
+
+    pool.cancelAll();
     cancelPendingUpdate();
 }
 
@@ -90,7 +67,27 @@ const WaveformOverview* WaveformCache::request (const juce::String& path)
     }
 
     // Added outside the lock: a free pool thread may start the job at once.
-    pool.addJob (new Job (*this, path, ticket), true);
+    pool.add ([toTell = link, path, ticket] (const WorkerPool::StopTest& shouldStop)
+    {
+        WaveformOverview overview;
+
+        // A path that is not absolute names no file we could read; it is cached as unreadable.
+        if (juce::File::isAbsolutePath (path))
+        {
+            juce::String ignored;
+            overview = readWaveformOverview (juce::File (path), overviewBuckets, ignored, shouldStop);
+        }
+
+        // The cache is being destroyed: nothing is stored and nobody is told.
+        if (shouldStop())
+            return;
+
+        const std::lock_guard<std::mutex> sl (toTell->mutex);
+
+        if (toTell->cache != nullptr)
+            toTell->cache->jobFinished (path, ticket, std::move (overview));
+    });
+
     return nullptr;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/audio/WaveformOverview.h"
+#include "core/platform/WorkerPool.h"
 
 #include <juce_events/juce_events.h>
 
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace korvid::ui
@@ -17,7 +19,10 @@ namespace korvid::ui
 
     Everything but the jobs runs on the message thread. Stored entries change only on the
     message thread, so a pointer from `request` stays valid while the caller paints. When
-    the cache is full, the entry used least recently makes room for a new one. */
+    the cache is full, the entry used least recently makes room for a new one.
+
+    A job holds only its path and a link to the cache that the cache cuts when it goes, so a
+    read still waiting for a slow disk then is abandoned, never stopped by force. */
 class WaveformCache : public juce::AsyncUpdater
 {
 public:
@@ -30,13 +35,13 @@ public:
         virtual void waveformsChanged() = 0;
     };
 
-    class Job;
-
     static constexpr int defaultMaxEntries = 4096;
     static constexpr int overviewBuckets = 2000;
-    static constexpr int shutdownTimeoutMs = 4000;
 
     explicit WaveformCache (int maxEntries = defaultMaxEntries);
+
+    /** Stops every read without waiting for it: a read still waiting for the disk ends on
+        its own and stores nothing. */
     ~WaveformCache() override;
 
     /** The cached overview, or null while there is none yet: then a read is queued, once
@@ -65,6 +70,8 @@ private:
         WaveformOverview overview;
     };
 
+    struct Link;   // between the cache and its jobs
+
     void handleAsyncUpdate() override;
     void jobFinished (const juce::String& path, juce::uint64 ticket, WaveformOverview&& overview);
     void store (const juce::String& path, WaveformOverview&& overview);  // message thread, under lock
@@ -78,8 +85,8 @@ private:
     std::vector<Result> finished;                  // results waiting for the message thread
     juce::uint64 nextTicket = 1;
 
-    // Last, so that it is destroyed first: its threads stop before the data they use goes.
-    juce::ThreadPool pool;
+    std::shared_ptr<Link> link;
+    WorkerPool pool;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformCache)
 };

@@ -10,7 +10,7 @@ namespace korvid::ui::testing
     /** Until the engine has finished loading and its loader thread has stopped. */
     inline bool waitForPreviewEngine (PreviewEngine& engine, int timeoutMs = previewEngineWaitMs)
     {
-        return test::pumpMessagesUntil ([&engine] { return ! engine.loading.load() && ! engine.isThreadRunning(); },
+        return test::pumpMessagesUntil ([&engine] { return ! engine.loading.load() && ! engine.isLoaderRunning(); },
                                         timeoutMs);
     }
 

@@ -2,6 +2,8 @@
 
 #include "PreviewTestAudio.h"
 #include "core/audio/AudioReading.h"
+#include "core/platform/DetachedThreads.h"
+#include "support/SlowDisk.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace korvid::ui
@@ -18,6 +21,7 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr double takeRate = 8000.0;
+constexpr int patienceMs = 60000;  // only a failure ever waits this long
 constexpr float indexStep = 1.0e-7f;   // the take's channel 0 holds frame index x this step
 constexpr float referenceLevel = 0.5f; // and its channel 1 this level, so fades cancel out
 
@@ -107,7 +111,7 @@ protected:
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
 
-        while (target.loading || target.isThreadRunning())
+        while (target.loading || target.isLoaderRunning())
         {
             if (Clock::now() > deadline)
                 return false;
@@ -579,53 +583,100 @@ TEST_F (PreviewEngineTest, TheTimerReleasesTheWindowOnlyAfterAStopHasFadedOut)
     EXPECT_GT (engine.getWindow().lengthSeconds, 0.0);
 }
 
-TEST_F (PreviewEngineTest, StopAbandonsARunningLoadWithinAFractionOfASecond)
+// A stop abandons the load under way, whether its read is answered at once or waits on a
+// slow disk: the load ends on its own and publishes nothing.
+TEST_F (PreviewEngineTest, AStopAbandonsTheLoadUnderWayWhichEndsOnItsOwnAndPublishesNothing)
 {
-    // Read at 8 kHz and converted to 48 kHz: a load long enough to be caught in the middle.
-    engine.play ({ takes->mono600, takes->mono600 }, 48000.0, "long", "mix:long", 0.0, -1.0);
+    for (const bool slowDisk : { false, true })
+    {
+        SCOPED_TRACE (slowDisk ? "on a slow disk" : "on a disk that answers");
+        std::optional<test::SlowDisk> disk;
 
-    const auto started = Clock::now();
-    while (engine.progress < 0.15f && engine.loading && Clock::now() - started < std::chrono::seconds (20))
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (slowDisk)
+            disk.emplace (takes->folder.folder);
 
-    ASSERT_TRUE (engine.loading) << "the load finished before it could be stopped";
+        // Read at 8 kHz and converted to 48 kHz: a load long enough to be caught in the middle.
+        engine.play ({ takes->mono600, takes->mono600 }, 48000.0, "long", "mix:long", 0.0, -1.0);
 
-    const auto stopped = Clock::now();
-    engine.stop();
+        if (slowDisk)
+        {
+            ASSERT_TRUE (disk->waitForAWaitingRead (patienceMs));
+        }
+        else
+        {
+            const auto started = Clock::now();
+            while (engine.progress < 0.15f && engine.loading && Clock::now() - started < std::chrono::milliseconds (patienceMs))
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
 
-    while (engine.isThreadRunning() && Clock::now() - stopped < std::chrono::seconds (5))
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        ASSERT_TRUE (engine.loading) << "the load finished before it could be stopped";
+        engine.stop();
+        EXPECT_FALSE (engine.loading);
 
-    // Well inside the 4000 ms after which a loader would be killed; the margin keeps a
-    // fully loaded test machine from failing it.
-    EXPECT_LT (Clock::now() - stopped, std::chrono::milliseconds (2000));
-    EXPECT_FALSE (engine.isThreadRunning());
+        if (slowDisk)
+            disk->release();
 
-    // Nothing of the abandoned load was published.
-    EXPECT_FALSE (engine.playing);
-    EXPECT_FALSE (engine.loading);
-    EXPECT_EQ (engine.getWindow().lengthSeconds, 0.0);
-    EXPECT_EQ (engine.getStatus(), "");
-    EXPECT_EQ (engine.getOverviewKey(), "");
+        ASSERT_TRUE (waitForLoad());
+        EXPECT_FALSE (engine.playing);
+        EXPECT_FALSE (engine.loading);
+        EXPECT_EQ (engine.getWindow().lengthSeconds, 0.0);
+        EXPECT_EQ (engine.getStatus(), "");
+        EXPECT_EQ (engine.getOverviewKey(), "");
+    }
 }
 
-TEST_F (PreviewEngineTest, ANewLoadReplacesARunningOneWithoutKillingIt)
+// The composer plays a take whose disk is slow to answer, then another take: the other one
+// plays at once, without waiting for the first load, which is left to end on its own. When it
+// does, it publishes nothing over the take that plays.
+TEST_F (PreviewEngineTest, ANewAuditionPlaysWhileTheOldLoadWaitsForASlowDisk)
 {
     const auto small = writeFile ("small.wav", test::makeConstant (1, 4800, 0.5f), 48000.0);
+    test::SlowDisk disk (takes->folder.folder);
 
-    engine.play ({ takes->mono600 }, 48000.0, "long", "mix:long", 0.0, -1.0);
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    engine.play ({ takes->take120 }, 48000.0, "slow", "track:slow", 0.0, -1.0);
+    ASSERT_TRUE (disk.waitForAWaitingRead (patienceMs));
+
+    engine.play ({ small }, 48000.0, "small", "track:small", 0.0, -1.0);
 
     const auto started = Clock::now();
-    engine.play ({ small }, 48000.0, "small", "track:small", 0.0, -1.0);
-    EXPECT_LT (Clock::now() - started, std::chrono::milliseconds (1000));
+    while (engine.loading && Clock::now() - started < std::chrono::milliseconds (patienceMs))
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
+    EXPECT_EQ (disk.readsServed(), 0) << "the new audition waited for the old load";
+    EXPECT_TRUE (engine.isLoaderRunning());
+
+    const auto expectSmallPlays = [this]
+    {
+        EXPECT_EQ (engine.getCurrentKey(), "track:small");
+        EXPECT_EQ (engine.getOverviewKey(), "track:small");
+        EXPECT_NEAR (engine.getTotalSeconds(), 0.1, 1.0e-9);
+        EXPECT_EQ (engine.getStatus(), "Playing");
+        EXPECT_TRUE (engine.playing);
+        EXPECT_FALSE (engine.loading);
+    };
+
+    expectSmallPlays();
+
+    disk.release();
     ASSERT_TRUE (waitForLoad());
-    EXPECT_EQ (engine.getCurrentKey(), "track:small");
-    EXPECT_EQ (engine.getOverviewKey(), "track:small");
-    EXPECT_NEAR (engine.getTotalSeconds(), 0.1, 1.0e-9);
-    EXPECT_EQ (engine.getStatus(), "Playing");
-    EXPECT_TRUE (engine.playing);
+    expectSmallPlays();
+}
+
+// An engine that goes while a read hangs on a slow disk returns at once; the load ends later
+// on its own, holding what it shares with the engine, never the engine.
+TEST_F (PreviewEngineTest, AnEngineThatGoesWhileAReadHangsNeitherWaitsForItNorStopsItByForce)
+{
+    test::SlowDisk disk (takes->folder.folder);
+    auto going = std::make_unique<PreviewEngine> (PreviewEngine::OutputMode::drivenByCaller);
+    going->prepareToPlay (512, 48000.0);
+    going->play ({ takes->take120 }, 48000.0, "slow", "track:slow", 0.0, -1.0);
+    ASSERT_TRUE (disk.waitForAWaitingRead (patienceMs));
+
+    going.reset();
+    EXPECT_EQ (disk.readsServed(), 0) << "the engine's end waited for the read";
+
+    disk.release();
+    EXPECT_TRUE (waitForDetachedThreads (patienceMs));
 }
 
 TEST_F (PreviewEngineTest, AStoppedDeviceLeavesNothingClaimingToPlay)
@@ -722,7 +773,7 @@ TEST (PreviewEngineWithoutOutput, DoesNothingAndSaysWhy)
     engine.playOrStop ({ file }, 48000.0, "a", "track:a", 0.0, -1.0);
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
 
-    EXPECT_FALSE (engine.isThreadRunning());
+    EXPECT_FALSE (engine.isLoaderRunning());
     EXPECT_FALSE (engine.loading);
     EXPECT_FALSE (engine.playing);
     EXPECT_FALSE (engine.isCurrent ("track:a"));

@@ -2,6 +2,8 @@
 
 #include "core/audio/AudioFileReaders.h"
 
+#include <mutex>
+
 namespace korvid
 {
 
@@ -31,6 +33,35 @@ public:
     }
 };
 
+struct OpenerSlot
+{
+    std::mutex mutex;
+    std::shared_ptr<const AudioFileOpener> opener;
+};
+
+// Never destroyed: a read abandoned at the end of the program may still open its file.
+OpenerSlot& openerSlot()
+{
+    static auto* const slot = new OpenerSlot();
+    return *slot;
+}
+
+std::unique_ptr<juce::InputStream> openAudioFile (const juce::File& file)
+{
+    std::shared_ptr<const AudioFileOpener> opener;
+
+    {
+        auto& slot = openerSlot();
+        const std::lock_guard<std::mutex> lock (slot.mutex);
+        opener = slot.opener;
+    }
+
+    if (opener != nullptr)
+        return (*opener) (file);
+
+    return file.createInputStream();
+}
+
 // The manager's formats, in the order they are registered.
 constexpr AudioFileKind registeredKinds[] = { AudioFileKind::wav, AudioFileKind::aiff, AudioFileKind::flac };
 } // namespace
@@ -47,8 +78,9 @@ juce::AudioFormatManager& audioFormatManager()
         }
     };
 
-    static SharedFormats manager;
-    return manager;
+    // Never destroyed: a read abandoned at the end of the program may still be opening a file.
+    static auto* const manager = new SharedFormats();
+    return *manager;
 }
 
 std::unique_ptr<juce::AudioFormatReader> createBufferedReaderFor (const juce::File& file, juce::String& refusal)
@@ -62,7 +94,7 @@ std::unique_ptr<juce::AudioFormatReader> createBufferedReaderFor (const juce::Fi
         if (! manager.getKnownFormat (i)->canHandleFile (file))
             continue;
 
-        auto fileStream = file.createInputStream();
+        auto fileStream = openAudioFile (file);
 
         if (fileStream == nullptr)
             continue;
@@ -77,6 +109,14 @@ std::unique_ptr<juce::AudioFormatReader> createBufferedReaderFor (const juce::Fi
     }
 
     return nullptr;
+}
+
+void setAudioFileOpener (AudioFileOpener opener)
+{
+    auto shared = opener != nullptr ? std::make_shared<const AudioFileOpener> (std::move (opener)) : nullptr;
+    auto& slot = openerSlot();
+    const std::lock_guard<std::mutex> lock (slot.mutex);
+    slot.opener = std::move (shared);
 }
 
 std::unique_ptr<juce::AudioFormatReader> createBufferedReaderFor (const juce::File& file)

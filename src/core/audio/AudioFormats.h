@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
+#include <memory>
+
 namespace korvid
 {
 
@@ -16,6 +19,14 @@ juce::AudioFormatManager& audioFormatManager();
     of a known kind cannot be read (a word size that is not converted, a damaged stream) and
     is empty when it is simply not readable audio. */
 std::unique_ptr<juce::AudioFormatReader> createBufferedReaderFor (const juce::File& file, juce::String& refusal);
+
+/** Where every audio read gets a file's bytes from. */
+using AudioFileOpener = std::function<std::unique_ptr<juce::InputStream> (const juce::File& file)>;
+
+/** Puts a disk of the caller's own between every audio read and the files, for the whole
+    process: tests make reads slow with it, as a drive spinning up does. Empty restores the
+    files themselves. Any thread may call it; reads already open keep their stream. */
+void setAudioFileOpener (AudioFileOpener opener);
 
 /** The same, when the reason does not matter. */
 std::unique_ptr<juce::AudioFormatReader> createBufferedReaderFor (const juce::File& file);

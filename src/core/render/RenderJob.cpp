@@ -3,8 +3,11 @@
 #include "core/audio/GainDecision.h"
 #include "core/render/RenderContext.h"
 #include "core/render/RenderWorkers.h"
+#include "core/platform/DetachedThreads.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace korvid
 {
@@ -29,83 +32,134 @@ bool usesSharedGain (const std::vector<RenderRequest>& requests)
 }
 } // namespace
 
-RenderJob::RenderJob()
-    : juce::Thread ("Velvane render")
+struct RenderJob::Run
 {
+    std::atomic<bool> cancelled { false };
+    std::atomic<bool> running { false };
+    juce::WaitableEvent ended { true };
+
+    std::mutex callbackMutex;            // held while the callback runs, so a job going waits for it
+    FinishedCallback onFinished;
+
+    juce::CriticalSection statusLock;   // guards statusText and phase together
+    juce::String statusText;
+    std::atomic<double> progress { 0.0 };
+    std::atomic<int> phase { (int) Phase::starting };
+
+    void publishProgress (double fraction, const juce::String& text, Phase newPhase)
+    {
+        progress.store (juce::jlimit (0.0, 1.0, fraction));
+
+        // The phase is stored with the text so that a poll never pairs one step's text
+        // with another step's phase.
+        const juce::ScopedLock lock (statusLock);
+        statusText = text;
+        phase.store ((int) newPhase);
+    }
+
+    void render (std::vector<RenderRequest> requests)
+    {
+        const CancelTest shouldCancel = [this] { return cancelled.load(); };
+        const ProgressCallback sink = [this] (double fraction, const juce::String& text, Phase newPhase)
+        {
+            publishProgress (fraction, text, newPhase);
+        };
+
+        auto report = runQueue (std::move (requests), shouldCancel, sink);
+
+        if (cancelled.load())
+            report.cancelled = true;
+
+        {
+            const std::lock_guard<std::mutex> lock (callbackMutex);
+
+            if (onFinished != nullptr)
+                onFinished (report);
+
+            onFinished = nullptr;
+        }
+
+        running = false;
+        ended.signal();
+    }
+};
+
+RenderJob::RenderJob()
+    : run (std::make_shared<Run>())
+{
+    run->ended.signal();
 }
 
 RenderJob::~RenderJob()
 {
-    signalThreadShouldExit();
-    stopThread (10000);
-    onFinished = nullptr;
-    requests.clear();
+    run->cancelled = true;
+
+    const std::lock_guard<std::mutex> lock (run->callbackMutex);
+    run->onFinished = nullptr;
 }
 
 bool RenderJob::start (std::vector<RenderRequest> requestsToRender, FinishedCallback onFinishedToCall)
 {
-    if (isThreadRunning() || requestsToRender.empty())
+    if (run->running.load() || requestsToRender.empty())
         return false;
 
-    requests = std::move (requestsToRender);
-    onFinished = std::move (onFinishedToCall);
-    publishProgress (0.0, "Starting...", Phase::starting);
-    return startThread (juce::Thread::Priority::normal);
+    {
+        const std::lock_guard<std::mutex> lock (run->callbackMutex);
+        run->onFinished = std::move (onFinishedToCall);
+    }
+
+    run->cancelled = false;
+    run->running = true;
+    run->ended.reset();
+    run->publishProgress (0.0, "Starting...", Phase::starting);
+
+    const bool started = startDetachedThread ("Velvane render", [shared = run, requests = std::move (requestsToRender)]() mutable
+    {
+        shared->render (std::move (requests));
+    });
+
+    if (! started)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (run->callbackMutex);
+            run->onFinished = nullptr;
+        }
+
+        run->running = false;
+        run->ended.signal();
+    }
+
+    return started;
 }
 
 RenderStatus RenderJob::getStatus() const
 {
     RenderStatus status;
-    status.progress = progress.load();
+    status.progress = run->progress.load();
 
     {
-        const juce::ScopedLock lock (statusLock);
-        status.text = statusText;
-        status.phase = (Phase) phase.load();
+        const juce::ScopedLock lock (run->statusLock);
+        status.text = run->statusText;
+        status.phase = (Phase) run->phase.load();
     }
 
-    status.running = isThreadRunning();
+    status.running = run->running.load();
     return status;
+}
+
+bool RenderJob::isRunning() const
+{
+    return run->running.load();
 }
 
 void RenderJob::cancel()
 {
-    signalThreadShouldExit();
+    run->cancelled = true;
 }
 
 bool RenderJob::waitUntilFinished (int timeoutMs)
 {
-    return waitForThreadToExit (timeoutMs);
-}
-
-void RenderJob::publishProgress (double fraction, const juce::String& text, Phase newPhase)
-{
-    progress.store (juce::jlimit (0.0, 1.0, fraction));
-
-    // The phase is stored with the text so that a poll never pairs one step's text
-    // with another step's phase.
-    const juce::ScopedLock lock (statusLock);
-    statusText = text;
-    phase.store ((int) newPhase);
-}
-
-void RenderJob::run()
-{
-    auto ownRequests = requests;
-
-    const CancelTest shouldCancel = [this] { return threadShouldExit(); };
-    const ProgressCallback sink = [this] (double fraction, const juce::String& text, Phase newPhase)
-    {
-        publishProgress (fraction, text, newPhase);
-    };
-
-    auto report = runQueue (std::move (ownRequests), shouldCancel, sink);
-
-    if (threadShouldExit())
-        report.cancelled = true;
-
-    if (onFinished != nullptr)
-        onFinished (report);
+    return run->ended.wait (timeoutMs);
 }
 
 BatchReport RenderJob::runQueue (std::vector<RenderRequest> requestsToRender,

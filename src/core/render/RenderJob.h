@@ -6,8 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace korvid
@@ -21,8 +21,11 @@ class RenderWorkers;
     the batch. That thread coordinates; a cue's reads, encodes and checks run on worker
     threads that live as long as the run. The page polls `getStatus`; `cancel` is honoured
     at the next cancel point, within a fraction of a second also with every worker busy,
-    and the completion callback is still called. */
-class RenderJob : public juce::Thread
+    and the completion callback is still called.
+
+    Nobody stops the thread by force: a run whose job is destroyed is cancelled and ends on
+    its own, whenever the disk lets it, holding only its own copies. */
+class RenderJob
 {
 public:
     enum class Phase : int { starting, summing, measuring, writing, verifying, finished };
@@ -33,8 +36,10 @@ public:
     using FinishedCallback = std::function<void (const BatchReport& report)>;
 
     RenderJob();
-    /** Asks the thread to exit and waits up to 10 s for it; then drops the callback. */
-    ~RenderJob() override;
+
+    /** Cancels the run and drops the callback without waiting for the thread: once this
+        returns the callback is never called. The run removes what it had begun to write. */
+    ~RenderJob();
 
     /** False, dropping both arguments, while a run is under way or when there is nothing
         to render. Otherwise resets the status to "Starting..." and starts the thread. */
@@ -43,10 +48,13 @@ public:
     /** Progress, text, phase and running flag; text and phase always belong together. */
     RenderStatus getStatus() const;
 
+    /** True from a successful `start` until the run has returned from its callback. */
+    bool isRunning() const;
+
     /** Asks the thread to stop at its next cancel point; returns at once. */
     void cancel();
 
-    /** True when the thread ended within the time. */
+    /** True when the run ended within the time (or none runs). */
     bool waitUntilFinished (int timeoutMs);
 
     /** Renders the requests in order from the calling thread and gives the run's report;
@@ -61,17 +69,9 @@ public:
                                  const ProgressCallback& progressCallback,
                                  RenderWorkers& workers);
 
-    void run() override;
-
 private:
-    void publishProgress (double fraction, const juce::String& text, Phase newPhase);
-
-    std::vector<RenderRequest> requests;
-    FinishedCallback onFinished;
-    juce::CriticalSection statusLock;   // guards statusText and phase together
-    juce::String statusText;
-    std::atomic<double> progress { 0.0 };
-    std::atomic<int> phase { (int) Phase::starting };
+    struct Run;   // what the render thread shares with the job
+    std::shared_ptr<Run> run;
 
     JUCE_DECLARE_NON_COPYABLE (RenderJob)
 };

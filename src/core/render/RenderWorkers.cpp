@@ -71,21 +71,20 @@ RenderWorkers::RenderWorkers (RenderCapacity capacityToUse)
     limits.workers = juce::jmax (1, limits.workers);
 
     if (limits.workers > 1)
-        pool = std::make_unique<juce::ThreadPool> (limits.workers);
+        pool = std::make_unique<WorkerPool> ("Velvane render worker", limits.workers);
 }
 
 RenderWorkers::~RenderWorkers()
 {
-    // Every piece has finished by now (see the header), so this only ends idle threads.
+    // Every piece has finished by now (see the header): the idle threads end on their own.
     pool.reset();
 }
 
 void RenderWorkers::run (std::function<void()> piece)
 {
-    if (pool == nullptr)
+    // Without a thread to take it, the piece runs here: whoever waits for it must see it end.
+    if (pool == nullptr || ! pool->add ([piece] (const WorkerPool::StopTest&) { piece(); }))
         piece();
-    else
-        pool->addJob (std::move (piece));
 }
 
 void RenderWorkers::runAll (int count, const std::function<void (int piece)>& piece)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/WorkerPool.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -29,7 +31,7 @@ RenderCapacity machineRenderCapacity();
     thread that hands it over, so the work happens in exactly the order of the code.
 
     Whoever hands pieces over waits for every one of them before the workers are dropped;
-    the pool's threads are then idle and end at once, so none is ever killed. */
+    the threads then end on their own, and none is ever stopped by force. */
 class RenderWorkers
 {
 public:
@@ -50,7 +52,7 @@ public:
 
 private:
     RenderCapacity limits;
-    std::unique_ptr<juce::ThreadPool> pool;
+    std::unique_ptr<WorkerPool> pool;
     std::atomic<int> mostAtOnce { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (RenderWorkers)

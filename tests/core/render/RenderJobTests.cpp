@@ -4,6 +4,8 @@
 #include "core/render/RenderBufferPool.h"
 #include "core/render/RenderJob.h"
 #include "core/render/RenderWorkers.h"
+#include "core/platform/DetachedThreads.h"
+#include "support/SlowDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +97,6 @@ Phase phaseOfText (juce::String text)
 TEST_F (RenderJobTest, StartRefusesNothingToRenderAndASecondRunWhileRunning)
 {
     RenderJob job;
-    EXPECT_EQ (job.getThreadName(), "Velvane render");
 
     const auto idle = job.getStatus();
     EXPECT_EQ (idle.progress, 0.0);
@@ -374,24 +375,28 @@ TEST_F (RenderJobTest, ACancelDuringThePrePassIsQuickAndStillCallsBack)
     EXPECT_EQ (job.getStatus().text.upToFirstOccurrenceOf (":", false, false), "Measuring Cue B");
 }
 
-TEST_F (RenderJobTest, DestroyingARunningJobStopsItWithinASecond)
+// A job that goes while its run waits on a slow disk neither waits for the disk nor stops the
+// thread by force: the run is cancelled, calls nobody, and ends on its own once the disk
+// answers, leaving nothing half-written.
+TEST_F (RenderJobTest, DestroyingARunningJobCancelsItWithoutWaitingForTheDisk)
 {
-    auto job = std::make_unique<RenderJob>();
-    std::atomic<int> calls { 0 };
-    ASSERT_TRUE (job->start ({ noiseCue ("Long", 60) }, [&] (const BatchReport& report)
-                             {
-                                 EXPECT_TRUE (report.cancelled);
-                                 ++calls;
-                             }));
-    ASSERT_TRUE (waitForText (*job, [] (const juce::String& text) { return text.startsWith ("Summing"); }));
+    auto request = noiseCue ("Long", 20);
+    test::SlowDisk disk (temp.folder.getChildFile ("Source"));
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto job = std::make_unique<RenderJob>();
+    auto calls = std::make_shared<std::atomic<int>> (0);
+    ASSERT_TRUE (job->start ({ std::move (request) }, [calls] (const BatchReport&) { ++*calls; }));
+    ASSERT_TRUE (disk.waitForAWaitingRead (60000));
+
     job.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
-    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (disk.readsServed(), 0) << "the job's end waited for the disk";
+
+    disk.release();
+    ASSERT_TRUE (waitForDetachedThreads (60000));
+    EXPECT_EQ (*calls, 0);
 
     for (const auto& path : listFiles (temp.folder.getChildFile ("Out")))
-        EXPECT_FALSE (path.contains ("/.")) << "temporary file left: " << path;
+        ADD_FAILURE() << "left behind: " << path;
 }
 
 TEST_F (RenderJobTest, EveryPolledStatusPairsItsTextWithItsPhase)

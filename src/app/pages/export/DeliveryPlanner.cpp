@@ -7,11 +7,6 @@
 
 namespace korvid::ui
 {
-    namespace
-    {
-        constexpr int stopTimeoutMs = 10000;
-    }
-
     std::vector<Track> tracksForPlanning (const std::vector<Track>& tracks)
     {
         std::vector<Track> copies;
@@ -68,81 +63,41 @@ namespace korvid::ui
     }
 
     //==============================================================================
-    class DeliveryPlanner::Job : public juce::ThreadPoolJob
-    {
-    public:
-        Job (RenderPlanningCache& cacheToUse, std::shared_ptr<Newest> newestRequests, int requestNumber,
-             PlanningInputs inputsToPlan, Callback callback)
-            : juce::ThreadPoolJob ("Velvane planning"),
-              cache (cacheToUse),
-              newest (std::move (newestRequests)),
-              number (requestNumber),
-              inputs (std::move (inputsToPlan)),
-              onPlanned (std::move (callback))
-        {
-        }
-
-        JobStatus runJob() override
-        {
-            // A newer request came while this one waited: its plan would be dropped anyway.
-            if (number != newest->of (inputs.analysisOnly).load())
-                return jobHasFinished;
-
-            auto delivery = std::make_shared<PlannedDelivery> (planDelivery (inputs, cache, [this] { return shouldExit(); }));
-
-            if (shouldExit())
-                return jobHasFinished;
-
-            delivery->number = number;
-            onPlanned (std::move (delivery));
-            return jobHasFinished;
-        }
-
-    private:
-        RenderPlanningCache& cache;   // the pool runs one job at a time
-        std::shared_ptr<Newest> newest;
-        const int number;
-        const PlanningInputs inputs;
-        const Callback onPlanned;
-    };
-
-    // Holds the only reference to a plan until the worker lets it go.
-    class DeliveryPlanner::Disposal : public juce::ThreadPoolJob
-    {
-    public:
-        explicit Disposal (std::shared_ptr<PlannedDelivery> deliveryToFree)
-            : juce::ThreadPoolJob ("Velvane planning"), delivery (std::move (deliveryToFree))
-        {
-        }
-
-        JobStatus runJob() override
-        {
-            delivery.reset();
-            return jobHasFinished;
-        }
-
-    private:
-        std::shared_ptr<PlannedDelivery> delivery;
-    };
-
     DeliveryPlanner::~DeliveryPlanner()
     {
         newest->analysis.store (-1);
         newest->render.store (-1);
-        pool.removeAllJobs (true, stopTimeoutMs);
+        pool.cancelAll();
     }
 
     int DeliveryPlanner::request (PlanningInputs inputs, Callback onPlanned)
     {
         const int number = ++lastNumber;
         newest->of (inputs.analysisOnly).store (number);
-        pool.addJob (new Job (cache, newest, number, std::move (inputs), std::move (onPlanned)), true);
+
+        pool.add ([cacheToUse = cache, newestRequests = newest, number, inputs = std::move (inputs),
+                   onPlanned = std::move (onPlanned)] (const WorkerPool::StopTest& shouldStop)
+        {
+            // A newer request came while this one waited: its plan would be dropped anyway.
+            if (number != newestRequests->of (inputs.analysisOnly).load())
+                return;
+
+            auto delivery = std::make_shared<PlannedDelivery> (planDelivery (inputs, *cacheToUse, shouldStop));
+
+            if (shouldStop())
+                return;
+
+            delivery->number = number;
+            onPlanned (std::move (delivery));
+        });
+
         return number;
     }
 
     void DeliveryPlanner::discard (std::shared_ptr<PlannedDelivery> delivery)
     {
+        // The job holds the only reference until the worker lets it go.
         if (delivery != nullptr)
-            pool.addJob (new Disposal (std::move (delivery)), true);
+            pool.add ([toFree = std::move (delivery)] (const WorkerPool::StopTest&) mutable { toFree.reset(); });
     }
 }

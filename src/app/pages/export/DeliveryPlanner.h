@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audio/CancelTest.h"
+#include "core/platform/WorkerPool.h"
 #include "core/render/RenderPlanning.h"
 #include "core/render/RenderPlanningCache.h"
 #include "core/session/KeptProjectPart.h"
@@ -60,7 +61,8 @@ namespace korvid::ui
 
         DeliveryPlanner() = default;
 
-        /** Passes over waiting requests, stops the plan under way and waits for it. */
+        /** Passes over waiting requests and stops the plan under way, which then ends on its
+            own and hands nothing on. */
         ~DeliveryPlanner();
 
         /** Plans these inputs; gives the request's number. */
@@ -70,9 +72,6 @@ namespace korvid::ui
         void discard (std::shared_ptr<PlannedDelivery> delivery);
 
     private:
-        class Job;
-        class Disposal;
-
         // The newest request of each kind, read by waiting jobs.
         struct Newest
         {
@@ -80,11 +79,12 @@ namespace korvid::ui
             std::atomic<int>& of (bool analysisOnly)   { return analysisOnly ? analysis : render; }
         };
 
-        // Declared before the pool, so they outlive every job.
-        RenderPlanningCache cache;
+        // Shared with the jobs, which may outlive the planner. The one worker uses the cache
+        // one plan at a time.
+        std::shared_ptr<RenderPlanningCache> cache = std::make_shared<RenderPlanningCache>();
         std::shared_ptr<Newest> newest = std::make_shared<Newest>();
         int lastNumber = 0;
-        juce::ThreadPool pool { 1 };
+        WorkerPool pool { "Velvane planning" };
 
         JUCE_DECLARE_NON_COPYABLE (DeliveryPlanner)
     };

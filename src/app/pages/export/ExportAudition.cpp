@@ -54,7 +54,7 @@ namespace korvid::ui
 
     //==============================================================================
     ExportPage::CleanedAuditionJob::CleanedAuditionJob (juce::Component::SafePointer<ExportPage> owner, Order toRender)
-        : juce::ThreadPoolJob ("cleaned audition"), page (owner), order (std::move (toRender))
+        : page (owner), order (std::move (toRender))
     {
     }
 
@@ -83,14 +83,20 @@ namespace korvid::ui
         return encoder.encode (buffer, order.cached, settings, error, shouldCancel);
     }
 
-    juce::ThreadPoolJob::JobStatus ExportPage::CleanedAuditionJob::runJob()
+    void ExportPage::CleanedAuditionJob::run (const WorkerPool::StopTest& shouldStop)
     {
         juce::String error;
-        const bool written = render (order, error, [this] { return shouldExit(); });
+        const bool written = render (order, error, shouldStop);
 
-        // A job asked to stop posts nothing: its page is going or no longer wants it.
-        if (shouldExit())
-            return jobHasFinished;
+        // A job asked to stop posts nothing: its page is going or no longer wants it, and may
+        // have stopped waiting for it before the disk let it finish.
+        if (shouldStop())
+        {
+            if (written)
+                order.cached.deleteFile();
+
+            return;
+        }
 
         juce::MessageManager::callAsync ([owner = page, id = order.id, cached = order.cached, name = order.name,
                                           written, error]
@@ -98,8 +104,6 @@ namespace korvid::ui
             if (auto* target = owner.getComponent())
                 target->cleanedAuditionFinished (id, cached, name, written, error);
         });
-
-        return jobHasFinished;
     }
 
     //==============================================================================
@@ -223,7 +227,7 @@ namespace korvid::ui
         }
 
         if (auditionPool == nullptr)
-            auditionPool = std::make_unique<juce::ThreadPool> (1);
+            auditionPool = std::make_unique<WorkerPool> ("Velvane cleaned audition");
 
         CleanedAuditionJob::Order order;
         order.id = ++auditionRequests;
@@ -236,7 +240,8 @@ namespace korvid::ui
         pendingAudition = { order.id, cached, name, key, seconds, rate };
         cachedAuditions.addIfNotAlreadyThere (cached.getFullPathName());   // the page's to remove, ready or not
         setStatusLine ("Preparing " + name + " ...", true);
-        auditionPool->addJob (new CleanedAuditionJob (juce::Component::SafePointer<ExportPage> (this), order), true);
+        auto job = std::make_shared<CleanedAuditionJob> (juce::Component::SafePointer<ExportPage> (this), order);
+        auditionPool->add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); });
     }
 
     void ExportPage::withdrawPendingAudition()
@@ -342,8 +347,13 @@ namespace korvid::ui
     {
         pendingAudition = {};
 
+        // A job stops within a block; one that waits for the disk longer is left to end on its
+        // own, and removes what it wrote itself.
         if (auditionPool != nullptr)
-            auditionPool->removeAllJobs (true, auditionStopMs);
+        {
+            auditionPool->cancelAll();
+            auditionPool->waitUntilIdle (auditionStopMs);
+        }
 
         // The cleaned versions this page wrote go with it.
         for (const auto& path : cachedAuditions)

@@ -21,7 +21,7 @@ namespace korvid::ui
     /** Renders one track as the cleanup leaves it, on the page's audition pool: read at the
         project rate, gated, written as a float WAV. Works on copies; it posts its result to
         the page through a weak reference and stops between blocks once asked. */
-    class ExportPage::CleanedAuditionJob : public juce::ThreadPoolJob
+    class ExportPage::CleanedAuditionJob
     {
     public:
         struct Order
@@ -40,7 +40,9 @@ namespace korvid::ui
             the core's sentence. */
         static bool render (const Order& order, juce::String& error, const CancelTest& shouldCancel);
 
-        JobStatus runJob() override;
+        /** Renders, then posts the result; a job stopped meanwhile posts nothing and leaves
+            no file behind. */
+        void run (const WorkerPool::StopTest& shouldStop);
 
     private:
         juce::Component::SafePointer<ExportPage> page;

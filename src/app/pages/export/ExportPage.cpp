@@ -91,7 +91,7 @@ namespace korvid::ui
     //==============================================================================
     bool ExportPage::isRendering() const
     {
-        return renderJob != nullptr && renderJob->isThreadRunning();
+        return renderJob != nullptr && renderJob->isRunning();
     }
 
     //==============================================================================

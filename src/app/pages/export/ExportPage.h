@@ -3,6 +3,7 @@
 #include "app/SessionJobs.h"
 #include "app/pages/export/DeliveryPlanner.h"
 #include "core/model/Preset.h"
+#include "core/platform/WorkerPool.h"
 #include "core/render/RenderJob.h"
 #include "core/render/RenderPlanning.h"
 #include "core/report/BatchReport.h"
@@ -224,7 +225,7 @@ namespace korvid::ui
         };
 
         // Declaration order is construction order.
-        std::unique_ptr<juce::ThreadPool> auditionPool;
+        std::unique_ptr<WorkerPool> auditionPool;
         bool applyingEdit = false;      // the page itself is writing into the session
         bool refreshPending = false;    // the next tick refreshes what an edit changed
         bool sliderDragging = false;    // a settings slider commits at the end of its drag

@@ -11,7 +11,6 @@ namespace korvid::ui
     namespace
     {
         constexpr double coverTolerance = 1e-9;
-        constexpr int detailWaitMs = 300;
 
         bool covers (const ExportPage::GatedTrackList::Detail& detail, double start, double end)
         {
@@ -38,25 +37,23 @@ namespace korvid::ui
 
     /** Reads one row's window on the list's pool. Works on copies; its result goes to the
         message thread, where a gone list, newer rows or another file drop it. */
-    class ExportPage::GatedTrackList::DetailJob : public juce::ThreadPoolJob
+    class ExportPage::GatedTrackList::DetailJob
     {
     public:
         DetailJob (juce::Component::SafePointer<GatedTrackList> owner, juce::File source, double start, double end,
                    int rowIndex, int rowsGeneration)
-            : juce::ThreadPoolJob ("gated detail"),
-              list (owner), file (std::move (source)), startFraction (start), endFraction (end),
+            : list (owner), file (std::move (source)), startFraction (start), endFraction (end),
               index (rowIndex), generation (rowsGeneration)
         {
         }
 
-        JobStatus runJob() override
+        void run (const WorkerPool::StopTest& shouldStop)
         {
             juce::String error;
-            auto overview = readWaveformWindow (file, startFraction, endFraction, detailBuckets, error,
-                                                [this] { return shouldExit(); });
+            auto overview = readWaveformWindow (file, startFraction, endFraction, detailBuckets, error, shouldStop);
 
-            if (shouldExit() || overview.minima.empty())
-                return jobHasFinished;
+            if (shouldStop() || overview.minima.empty())
+                return;
 
             Detail detail { startFraction, endFraction, std::move (overview) };
 
@@ -66,8 +63,6 @@ namespace korvid::ui
                 if (auto* target = owner.getComponent())
                     target->storeDetail (index, generation, source, std::move (result));
             });
-
-            return jobHasFinished;
         }
 
     private:
@@ -90,7 +85,7 @@ namespace korvid::ui
         settleTimer->stopTimer();
 
         if (detailPool != nullptr)
-            detailPool->removeAllJobs (true, detailWaitMs);
+            detailPool->cancelAll();
     }
 
     void ExportPage::GatedTrackList::setRows (std::vector<Row>&& newRows)
@@ -99,7 +94,7 @@ namespace korvid::ui
         ++generation;
 
         if (detailPool != nullptr)
-            detailPool->removeAllJobs (true, detailWaitMs);
+            detailPool->cancelAll();
 
         rows = std::move (newRows);
         collapsedCues.clear();
@@ -204,9 +199,9 @@ namespace korvid::ui
             return;
 
         if (detailPool == nullptr)
-            detailPool = std::make_unique<juce::ThreadPool> (1);
+            detailPool = std::make_unique<WorkerPool> ("Velvane gated detail");
 
-        detailPool->removeAllJobs (true, detailWaitMs);
+        detailPool->cancelAll();
 
         if (viewEnd - viewStart > 0.25)
         {
@@ -229,7 +224,10 @@ namespace korvid::ui
                              && detail.endFraction - detail.startFraction <= 1.6 * span;
 
             if (! useful)
-                detailPool->addJob (new DetailJob (safeThis, rows[i].file, viewStart, viewEnd, (int) i, generation), true);
+            {
+                auto job = std::make_shared<DetailJob> (safeThis, rows[i].file, viewStart, viewEnd, (int) i, generation);
+                detailPool->add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); });
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 #include "app/pages/export/ExportPage.h"
 #include "core/audio/SilenceGate.h"
 #include "core/audio/WaveformOverview.h"
+#include "core/platform/WorkerPool.h"
 #include "core/session/Cue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -145,7 +146,7 @@ namespace korvid::ui
         int labelWidth = 320;
         double viewStart = 0.0, viewEnd = 1.0;
         std::vector<Detail> details;
-        std::unique_ptr<juce::ThreadPool> detailPool;
+        std::unique_ptr<WorkerPool> detailPool;
         std::unique_ptr<SettleTimer> settleTimer;
         juce::StringArray collapsedCues;
         const juce::Colour shadeColour { 0xff8fc9e8 };

@@ -292,7 +292,7 @@ namespace korvid::ui
     {
         analysedRange = { 0.0, 1.0 };
         ++generation;
-        spectrogramPool.removeAllJobs (true, 200);
+        spectrogramPool.cancelAll();
 
         spectrogramView.setSpectrogram (wholeFileSpectrogram);
         spectrogramView.setDataRange (0.0, 1.0);

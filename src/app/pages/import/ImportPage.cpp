@@ -43,7 +43,7 @@ namespace korvid::ui
         stopTimer();
         zoomSettleTimer->stopTimer();
         ++generation;
-        spectrogramPool.removeAllJobs (true, 3000);
+        spectrogramPool.cancelAll();
 
         // They run on the session's worker, which waits for them when it goes: a running
         // split stops at its next block and puts the original back.

@@ -6,6 +6,7 @@
 #include "core/audio/Spectrogram.h"
 #include "core/audio/TrackSplit.h"
 #include "core/audio/WaveformOverview.h"
+#include "core/platform/WorkerPool.h"
 #include "core/session/Session.h"
 #include "ui/MagnifierButton.h"
 #include "ui/SpectrogramView.h"
@@ -314,7 +315,7 @@ namespace korvid::ui
         WaveformOverview overview;
         juce::String overviewPath;
 
-        juce::ThreadPool spectrogramPool { 1 };
+        WorkerPool spectrogramPool { "Velvane spectrogram" };
         std::atomic<int> generation { 0 };
         int importsInFlight = 0;
         juce::Array<int> importJobs;     // the session jobs of this page's imports, some perhaps ended
@@ -360,7 +361,7 @@ namespace korvid::ui
     /** One analysis on the page's pool: the whole file's spectrogram, or a range's
         spectrogram and waveform. Works on the values it was made with only; its result goes
         to the message thread, where an older generation or a gone page drops it. */
-    class ImportPage::SpectrogramJob : public juce::ThreadPoolJob
+    class ImportPage::SpectrogramJob
     {
     public:
         static constexpr int fftOrder = 10;
@@ -370,7 +371,7 @@ namespace korvid::ui
         SpectrogramJob (juce::Component::SafePointer<ImportPage> page, juce::String path, int generation,
                         double startSeconds, double lengthSeconds);
 
-        JobStatus runJob() override;
+        void run (const WorkerPool::StopTest& shouldStop);
 
         /** The analysis itself, without posting; stops early when `shouldCancel` says so. */
         static SpectrogramResult analyse (const juce::String& path, double startSeconds, double lengthSeconds,

@@ -10,8 +10,7 @@ namespace korvid::ui
     ImportPage::SpectrogramJob::SpectrogramJob (juce::Component::SafePointer<ImportPage> pageToAnswer,
                                                 juce::String pathToRead, int jobGeneration,
                                                 double start, double length)
-        : juce::ThreadPoolJob ("spectrogram"),
-          page (std::move (pageToAnswer)),
+        : page (std::move (pageToAnswer)),
           path (std::move (pathToRead)),
           generation (jobGeneration),
           startSeconds (start),
@@ -48,14 +47,12 @@ namespace korvid::ui
         return result;
     }
 
-    juce::ThreadPoolJob::JobStatus ImportPage::SpectrogramJob::runJob()
+    void ImportPage::SpectrogramJob::run (const WorkerPool::StopTest& shouldStop)
     {
-        juce::Thread::setCurrentThreadName ("Velvane spectrogram");
+        auto result = analyse (path, startSeconds, lengthSeconds, shouldStop);
 
-        auto result = analyse (path, startSeconds, lengthSeconds, [this] { return shouldExit(); });
-
-        if (shouldExit())
-            return jobHasFinished;
+        if (shouldStop())
+            return;
 
         result.page = std::move (page);
         result.generation = generation;
@@ -65,15 +62,13 @@ namespace korvid::ui
             if (auto* target = result.page.getComponent())
                 target->applySpectrogramResult (std::move (result));
         });
-
-        return jobHasFinished;
     }
 
     //==============================================================================
     void ImportPage::startSpectrogram (const juce::String& path)
     {
         spectrogramView.setAnalysing (true);
-        spectrogramPool.removeAllJobs (true, 200);
+        spectrogramPool.cancelAll();
 
         const double seconds = currentTrackSeconds();
         double start = 0.0, length = 0.0;
@@ -85,9 +80,9 @@ namespace korvid::ui
         }
 
         const int jobGeneration = ++generation;
-        spectrogramPool.addJob (new SpectrogramJob (juce::Component::SafePointer<ImportPage> (this), path,
-                                                    jobGeneration, start, length),
-                                true);
+        auto job = std::make_shared<SpectrogramJob> (juce::Component::SafePointer<ImportPage> (this), path,
+                                                     jobGeneration, start, length);
+        spectrogramPool.add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); });
     }
 
     void ImportPage::applySpectrogramResult (SpectrogramResult&& result)

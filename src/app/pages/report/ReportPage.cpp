@@ -64,7 +64,7 @@ namespace korvid::ui
     {
         stopTimer();
         ++spectrogramGeneration;
-        spectrogramPool.removeAllJobs (true, 1000);
+        spectrogramPool.cancelAll();
         appState.removeChangeListener (this);
         cueList.setModel (nullptr);
 

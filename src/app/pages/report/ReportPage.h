@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audio/Spectrogram.h"
+#include "core/platform/WorkerPool.h"
 #include "core/audio/WaveformOverview.h"
 #include "core/report/CueReport.h"
 #include "ui/SpectrogramView.h"
@@ -193,7 +194,7 @@ namespace korvid::ui
         juce::String shownPath;                 // identifies the shown file across re-sorting
         int transportHeight = defaultTransportHeight;
         std::unique_ptr<TransportGrip> transportGrip;
-        juce::ThreadPool spectrogramPool { 1 };
+        WorkerPool spectrogramPool { "Velvane report spectrogram" };
         std::atomic<int> spectrogramGeneration { 0 };
         juce::String spectrogramPath;           // the file the spectrogram view shows or awaits
         juce::File browserPage;
@@ -399,7 +400,7 @@ namespace korvid::ui
         its own file, stops within one read block when the pool asks it to, and posts its
         result to the page through a weak reference made on the message thread; the page
         drops a result whose generation is not its latest. */
-    class ReportPage::SpectrogramJob : public juce::ThreadPoolJob
+    class ReportPage::SpectrogramJob
     {
     public:
         static constexpr int fftOrder = 10;
@@ -407,7 +408,7 @@ namespace korvid::ui
 
         SpectrogramJob (juce::Component::SafePointer<ReportPage> page, juce::File file, int generation);
 
-        JobStatus runJob() override;
+        void run (const WorkerPool::StopTest& shouldStop);
 
     private:
         juce::Component::SafePointer<ReportPage> page;

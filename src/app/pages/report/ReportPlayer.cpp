@@ -156,19 +156,19 @@ namespace korvid::ui
     void ReportPage::startSpectrogram (const juce::String& path)
     {
         spectrogramView.setAnalysing (true);
-        spectrogramPool.removeAllJobs (true, 200);
+        spectrogramPool.cancelAll();
         spectrogramPath = path;
 
         const int generation = ++spectrogramGeneration;
-        spectrogramPool.addJob (new SpectrogramJob (juce::Component::SafePointer<ReportPage> (this), juce::File (path),
-                                                    generation),
-                                true);
+        auto job = std::make_shared<SpectrogramJob> (juce::Component::SafePointer<ReportPage> (this), juce::File (path),
+                                                     generation);
+        spectrogramPool.add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); });
     }
 
     void ReportPage::stopSpectrogram()
     {
         ++spectrogramGeneration;
-        spectrogramPool.removeAllJobs (true, 200);
+        spectrogramPool.cancelAll();
         spectrogramPath.clear();
         spectrogramView.setAnalysing (false);
     }
@@ -188,29 +188,24 @@ namespace korvid::ui
 
     ReportPage::SpectrogramJob::SpectrogramJob (juce::Component::SafePointer<ReportPage> pageToAnswer, juce::File fileToRead,
                                                 int jobGeneration)
-        : juce::ThreadPoolJob ("report spectrogram"),
-          page (std::move (pageToAnswer)),
+        : page (std::move (pageToAnswer)),
           file (std::move (fileToRead)),
           generation (jobGeneration)
     {
     }
 
-    juce::ThreadPoolJob::JobStatus ReportPage::SpectrogramJob::runJob()
+    void ReportPage::SpectrogramJob::run (const WorkerPool::StopTest& shouldStop)
     {
-        juce::Thread::setCurrentThreadName ("Velvane report spectrogram");
-
         juce::String error;   // an unreadable file just shows no spectrogram
-        auto data = readSpectrogram (file, error, fftOrder, maxFrames, [this] { return shouldExit(); });
+        auto data = readSpectrogram (file, error, fftOrder, maxFrames, shouldStop);
 
-        if (shouldExit())
-            return jobHasFinished;
+        if (shouldStop())
+            return;
 
         juce::MessageManager::callAsync ([target = std::move (page), data = std::move (data), jobGeneration = generation]() mutable
         {
             if (auto* reportPage = target.getComponent())
                 reportPage->applySpectrogram (jobGeneration, std::move (data));
         });
-
-        return jobHasFinished;
     }
 }

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/audio/AudioFormats.h"
+
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace korvid::test
+{
+    /** A disk that answers slowly, as a drive spinning up or a busy share does: every audio
+        read of a file below `folder` waits before it is served, either until the test lets the
+        reads go (`release`) or for a fixed time per read. Other files read as usual. It stands
+        between the core's audio reads and the files while it lives; when it goes, the reads
+        still waiting go on, and a stream opened through it stays usable, so a read abandoned
+        by the program may end long after the test. */
+    class SlowDisk
+    {
+    public:
+        /** Reads wait until `release` (or until this goes). */
+        explicit SlowDisk (const juce::File& folder)   : SlowDisk (folder, -1) {}
+
+        /** Each read waits this long; a negative time waits until released. */
+        SlowDisk (const juce::File& folder, int millisecondsPerRead)
+            : gate (std::make_shared<Gate>())
+        {
+            gate->millisecondsPerRead = millisecondsPerRead;
+
+            setAudioFileOpener ([slowFolder = folder, shared = gate] (const juce::File& file) -> std::unique_ptr<juce::InputStream>
+            {
+                auto stream = file.createInputStream();
+
+                if (stream == nullptr || ! file.isAChildOf (slowFolder))
+                    return stream;
+
+                return std::make_unique<SlowStream> (std::move (stream), shared);
+            });
+        }
+
+        ~SlowDisk()
+        {
+            setAudioFileOpener (nullptr);
+            release();
+        }
+
+        /** Lets every read waiting now, and every later one, go on at once. */
+        void release()
+        {
+            const std::lock_guard<std::mutex> lock (gate->mutex);
+            gate->released = true;
+            gate->changed.notify_all();
+        }
+
+        /** Until at least `count` reads wait on this disk at once (true), or the time is up. */
+        bool waitForWaitingReads (int count, int timeoutMs)
+        {
+            std::unique_lock<std::mutex> lock (gate->mutex);
+            return gate->changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this, count] { return gate->waiting >= count; });
+        }
+
+        bool waitForAWaitingRead (int timeoutMs)   { return waitForWaitingReads (1, timeoutMs); }
+
+        /** Reads that have begun to wait, over this disk's life. */
+        int readsStarted() const
+        {
+            const std::lock_guard<std::mutex> lock (gate->mutex);
+            return gate->started;
+        }
+
+        /** Reads that have waited and been served. */
+        int readsServed() const
+        {
+            const std::lock_guard<std::mutex> lock (gate->mutex);
+            return gate->served;
+        }
+
+    private:
+        struct Gate
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool released = false;
+            int millisecondsPerRead = -1;
+            int waiting = 0, started = 0, served = 0;
+
+            void wait()
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                ++waiting;
+                ++started;
+                changed.notify_all();
+
+                if (millisecondsPerRead >= 0)
+                    changed.wait_for (lock, std::chrono::milliseconds (millisecondsPerRead), [this] { return released; });
+                else
+                    changed.wait (lock, [this] { return released; });
+
+                --waiting;
+                ++served;
+                changed.notify_all();
+            }
+        };
+
+        class SlowStream final : public juce::InputStream
+        {
+        public:
+            SlowStream (std::unique_ptr<juce::InputStream> source, std::shared_ptr<Gate> disk)
+                : inner (std::move (source)), gate (std::move (disk))
+            {
+            }
+
+            juce::int64 getTotalLength() override          { return inner->getTotalLength(); }
+            bool isExhausted() override                    { return inner->isExhausted(); }
+            juce::int64 getPosition() override             { return inner->getPosition(); }
+            bool setPosition (juce::int64 position) override { return inner->setPosition (position); }
+
+            int read (void* destination, int bytes) override
+            {
+                gate->wait();
+                return inner->read (destination, bytes);
+            }
+
+        private:
+            std::unique_ptr<juce::InputStream> inner;
+            std::shared_ptr<Gate> gate;
+        };
+
+        std::shared_ptr<Gate> gate;
+
+        JUCE_DECLARE_NON_COPYABLE (SlowDisk)
+    };
+}
