@@ -427,7 +427,7 @@ namespace korvid::ui
         ProjectFile project;
         ProjectOpenNotes notes;
         SavedTakesOnDisk savedTakes;
-        std::vector<PathNotShown> foldersNotShown;   // saved folders the disk would not show
+        SavedFoldersNotImported foldersNotImported;   // saved folders the disk would not show or did not hold
         PreparedImport folders;
         bool replacing = false;                // its first step has emptied the list
     };
@@ -468,9 +468,12 @@ namespace korvid::ui
 
         /** Everything else of opening a project that reads the disk; touches no session. */
         void prepareProjectFolders (ProjectLoadResult& result, const KeywordMatcher& matcher, const CancelTest& shouldStop,
-                                    PreparedImport& folders, SavedTakesOnDisk& savedTakes)
+                                    PreparedImport& folders, SavedTakesOnDisk& savedTakes,
+                                    SavedFoldersNotImported& foldersNotImported)
         {
             lookAtSavedFolders (result);
+            foldersNotImported.notShown = std::move (result.foldersNotShown);
+            foldersNotImported.away = std::move (result.missingFolders);
 
             if (! result.project.importedFolders.isEmpty())
                 folders = prepareImport (makeProjectImportRequest (result.project, matcher), shouldStop);
@@ -484,7 +487,7 @@ namespace korvid::ui
             // and what the open's last step tells apart on the disk is found here, off the
             // message thread.
             if (! folders.cancelled)
-                foreseeKeptPart (folders, result.project, result.foldersNotShown, savedTakes);
+                foreseeKeptPart (folders, result.project, foldersNotImported, savedTakes);
         }
     }
 
@@ -546,11 +549,10 @@ namespace korvid::ui
                                -> SessionJobs::Answer
         {
             auto opened = std::make_shared<OpenedProject>();
-            prepareProjectFolders (*result, matcher, shouldStop, opened->folders, opened->savedTakes);
+            prepareProjectFolders (*result, matcher, shouldStop, opened->folders, opened->savedTakes,
+                                   opened->foldersNotImported);
             opened->ok = ! opened->folders.cancelled;
             opened->project = std::move (result->project);
-            opened->notes.missingSources = std::move (result->missingFolders);
-            opened->foldersNotShown = std::move (result->foldersNotShown);
             const bool stopped = isCancelled (shouldStop);
 
             // In three messages, so that the window never stands still for long: the list
@@ -612,13 +614,21 @@ namespace korvid::ui
 
     void AppState::finishOpeningProject (const juce::File& file, OpenedProject& opened)
     {
+        // A saved folder path that is no absolute one names no folder: only that is missing.
+        for (const auto& path : opened.foldersNotImported.away)
+            if (! juce::File::isAbsolutePath (path))
+                opened.notes.missingSources.add (path);
+
         juce::StringArray notFound;
         session.restoreProjectSettings (opened.project, opened.folders, notFound);
 
-        // What the disk would not show is kept as it was saved, so that a save writes it back;
-        // it is not what the user removed.
-        session.keepProjectPart (keptProjectPart (opened.project, opened.foldersNotShown, opened.folders,
-                                                  opened.savedTakes, notFound, opened.notes.keptNotShown));
+        // What the disk would not show or did not hold is kept as it was saved, so that a save
+        // writes it back; it is not what the user removed.
+        KeptPartSaid said;
+        session.keepProjectPart (keptProjectPart (opened.project, opened.foldersNotImported, opened.folders,
+                                                  opened.savedTakes, notFound, said));
+        opened.notes.keptNotShown = std::move (said.notShown);
+        opened.notes.keptAway = std::move (said.away);
 
         // Any other saved take the list lacks is missing only when it is gone from the disk;
         // one that is still there is named with why, since the next save would drop it unsaid.

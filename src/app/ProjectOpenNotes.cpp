@@ -38,23 +38,38 @@ namespace korvid::ui
         ProjectOpenMessage message;
         juce::StringArray sections;
 
-        if (! notes.missingSources.isEmpty())
-        {
-            message.title = "Some sources were not found";
-            sections.add ((notes.takesLeftOut.isEmpty() && notes.keptNotShown.isEmpty() ? "Everything else was restored. " : "")
-                          + juce::String ("These are not where the project says they are:\n\n")
-                          + oneToALine (notes.missingSources));
-        }
+        // Not delivered until the folders are there and can be read, but not lost either; the
+        // one way to let go of it is named.
+        const bool away = ! notes.keptAway.isEmpty(), notShown = ! notes.keptNotShown.isEmpty();
+        auto kept = notes.keptAway;
+        kept.addArray (notes.keptNotShown);
 
-        // Not delivered until the folders can be read, but not lost either.
-        addWarningSection (message, sections, "Some folders could not be read",
-                           "These takes and folders are in the project, but the disk would not show them now. The "
-                           "project keeps them as they were saved, with their assignments and locks, and a save "
-                           "keeps them too. Once their folders can be read, they come back into the list as they "
-                           "were saved when the project is opened again, or when their folder or the takes "
-                           "themselves are added to the list again. Until then a render leaves them out and names "
-                           "them:",
-                           notes.keptNotShown);
+        addWarningSection (message, sections,
+                           away && notShown ? "Some folders were not found or could not be read"
+                           : away           ? "Some folders were not found"
+                                            : "Some folders could not be read",
+                           "These takes and folders are in the project, but "
+                           + juce::String (away && notShown ? "some were not on the disk when it was opened (a drive "
+                                                              "not plugged in, a folder moved or renamed) and the disk "
+                                                              "would not show the others."
+                                           : away ? "they were not on the disk when it was opened (a drive not "
+                                                    "plugged in, a folder moved or renamed)."
+                                                  : "the disk would not show them now.")
+                           + " The project keeps them as they were saved, with their cues' names, switches and trims, "
+                             "their assignments and locks, and a save keeps them too. Once their folders "
+                           + (away && notShown ? "are there and can be read" : away ? "are there again" : "can be read")
+                           + ", they come back into the list as they were saved when the project is opened again, or "
+                             "when their folder or the takes themselves are added with Add folder or Add files. Until "
+                             "then a render leaves them out and names them. To let go of them, click Clear list on the "
+                             "Import page, which empties the list too, and save:",
+                           kept);
+
+        // Gone from folders that are there: nothing keeps them.
+        addWarningSection (message, sections, "Some sources were not found",
+                           juce::String (sections.isEmpty() && notes.takesLeftOut.isEmpty() ? "Everything else was restored. " : "")
+                           + "These are not where the project says they are; a save now leaves them and their "
+                             "assignments out of the project:",
+                           notes.missingSources);
 
         addWarningSection (message, sections, "Some takes were left out of the list",
                            "These takes are where the project says, but the list lacks them; a save now leaves "

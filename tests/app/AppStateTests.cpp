@@ -1174,12 +1174,18 @@ namespace
         pumpMessages();
         EXPECT_EQ (changes.count, 1);   // coalesced
 
-        // The cue's folder went away: the project still opens and says what is missing.
+        // The cue's folder went away: the project still opens, keeps the folder's part as saved
+        // and names it; nothing is missing.
         ASSERT_TRUE (cueFolder.deleteRecursively());
-        ASSERT_TRUE (korvid::test::openProjectAndWait (*state, file, error, missing)) << error;
-        EXPECT_TRUE (missing.contains (cueFolder.getFullPathName()));
-        EXPECT_TRUE (missing.contains (cueFolder.getChildFile ("Violins.wav").getFullPathName()));
+        ui::ProjectOpenNotes notes;
+        ASSERT_TRUE (korvid::test::openProjectAndWait (*state, file, error, notes)) << error;
+        EXPECT_TRUE (notes.missingSources.isEmpty()) << notes.missingSources.joinIntoString ("\n");
+        EXPECT_EQ (notes.keptAway, juce::StringArray (cueFolder.getChildFile ("Violins.wav").getFullPathName()
+                                                          + ": Its folder is not on the disk.",
+                                                      cueFolder.getFullPathName() + ": The folder is not on the disk."));
         EXPECT_TRUE (state->session.getTracks().empty());
+        EXPECT_EQ (state->session.getKeptProjectPart().tracks.size(), 1u);
+        EXPECT_EQ (state->session.getKeptProjectPart().cues.size(), 1u);
         state->removeChangeListener (&changes);
     }
 

@@ -584,9 +584,10 @@ namespace
         main.openProject();
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return dialogs->asked.size() == 5u; }));
         const auto& notice = dialogs->asked[4];
-        EXPECT_EQ (notice.icon, juce::MessageBoxIconType::InfoIcon);
+        EXPECT_EQ (notice.icon, juce::MessageBoxIconType::WarningIcon);
         EXPECT_EQ (notice.title, "Some sources were not found");
-        EXPECT_TRUE (notice.message.startsWith ("Everything else was restored. These are not where the project says they are:\n\n"));
+        EXPECT_TRUE (notice.message.startsWith ("Everything else was restored. These are not where the project says they "
+                                                "are; a save now leaves them and their assignments out of the project:\n\n"));
         EXPECT_TRUE (notice.message.contains ("Choir.wav"));
         EXPECT_EQ (main.getCurrentPage(), Page::importPage);
         EXPECT_EQ (state.projectFile, projectFile);
@@ -657,7 +658,7 @@ namespace
             EXPECT_EQ (notice.title, "Some sources were not found");
             EXPECT_FALSE (notice.message.contains (" more.")) << notice.message;
 
-            const auto listed = juce::StringArray::fromLines (notice.message.fromFirstOccurrenceOf ("they are:\n\n", false, false));
+            const auto listed = juce::StringArray::fromLines (notice.message.fromFirstOccurrenceOf ("out of the project:\n\n", false, false));
             EXPECT_EQ (listed, gonePaths);
         }
     }
@@ -789,7 +790,8 @@ namespace
         notice = open();
         ASSERT_TRUE (notice.has_value());
         EXPECT_EQ (notice->title, "Some sources were not found");
-        EXPECT_EQ (notice->message, "Everything else was restored. These are not where the project says they are:\n\n"
+        EXPECT_EQ (notice->message, "Everything else was restored. These are not where the project says they are; a save "
+                                    "now leaves them and their assignments out of the project:\n\n"
                                         + brass.getFullPathName() + "\n\n" + notInProject + horns.getFullPathName());
     }
 

@@ -267,6 +267,117 @@ namespace
             expectLeftForReview();
         }
     }
+    // A project opened while its folders are away (the drive holding the album not plugged in,
+    // a cue folder renamed on the disk) keeps what it saved for them: the box names each with
+    // what a save does and how to let go of it, a save writes it all back, and with the folders
+    // back the project opens with every name, switch, trim, lock and hand assignment in place.
+    // "Clear list", which the box names, lets go of it.
+    TEST_F (ProjectAsSavedTest, WhatAProjectSavedForFoldersAwayOutlivesASave)
+    {
+        const auto thirdCue = audio.folder.getChildFile ("Film/1M03");
+        writeTake (thirdCue.getChildFile ("Bass.wav"));
+        session().importFiles ({ thirdCue.getFullPathName() }, false);
+        const auto second = cueIdForFolder (secondCue);
+        ASSERT_TRUE (session().renameCue (second, "1M02 Chase ALT"));
+        session().setCueIncluded (second, false);
+        session().setCueTrimStart (second, 1.5);
+        session().assignTracks ({ idOf (thirdCue.getChildFile ("Bass.wav")) }, stemId ("Bass"), true);
+        session().assignTracks ({ idOf (secondCue.getChildFile ("Piano.wav")) }, stemId ("Drones"), false);
+        const auto asSaved = stateOf();
+        ASSERT_TRUE (asSaved.contains ("Bass.wav: Bass locked")) << asSaved;
+        ASSERT_TRUE (asSaved.contains ("Piano.wav: Drones manual")) << asSaved;
+        const auto project = home->folder.getChildFile ("Film.vlpr");
+        save (project);
+
+        const auto film = audio.folder.getChildFile ("Film");
+        const auto lineFor = [] (const juce::File& take) { return take.getFullPathName() + ": Its folder is not on the disk."; };
+        const auto folderLine = [] (const juce::File& dir) { return dir.getFullPathName() + ": The folder is not on the disk."; };
+
+        const struct
+        {
+            const char* label;
+            juce::File away, movedTo;
+            juce::StringArray lines;   // what the box names, in saved order
+            juce::StringArray kept;    // the cues and takes the list lacks at the open
+        } cases[] = {
+            { "the album away", film, audio.folder.getChildFile ("Film moved"),
+              { lineFor (firstCue.getChildFile ("Violins.wav")), lineFor (secondCue.getChildFile ("Brass.wav")),
+                lineFor (secondCue.getChildFile ("Piano.wav")), lineFor (thirdCue.getChildFile ("Bass.wav")),
+                folderLine (firstCue), folderLine (secondCue), folderLine (thirdCue) },
+              { "1M01", "1M02", "1M03", "Violins.wav", "Brass.wav", "Piano.wav", "Bass.wav" } },
+            { "one cue folder renamed", secondCue, audio.folder.getChildFile ("Film/1M02 old"),
+              { lineFor (secondCue.getChildFile ("Brass.wav")), lineFor (secondCue.getChildFile ("Piano.wav")),
+                folderLine (secondCue) },
+              { "1M02", "Brass.wav", "Piano.wav" } },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            ASSERT_TRUE (c.away.moveFileTo (c.movedTo));
+            const auto box = openFromTheWindow (project);
+            juce::StringArray listed;
+
+            for (const auto& line : juce::StringArray::fromLines (asSaved))
+                if (! c.kept.contains (line.upToFirstOccurrenceOf (":", false, false)))
+                    listed.add (line);
+
+            EXPECT_EQ (stateOf(), listed.joinIntoString ("\n"));
+            EXPECT_TRUE (box.startsWith ("Some folders were not found\nThese takes and folders are in the project, but "
+                                         "they were not on the disk when it was opened")) << box;
+            EXPECT_TRUE (box.contains ("a save keeps them too")) << box;
+            EXPECT_TRUE (box.contains ("To let go of them, click Clear list on the Import page")) << box;
+            EXPECT_TRUE (box.endsWith (":\n\n" + c.lines.joinIntoString ("\n"))) << box;
+
+            // Saved while away, then opened with the folder back: the project as it was saved.
+            save (project);
+            ASSERT_TRUE (c.movedTo.moveFileTo (c.away));
+            juce::String error;
+            ProjectOpenNotes notes;
+            ASSERT_TRUE (korvid::test::openProjectAndWait (main->getAppState(), project, error, notes)) << error;
+            EXPECT_TRUE (notes.isEmpty()) << notes.missingSources.joinIntoString ("\n") << notes.keptAway.joinIntoString ("\n");
+            EXPECT_EQ (stateOf(), asSaved);
+            EXPECT_TRUE (session().getKeptProjectPart().isEmpty());
+        }
+
+        // Let go of through the box's way: the question says what goes, and a save holds none of it.
+        ASSERT_TRUE (film.moveFileTo (audio.folder.getChildFile ("Film moved")));
+        openFromTheWindow (project);
+        ASSERT_EQ (session().getKeptProjectPart().cues.size(), 3u);
+        auto& page = *main->getImportPage();
+        main->showPage (Page::importPage);
+        ASSERT_TRUE (page.getClearButton().isEnabled());
+        dialogs->confirmations.push_back (true);
+        page.getClearButton().triggerClick();
+        maintest::pump();
+        EXPECT_TRUE (lastQuestion()->message.contains ("in folders that were not found or could not be read when it "
+                                                       "was opened")) << lastQuestion()->message;
+        EXPECT_TRUE (session().getKeptProjectPart().isEmpty());
+        const auto cleared = home->folder.getChildFile ("Cleared.vlpr");
+        save (cleared);
+        const auto written = juce::JSON::parse (cleared.loadFileAsString());
+        EXPECT_TRUE (written["tracks"].getArray()->isEmpty());
+        EXPECT_TRUE (written["cues"].getArray()->isEmpty());
+    }
+
+    // A take gone from a folder that is there (deleted, renamed) is left out by a save: the box
+    // says so beside its path, and the rest comes back as saved.
+    TEST_F (ProjectAsSavedTest, ATakeGoneFromItsFolderIsNamedWithWhatASaveDoes)
+    {
+        const auto piano = secondCue.getChildFile ("Piano.wav");
+        session().assignTracks ({ idOf (secondCue.getChildFile ("Brass.wav")) }, stemId ("Percussion High"), true);
+        const auto project = home->folder.getChildFile ("Film.vlpr");
+        save (project);
+        ASSERT_TRUE (piano.deleteFile());
+
+        EXPECT_EQ (openFromTheWindow (project),
+                   "Some sources were not found\nEverything else was restored. These are not where the project says "
+                   "they are; a save now leaves them and their assignments out of the project:\n\n"
+                       + piano.getFullPathName());
+        EXPECT_EQ (trackOf (secondCue.getChildFile ("Brass.wav"))->source, AssignmentSource::locked);
+        EXPECT_TRUE (session().getKeptProjectPart().isEmpty());
+    }
+
     // A project saved at the track limit whose folder gained two exports since: at the open the
     // takes it saved come first, the hand-locked ones among them, and the new files take only the
     // room left. The box names those left out.

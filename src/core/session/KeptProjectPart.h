@@ -11,11 +11,12 @@ namespace korvid
 {
 
 /** What an opened project holds that the disk would not show at the open: cues, takes and
-    folders this user could not list or search then, as they were saved, each with the
-    system's reason. The Session holds it beside the list, so that a folder that cannot be
-    read for a while (a permission slip, a drive mounted by another user) does not cost the
-    work saved on it: a save writes it back, and it comes back into the list when the project
-    is opened again once the folders can be read. What an import brings into the list again
+    folders this user could not list or search then, or that were not on the disk at all, as
+    they were saved, each with the reason. The Session holds it beside the list, so that a
+    folder that cannot be read for a while (a permission slip, a drive mounted by another user,
+    a drive not plugged in, a folder moved) does not cost the work saved on it: a save writes it
+    back, and it comes back into the list when the project is opened again once the folders are
+    there and can be read. What an import brings into the list again
     (under any path) leaves it and comes back as saved, once; from then on the list's word
     stands. It counts toward a project's limits beside the list; clearing the list lets it all
     go. */
@@ -24,13 +25,13 @@ struct KeptProjectPart
     struct KeptCue
     {
         ProjectCue saved;        // its saved entries laid on one another, its name one a cue may take
-        juce::String why;        // why its folder could not be read
+        juce::String why;        // why its folder could not be read, or "not on the disk"
     };
 
     struct KeptTake
     {
         ProjectTrack saved;
-        juce::String why;        // why its folder could not be read
+        juce::String why;        // why its folder could not be read, or "not on the disk"
     };
 
     struct KeptFolder

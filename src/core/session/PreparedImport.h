@@ -7,6 +7,7 @@
 #include "core/platform/FilePresence.h"
 #include "core/session/ImportResult.h"
 #include "core/session/KeywordMatcher.h"
+#include "core/session/PathsResolvedAhead.h"
 
 #include <juce_core/juce_core.h>
 
@@ -75,7 +76,7 @@ struct PreparedImport
     // The request's kept and saved paths (and, for an open, those of keptAtOpen and the
     // folders of the project's cues and takes) with links resolved, so that the finish and the
     // open's last step can tell what is what without going to the disk.
-    std::unordered_map<juce::String, juce::File, IdHash> resolvedAhead;
+    PathsResolvedAhead resolvedAhead;
     bool cancelled = false;
 };
 

@@ -277,7 +277,7 @@ private:
         now, as the list compares its own files: resolved ahead in `resolvedAhead`, or else
         here. Gives the cues and takes that went, with the listed ones that reached them. */
     KeptPartReached releaseKeptPartsReached (const HeldFiles& takes, const HeldFiles& cueFolders,
-                                             const std::unordered_map<juce::String, juce::File, IdHash>& resolvedAhead);
+                                             const PathsResolvedAhead& resolvedAhead);
     /** Cues leaving the list while the project keeps takes of their folders aside stay with
         those takes, as the project will save them, in the kept part. */
     void keepCuesOfKeptTakes (const std::vector<Cue>& leaving);
@@ -355,22 +355,40 @@ struct SavedTakesOnDisk
 {
     juce::StringArray present;            // saved take paths that name a file now
     std::vector<PathNotShown> notShown;   // those the disk would not tell of (a folder on the way may not be searched)
+    juce::StringArray inFoldersAway;      // those gone with their folder: it is not on the disk (a drive not
+                                          // plugged in, a folder moved or renamed)
 };
 
-/** Looks each saved take of the project up on the disk; those that are gone are in neither
-    list. Touches no session, so it may run on any thread. */
+/** Looks each saved take of the project up on the disk, and the folder of each that is gone;
+    a take gone from a folder that is there is in none of the lists. Touches no session, so it
+    may run on any thread. */
 SavedTakesOnDisk findSavedTakesOnDisk (const ProjectFile& project);
 
-/** What of an opened project the disk would not show, to be kept as it was saved: the saved
-    takes of `takesTheListLacks` that the disk would not tell of, or that lie in a folder the
-    import of the project's folders (`folders`) could not read whole; their saved cues; their
-    folders, and the saved folders the disk would not show (`foldersNotShown`). A take that
-    is really gone is not kept. `said` receives one "path: why" line for each kept take and
-    for each folder not shown. Asks the disk nothing: two spellings of one take or folder are
-    told apart by what foreseeKeptPart found of them in `folders`. */
-KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<PathNotShown>& foldersNotShown,
+/** The saved folders an open could not import (see lookAtSavedFolders). */
+struct SavedFoldersNotImported
+{
+    std::vector<PathNotShown> notShown;   // the disk would not show them
+    juce::StringArray away;               // not on the disk at all, as saved
+};
+
+/** What an open says of what it keeps aside: one "path: why" line for each kept take and each
+    kept folder, by why it is kept. */
+struct KeptPartSaid
+{
+    juce::StringArray notShown;           // the disk would not show it
+    juce::StringArray away;               // it, or its folder, is not on the disk
+};
+
+/** What of an opened project the disk would not show or did not hold, to be kept as it was
+    saved: the saved takes of `takesTheListLacks` that the disk would not tell of, that lie in
+    a folder the import of the project's folders (`folders`) could not read whole, or whose
+    folder is not on the disk; their saved cues; their folders, and the saved folders not
+    imported (`foldersNotImported`, each with an absolute path). A take gone from a folder that
+    is there is not kept. Asks the disk nothing: two spellings of one take or folder are told
+    apart by what foreseeKeptPart found of them in `folders`. */
+KeptProjectPart keptProjectPart (const ProjectFile& project, const SavedFoldersNotImported& foldersNotImported,
                                  const PreparedImport& folders, const SavedTakesOnDisk& takes,
-                                 const juce::StringArray& takesTheListLacks, juce::StringArray& said);
+                                 const juce::StringArray& takesTheListLacks, KeptPartSaid& said);
 
 /** Sets the import of an opening project's folders (`folders`, prepared) to count what the
     project will keep aside toward the project's limits, as if the list lacked every saved
@@ -379,6 +397,6 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
     tells apart, so that the open's last step only looks them up. Reads the disk; touches no
     session, so it may run on any thread. */
 void foreseeKeptPart (PreparedImport& folders, const ProjectFile& project,
-                      const std::vector<PathNotShown>& foldersNotShown, const SavedTakesOnDisk& takes);
+                      const SavedFoldersNotImported& foldersNotImported, const SavedTakesOnDisk& takes);
 
 } // namespace korvid

@@ -464,8 +464,7 @@ PreparedImport prepareImport (ImportRequest request, const CancelTest& shouldCan
             if (! juce::File::isAbsolutePath (path))
                 continue;
 
-            const auto resolved = resolver.resolve (juce::File (path));
-            prepared.resolvedAhead.emplace (path, resolved);
+            const auto resolved = prepared.resolvedAhead.resolve (path, resolver);
 
             if (paths == &prepared.request.keptTakePaths)
                 keptTakes.add (resolved, juce::File (path));
@@ -621,8 +620,8 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     const auto& keptNow = prepared.request.keptAtOpen != nullptr ? *prepared.request.keptAtOpen : keptFromProject;
     const auto resolvedKept = [&] (const juce::String& path)
     {
-        const auto ahead = prepared.resolvedAhead.find (path);
-        return ahead != prepared.resolvedAhead.end() ? ahead->second : resolver.resolve (juce::File (path));
+        const auto* ahead = prepared.resolvedAhead.find (path);
+        return ahead != nullptr ? *ahead : resolver.resolve (juce::File (path));
     };
 
     HeldFiles keptTakes, keptCueFolders;

@@ -56,9 +56,9 @@ namespace
             if (const auto* track = first (byPath, files, file))
                 return track;
 
-            const auto saved = ahead.resolvedAhead.find (path);
+            const auto* saved = ahead.resolvedAhead.find (path);
 
-            if (saved == ahead.resolvedAhead.end())
+            if (saved == nullptr)
                 return nullptr;
 
             // Only a take not found under its own path needs the list's files resolved: once.
@@ -79,7 +79,7 @@ namespace
                 byResolvedPath = indexOf (resolvedFiles);
             }
 
-            return first (byResolvedPath, resolvedFiles, saved->second);
+            return first (byResolvedPath, resolvedFiles, *saved);
         }
 
     private:
@@ -190,40 +190,62 @@ SavedTakesOnDisk findSavedTakesOnDisk (const ProjectFile& project)
 {
     SavedTakesOnDisk takes;
 
+    // Most takes share their folder with others: each folder is looked at once.
+    std::unordered_map<juce::String, bool, IdHash> folderIsThere;
+
     for (const auto& saved : project.tracks)
     {
         if (! juce::File::isAbsolutePath (saved.path))
             continue;
 
+        const juce::File take (saved.path);
         std::error_code why;
 
-        switch (filePresence (juce::File (saved.path), why))
+        switch (filePresence (take, why))
         {
             case FilePresence::present: takes.present.add (saved.path); break;
             case FilePresence::unknown: takes.notShown.push_back ({ saved.path, systemErrorText (why) }); break;
-            case FilePresence::absent:  break;
+
+            case FilePresence::absent:
+            {
+                const auto folder = take.getParentDirectory();
+                auto [known, isNew] = folderIsThere.try_emplace (folder.getFullPathName());
+
+                if (isNew)
+                    known->second = folder.isDirectory();
+
+                if (! known->second)
+                    takes.inFoldersAway.add (saved.path);
+
+                break;
+            }
         }
     }
 
     return takes;
 }
 
-KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<PathNotShown>& foldersNotShown,
+KeptProjectPart keptProjectPart (const ProjectFile& project, const SavedFoldersNotImported& foldersNotImported,
                                  const PreparedImport& folders, const SavedTakesOnDisk& takes,
-                                 const juce::StringArray& takesTheListLacks, juce::StringArray& said)
+                                 const juce::StringArray& takesTheListLacks, KeptPartSaid& said)
 {
     KeptProjectPart kept;
+
+    // Why a kept thing is kept, as a render names it after "could not be read when the project
+    // was opened": the system's reason, or this.
+    const juce::String notOnTheDisk ("not on the disk");
 
     // Looked up once per saved take: a project holds up to thousands.
     std::unordered_map<juce::String, juce::String, IdHash> notShown;
     const IdSet present (takes.present.begin(), takes.present.end());
     const IdSet lacking (takesTheListLacks.begin(), takesTheListLacks.end());
+    const IdSet away (takes.inFoldersAway.begin(), takes.inFoldersAway.end());
 
     for (const auto& take : takes.notShown)
         notShown.emplace (take.path, take.why);
 
     // Why the take's folder could not be read, or nothing when the disk showed the take as it
-    // stands: then it is there or gone, and the list's word holds.
+    // stands: then it is there or gone from a folder that is there, and the list's word holds.
     const auto whyNotShown = [&] (const juce::String& path) -> juce::String
     {
         if (const auto found = notShown.find (path); found != notShown.end())
@@ -249,8 +271,8 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 
     const auto onDisk = [&] (const juce::File& file)
     {
-        const auto ahead = folders.resolvedAhead.find (file.getFullPathName());
-        return ahead != folders.resolvedAhead.end() ? ahead->second : file;
+        const auto* ahead = folders.resolvedAhead.find (file.getFullPathName());
+        return ahead != nullptr ? *ahead : file;
     };
 
     const auto takeOnDisk = [&] (const juce::String& path) { return onDisk (juce::File (path)); };
@@ -269,7 +291,8 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
         if (lacking.count (saved.path) == 0)
             continue;
 
-        const auto why = whyNotShown (saved.path);
+        const bool isAway = away.count (saved.path) > 0;
+        const auto why = isAway ? notOnTheDisk : whyNotShown (saved.path);
 
         if (why.isEmpty())
             continue;
@@ -282,25 +305,39 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
         keptTakes.add (onDisk, juce::File (saved.path));
 
         kept.tracks.push_back ({ saved, why });
-        said.add (shownOnOneLine (saved.path) + ": Its folder cannot be read (" + why + ").");
+
+        if (isAway)
+            said.away.add (shownOnOneLine (saved.path) + ": Its folder is not on the disk.");
+        else
+            said.notShown.add (shownOnOneLine (saved.path) + ": Its folder cannot be read (" + why + ").");
+
         whyByFolder.emplace (folderKey (juce::File (saved.path).getParentDirectory()), why);
     }
 
-    for (const auto& folder : foldersNotShown)
+    const auto keepFolder = [&] (const juce::String& path, const juce::String& why, juce::StringArray& lines,
+                                 const juce::String& line)
     {
-        if (juce::File::isAbsolutePath (folder.path))
+        if (juce::File::isAbsolutePath (path))
         {
-            const auto key = folderKey (juce::File (folder.path));
+            const auto key = folderKey (juce::File (path));
 
             if (! keptFolders.insert (key).second)
-                continue;
+                return;
 
-            whyByFolder.emplace (key, folder.why);
+            whyByFolder.emplace (key, why);
         }
 
-        kept.folders.push_back ({ folder.path, folder.why });
-        said.add (shownOnOneLine (folder.path) + ": The folder cannot be reached (" + folder.why + ").");
-    }
+        kept.folders.push_back ({ path, why });
+        lines.add (shownOnOneLine (path) + ": " + line);
+    };
+
+    for (const auto& folder : foldersNotImported.notShown)
+        keepFolder (folder.path, folder.why, said.notShown, "The folder cannot be reached (" + folder.why + ").");
+
+    // A path that is no absolute one names no folder anywhere: the open tells it as missing.
+    for (const auto& path : foldersNotImported.away)
+        if (juce::File::isAbsolutePath (path))
+            keepFolder (path, notOnTheDisk, said.away, "The folder is not on the disk.");
 
     // In saved order, each folder once with its place, so that a save puts it back where it
     // was. A folder named by several entries is one cue, their settings laid on in turn, as
@@ -343,19 +380,15 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const std::vector<P
 }
 
 void foreseeKeptPart (PreparedImport& folders, const ProjectFile& project,
-                      const std::vector<PathNotShown>& foldersNotShown, const SavedTakesOnDisk& takes)
+                      const SavedFoldersNotImported& foldersNotImported, const SavedTakesOnDisk& takes)
 {
     // Everything the open's last step tells apart on the disk (each saved take and its folder,
     // each saved cue's folder, each folder not shown), resolved here so that step only looks
     // it up.
     LinkResolver resolver;
-    const auto add = [&] (const juce::String& path)
-    {
-        if (juce::File::isAbsolutePath (path) && folders.resolvedAhead.count (path) == 0)
-            folders.resolvedAhead.emplace (path, resolver.resolve (juce::File (path)));
-    };
+    const auto add = [&] (const juce::String& path) { folders.resolvedAhead.resolve (path, resolver); };
 
-    juce::StringArray everySavedTake, unused;
+    juce::StringArray everySavedTake;
 
     for (const auto& saved : project.tracks)
     {
@@ -369,11 +402,15 @@ void foreseeKeptPart (PreparedImport& folders, const ProjectFile& project,
     for (const auto& cue : project.cues)
         add (cue.folder);
 
-    for (const auto& folder : foldersNotShown)
+    for (const auto& folder : foldersNotImported.notShown)
         add (folder.path);
 
+    for (const auto& path : foldersNotImported.away)
+        add (path);
+
+    KeptPartSaid unused;
     folders.request.keptAtOpen = std::make_shared<const KeptProjectPart> (
-        keptProjectPart (project, foldersNotShown, folders, takes, everySavedTake, unused));
+        keptProjectPart (project, foldersNotImported, folders, takes, everySavedTake, unused));
 }
 
 void Session::keepProjectPart (KeptProjectPart part)
@@ -397,7 +434,7 @@ void Session::keepProjectPart (KeptProjectPart part)
 }
 
 Session::KeptPartReached Session::releaseKeptPartsReached (const HeldFiles& takes, const HeldFiles& cueFolders,
-                                                           const std::unordered_map<juce::String, juce::File, IdHash>& resolvedAhead)
+                                                           const PathsResolvedAhead& resolvedAhead)
 {
     auto& kept = keptFromProject;
     LinkResolver resolver;
@@ -410,8 +447,8 @@ Session::KeptPartReached Session::releaseKeptPartsReached (const HeldFiles& take
         if (! juce::File::isAbsolutePath (path))
             return nullptr;
 
-        const auto ahead = resolvedAhead.find (path);
-        return arrived.find (ahead != resolvedAhead.end() ? ahead->second : resolver.resolve (juce::File (path)));
+        const auto* ahead = resolvedAhead.find (path);
+        return arrived.find (ahead != nullptr ? *ahead : resolver.resolve (juce::File (path)));
     };
 
     std::unordered_map<juce::String, juce::String, IdHash> trackIdByPath;

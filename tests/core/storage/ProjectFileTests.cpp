@@ -103,10 +103,11 @@ namespace
             auto folders = prepareImport (makeProjectImportRequest (project, target.getMatcherSettings()));
             const auto takes = findSavedTakesOnDisk (project);
             foreseeKeptPart (folders, project, {}, takes);
-            juce::StringArray lacking, said;
+            juce::StringArray lacking;
+            KeptPartSaid said;
             target.applyProject (project, folders, lacking);
             target.keepProjectPart (keptProjectPart (project, {}, folders, takes, lacking, said));
-            return said;
+            return said.notShown;
         }
 
         UniqueFolder temp;
@@ -1021,7 +1022,8 @@ TEST_F (ProjectFileSession, AKeptCueGoesBackBesideTheCuesSavedAroundIt)
     } cases[] = {
         { "the first cue removed", [&] (Session& s) { removeCue (s, cue1); }, false, { c3 }, { c2, c3 } },
         { "the last cue removed", [&] (Session& s) { removeCue (s, cue3); }, false, { c1 }, { c1, c2 } },
-        { "the first cue's folder moved away before the open", [] (Session&) {}, true, { c3 }, { c2, c3 } },
+        // Away at the open, it is kept too, in its place, and listed once it is back.
+        { "the first cue's folder moved away before the open", [] (Session&) {}, true, { c3 }, { c1, c2, c3 } },
         { "the first and last removed, a cue added", [&] (Session& s) { removeCue (s, cue1); removeCue (s, cue3);
                                                                          s.importFiles ({ c0 }, true); },
           false, { c0 }, { c2, c0 } },
@@ -1055,14 +1057,14 @@ TEST_F (ProjectFileSession, AKeptCueGoesBackBesideTheCuesSavedAroundIt)
 
         EXPECT_EQ (shown (folders), shown (c.order));
 
-        Session back;
-        open (written, back);
-        EXPECT_EQ (shown (cueFoldersOf (back)), shown (c.order));
-
         if (c.moveCue1Away)
         {
             ASSERT_TRUE (movedCue1.moveFileTo (cue1));
         }
+
+        Session back;
+        open (written, back);
+        EXPECT_EQ (shown (cueFoldersOf (back)), shown (c.order));
     }
 }
 
@@ -1662,6 +1664,15 @@ TEST_F (ProjectFileSession, TheOpensLastStepLooksUpWhatItsWorkerFound)
     twice["tracks"].getArray()->add (trackEntry (linkToAlbum.getChildFile ("Cue2/bass.wav").getFullPathName(),
                                                  "stem-Keys", "locked", true));
 
+    // And spelled loosely through the album's link, Cue2's folder too: "//", a trailing "/".
+    auto loose = juce::JSON::parse (juce::JSON::toString (doc));
+    loose["tracks"].getArray()->add (trackEntry (linkToAlbum.getFullPathName() + "//Cue2//bass.wav",
+                                                 "stem-Keys", "locked", true));
+
+    for (auto& cue : *loose["cues"].getArray())
+        if (cue["folder"].toString() == cue2.getFullPathName())
+            cue.getDynamicObject()->setProperty ("folder", linkToAlbum.getFullPathName() + "/Cue2/");
+
     const struct
     {
         const char* label;
@@ -1670,6 +1681,7 @@ TEST_F (ProjectFileSession, TheOpensLastStepLooksUpWhatItsWorkerFound)
     } cases[] = {
         { "every folder readable", doc, false },
         { "Cue2 shut at the worker's look", twice, true },
+        { "Cue2 shut, named loosely through a link", loose, true },
     };
 
     for (const auto& c : cases)
@@ -1703,14 +1715,16 @@ TEST_F (ProjectFileSession, TheOpensLastStepLooksUpWhatItsWorkerFound)
 
         reopened.startProject (project);
         reopened.finishImport (folders);
-        juce::StringArray missing, said;
+        juce::StringArray missing;
+        KeptPartSaid said;
         reopened.restoreProjectSettings (project, folders, missing);
         reopened.keepProjectPart (keptProjectPart (project, {}, folders, takes, missing, said));
 
         if (c.cue2Shut)
         {
-            // Bass and piano kept once each, whichever spelling named them.
-            EXPECT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u) << shown (said);
+            // Bass and piano kept once each, whichever spelling named them, and their cue.
+            EXPECT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u) << shown (said.notShown);
+            EXPECT_EQ (reopened.getKeptProjectPart().cues.size(), 1u);
         }
         else
         {
@@ -1776,48 +1790,86 @@ TEST_F (ProjectFileSession, OneEntryPerTakeTheFirst)
     }
 }
 
-// A hand-edited file may name one take or one folder by two spellings ("/./", "//", a link):
-// while the folder cannot be read, the project keeps each once, as the list lists it once when
-// it can, and a save writes each once.
+// A hand-edited file may name one take or one folder by two spellings ("/./", "//", a link, a
+// trailing "/"), each of them through a link too: while the folder cannot be read, the project
+// keeps each once, its cue with its saved name and trim, as the list lists it once when it can,
+// and a save writes each once.
 TEST_F (ProjectFileSession, WhatIsKeptIsCountedOnceByWhatItIsOnTheDisk)
 {
     const auto linkToAlbum = temp.file ("Album link");
     ASSERT_TRUE (album.createSymbolicLink (linkToAlbum, true));
     ASSERT_TRUE (session.renameCue (cueIdForFolder (cue2), "Low End"));
+    session.setCueTrimStart (cueIdForFolder (cue2), 1.5);
 
-    const auto doc = document();
-    const auto albumPath = album.getFullPathName();
-    auto* tracks = doc["tracks"].getArray();
-    tracks->add (trackEntry (albumPath + "/./Cue2/bass.wav", "stem-Keys", "locked", true));
-    tracks->add (trackEntry (albumPath + "//Cue2/piano.wav", "", "automatic"));
-    auto linkedCue = juce::JSON::parse (juce::JSON::toString ((*doc["cues"].getArray())[1]));
-    linkedCue.getDynamicObject()->setProperty ("folder", linkToAlbum.getChildFile ("Cue2").getFullPathName());
-    doc["cues"].getArray()->add (linkedCue);
-    doc["importedFolders"].getArray()->add (linkToAlbum.getChildFile ("Cue2").getFullPathName());
-    const auto project = readProjectFile (juce::JSON::toString (doc));
-    ASSERT_TRUE (project.ok) << project.validation.toText();
+    const auto albumPath = album.getFullPathName(), linkPath = linkToAlbum.getFullPathName();
 
-    Session reopened;
-    const auto said = openWhileUnreadable (project.project, reopened, cue2, 0);
-    EXPECT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u) << shown (said);
-    ASSERT_EQ (reopened.getKeptProjectPart().cues.size(), 1u);
-    EXPECT_EQ (reopened.getKeptProjectPart().cues[0].saved.name, "Low End");
+    const struct
+    {
+        const char* label;
+        juce::String bass, piano;   // a second entry for each
+        juce::String cueFolder;     // Cue2's folder in a second entry, or in its only one
+        bool onlySpelling;          // the project names Cue2's folder only so
+    } cases[] = {
+        { "'/./' and '//', the cue also through a link", albumPath + "/./Cue2/bass.wav", albumPath + "//Cue2/piano.wav",
+          linkPath + "/Cue2", false },
+        { "through a link with '//', the cue only through it with a trailing '/'", linkPath + "//Cue2//bass.wav",
+          linkPath + "/Cue2/piano.wav", linkPath + "/Cue2/", true },
+        { "through a link with '/./', the cue only through it with '//'", linkPath + "/./Cue2/./bass.wav",
+          linkPath + "//Cue2//piano.wav", linkPath + "//Cue2", true },
+    };
 
-    const auto items = keptAsideItems (reopened.getKeptProjectPart(), reopened.getCues());
-    ASSERT_EQ (items.size(), 1u);
-    EXPECT_TRUE (keptAsideSentence (items[0]).startsWith ("Low End: The cue and its 2 takes are not rendered"))
-        << keptAsideSentence (items[0]);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto doc = document();
+        auto* tracks = doc["tracks"].getArray();
+        tracks->add (trackEntry (c.bass, "stem-Keys", "locked", true));
+        tracks->add (trackEntry (c.piano, "", "automatic"));
+        auto& cues = *doc["cues"].getArray();
+        auto& folders = *doc["importedFolders"].getArray();
 
-    const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
-    EXPECT_EQ (written["tracks"].getArray()->size(), 5);
-    EXPECT_EQ (written["cues"].getArray()->size(), 2);
+        if (c.onlySpelling)
+        {
+            for (auto& cue : cues)
+                if (cue["folder"].toString() == cue2.getFullPathName())
+                    cue.getDynamicObject()->setProperty ("folder", c.cueFolder);
 
-    // The same file read with the folder readable: one cue, each take once.
-    Session readable;
-    juce::StringArray missing = project.missingFolders;
-    readable.applyProject (project.project, missing);
-    EXPECT_EQ (readable.getTracks().size(), 5u);
-    EXPECT_EQ (readable.getCues().size(), 2u);
+            folders.removeAllInstancesOf (cue2.getFullPathName());
+        }
+        else
+        {
+            auto linkedCue = juce::JSON::parse (juce::JSON::toString (cues[1]));
+            linkedCue.getDynamicObject()->setProperty ("folder", c.cueFolder);
+            cues.add (linkedCue);
+        }
+
+        folders.add (c.cueFolder);
+        const auto project = readProjectFile (juce::JSON::toString (doc));
+        ASSERT_TRUE (project.ok) << project.validation.toText();
+
+        Session reopened;
+        const auto said = openWhileUnreadable (project.project, reopened, cue2, 0);
+        EXPECT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u) << shown (said);
+        ASSERT_EQ (reopened.getKeptProjectPart().cues.size(), 1u);
+        EXPECT_EQ (reopened.getKeptProjectPart().cues[0].saved.name, "Low End");
+        EXPECT_EQ (reopened.getKeptProjectPart().cues[0].saved.trimStartSeconds, 1.5);
+
+        const auto items = keptAsideItems (reopened.getKeptProjectPart(), reopened.getCues());
+        ASSERT_EQ (items.size(), 1u);
+        EXPECT_TRUE (keptAsideSentence (items[0]).startsWith ("Low End: The cue and its 2 takes are not rendered"))
+            << keptAsideSentence (items[0]);
+
+        const auto written = juce::JSON::parse (writeProjectFile (reopened, {}, true));
+        EXPECT_EQ (written["tracks"].getArray()->size(), 5);
+        EXPECT_EQ (written["cues"].getArray()->size(), 2);
+
+        // The same file read with the folder readable: one cue, each take once.
+        Session readable;
+        juce::StringArray missing = project.missingFolders;
+        readable.applyProject (project.project, missing);
+        EXPECT_EQ (readable.getTracks().size(), 5u);
+        EXPECT_EQ (readable.getCues().size(), 2u);
+    }
 }
 
 // The sentence an import stopped at the track limit says counts the list and what is kept as the

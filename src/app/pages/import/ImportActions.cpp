@@ -101,7 +101,8 @@ namespace korvid::ui
                                                : juce::String (takes) + " takes" + inFolders;
             const bool one = takes == 1 || (takes == 0 && oneFolder);
             const auto keptText = "The project " + juce::String (listHasTracks ? "also " : "") + "keeps aside "
-                                + whatIsKept + " could not be read when it was opened. Clearing the list lets "
+                                + whatIsKept + (oneFolder ? " was" : " were")
+                                + " not found or could not be read when it was opened. Clearing the list lets "
                                 + (one ? "it" : "them") + " go, and no save holds " + (one ? "it" : "them")
                                 + " after that:\n\n" + folders.joinIntoString ("\n");
 

@@ -199,8 +199,8 @@ namespace korvid::ui::importtest
         EXPECT_TRUE (page->getClearButton().isEnabled());
         EXPECT_FALSE (page->getRemoveButton().isEnabled());
 
-        const auto question = "The project keeps aside 2 takes, in a folder that could not be read when it was "
-                              "opened. Clearing the list lets them go, and no save holds them after that:\n\n"
+        const auto question = "The project keeps aside 2 takes, in a folder that was not found or could not be read "
+                              "when it was opened. Clearing the list lets them go, and no save holds them after that:\n\n"
                             + secondCue.getFullPathName() + "\n\nThe files on disk are not affected.";
 
         // Cancelled: kept still.
@@ -238,7 +238,8 @@ namespace korvid::ui::importtest
         pump();
         ASSERT_EQ (dialogs->asked.size(), 1u);
         EXPECT_EQ (lastQuestion()->message, "This removes every track from the list. The project also keeps aside 2 "
-                                            "takes, in a folder that could not be read when it was opened. Clearing "
+                                            "takes, in a folder that was not found or could not be read when it was "
+                                            "opened. Clearing "
                                             "the list lets them go, and no save holds them after that:\n\n"
                                                 + secondCue.getFullPathName() + "\n\nThe files on disk are not affected.");
     }
