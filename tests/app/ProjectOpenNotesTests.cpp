@@ -41,31 +41,31 @@ namespace
             juce::String text;
         } cases[] = {
             // Gone from a folder that is there: a save drops it, and the box says so.
-            { "only missing", { { "/a/Gone.wav" }, {}, {}, {}, {} }, warning, "Some sources were not found",
+            { "only missing", { { "/a/Gone.wav" }, {}, {}, {}, {}, {} }, warning, "Some sources were not found",
               "Everything else was restored. " + missing + "/a/Gone.wav" },
-            { "only left out", { {}, { "/a/B_splitted.wav: Why." }, {}, {}, {} }, warning, "Some takes were left out of the list",
+            { "only left out", { {}, { "/a/B_splitted.wav: Why." }, {}, {}, {}, {} }, warning, "Some takes were left out of the list",
               "These takes are where the project says, but the list lacks them; a save now leaves them and their "
               "assignments out of the project:\n\n/a/B_splitted.wav: Why." },
-            { "missing and left out", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, {}, {}, {} }, warning,
+            { "missing and left out", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, {}, {}, {}, {} }, warning,
               "Some sources were not found",
               missing + "/a/Gone.wav\n\nThese takes are where the project says, but the list lacks them; a save now "
               "leaves them and their assignments out of the project:\n\n/a/Z.wav: Why." },
-            { "only the import's problems", { {}, {}, { "Bad.wav: Unreadable." }, {}, {} }, warning,
+            { "only the import's problems", { {}, {}, { "Bad.wav: Unreadable." }, {}, {}, {} }, warning,
               "Some files could not be imported", "Reading the project's folders also found:\n\nBad.wav: Unreadable." },
-            { "missing and the import's problems", { { "/a/Gone.wav" }, {}, { "Bad.wav: Unreadable." }, {}, {} }, warning,
+            { "missing and the import's problems", { { "/a/Gone.wav" }, {}, { "Bad.wav: Unreadable." }, {}, {}, {} }, warning,
               "Some sources were not found",
               "Everything else was restored. " + missing + "/a/Gone.wav\n\n"
               "Reading the project's folders also found:\n\nBad.wav: Unreadable." },
-            { "only takes the project did not hold", { {}, {}, {}, { "/a/Alt.wav", "/a/New.wav" }, {} }, warning,
+            { "only takes the project did not hold", { {}, {}, {}, { "/a/Alt.wav", "/a/New.wav" }, {}, {} }, warning,
               "Some takes were not in the project", notInProject + "/a/Alt.wav\n/a/New.wav" },
-            { "every kind", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, { "Bad.wav: Unreadable." }, { "/a/New.wav" }, {} },
+            { "every kind", { { "/a/Gone.wav" }, { "/a/Z.wav: Why." }, { "Bad.wav: Unreadable." }, { "/a/New.wav" }, {}, {} },
               warning, "Some sources were not found",
               missing + "/a/Gone.wav\n\nThese takes are where the project says, but the list lacks them; a save now "
               "leaves them and their assignments out of the project:\n\n/a/Z.wav: Why.\n\n" + notInProject
               + "/a/New.wav\n\nReading the project's folders also found:\n\nBad.wav: Unreadable." },
             // Kept, not lost: the box must not tell the user a save drops them, and names the way
             // to let go of them.
-            { "kept because the disk would not show them", { {}, {}, {}, {}, { "/a/Cue 2/Horns.wav: Why." } }, warning,
+            { "kept because the disk would not show them", { {}, {}, {}, {}, { "/a/Cue 2/Horns.wav: Why." }, {} }, warning,
               "Some folders could not be read", kept + "/a/Cue 2/Horns.wav: Why." },
             { "kept because they were not on the disk", { {}, {}, {}, {}, {}, { "/a/Cue 2: Away." } }, warning,
               "Some folders were not found", keptAway + "/a/Cue 2: Away." },
