@@ -788,7 +788,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         for (const auto& [cueId, saved] : reached.cues)
             reachedCues.insert (cueId);
 
-        learnWhatStepLacks (history[(size_t) historyIndex], reachedTracks, reachedCues);
+        learnWhatStepLacks (history[(size_t) historyIndex], nullptr, reachedTracks, reachedCues);
     }
 
     notifyTracksChanged();

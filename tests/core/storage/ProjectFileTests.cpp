@@ -1573,9 +1573,11 @@ TEST_F (ProjectFileSession, ALockNeverLandsOnAStemNobodyChose)
 }
 
 // An undo or a redo never changes what the step it lands on holds for the takes and cues it knew:
-// a stem the preset lacks is cleared in the list, not in the history. So once the project's preset
-// is back, Undo to the open gives the saved lock and hand assignment back, whether or not the
-// history was looked at while the stem was gone.
+// a stem the preset lacks is cleared in the list, not in the history. A step that did not know a
+// take yet (one taken back or imported after the open) learns it as the step that brought it in
+// knew it, not as the missing stem left it in the list. So once the project's preset is back,
+// Undo to the open gives the saved lock and hand assignment back, and the take its stem, whether
+// or not the history was looked at while the stem was gone.
 TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLacks)
 {
     session.assignTracks ({ trackId ("bass.wav") }, "stem-Keys", true);
@@ -1583,6 +1585,8 @@ TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLac
     ASSERT_TRUE (session.renameCue (cueIdForFolder (cue2), "Low End"));
     const auto asSaved = stateOf (session);
     const auto doc = document();
+    const auto saved = readProjectFile (juce::JSON::toString (doc));
+    ASSERT_TRUE (saved.ok);
 
     auto withoutKeys = makeProjectPreset();
     withoutKeys.schema.removeStem ("stem-Keys");
@@ -1590,31 +1594,75 @@ TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLac
                                                      test::makeTestStem ("Hits", { "drums" }) });
     const auto bass = cue2.getChildFile ("bass.wav");
 
+    // A take of another folder, outside those the project imports; Keys by its name.
+    UniqueFolder elsewhere;
+    const auto later = elsewhere.file ("Later");
+    const auto laterPiano = later.getChildFile ("piano 2.wav");
+    test::writeShortWav (laterPiano);
+
+    enum class Came { withTheOpen, takenBack, importedAfterTheOpen };
+
     const struct
     {
         const char* label;
+        Came came;            // how the take on Keys came into the list
         bool anotherPreset;   // chosen whole, or Keys deleted from the current one
         bool lookedBack;      // undone to the open and redone while the stem was gone
     } cases[] = {
-        { "Keys deleted, looked back at while it was gone", false, true },
-        { "Keys deleted, not looked back at", false, false },
-        { "another preset chosen, looked back at while its stems were gone", true, true },
-        { "another preset chosen, not looked back at", true, false },
+        { "Keys deleted, looked back at while it was gone", Came::withTheOpen, false, true },
+        { "Keys deleted, not looked back at", Came::withTheOpen, false, false },
+        { "another preset chosen, looked back at while its stems were gone", Came::withTheOpen, true, true },
+        { "another preset chosen, not looked back at", Came::withTheOpen, true, false },
+        { "taken back, Keys deleted, looked back at", Came::takenBack, false, true },
+        { "taken back, Keys deleted, not looked back at", Came::takenBack, false, false },
+        { "taken back, another preset chosen, looked back at", Came::takenBack, true, true },
+        { "taken back, another preset chosen, not looked back at", Came::takenBack, true, false },
+        { "imported after the open, Keys deleted, looked back at", Came::importedAfterTheOpen, false, true },
+        { "imported after the open, Keys deleted, not looked back at", Came::importedAfterTheOpen, false, false },
+        { "imported after the open, another preset chosen, looked back at", Came::importedAfterTheOpen, true, true },
+        { "imported after the open, another preset chosen, not looked back at", Came::importedAfterTheOpen, true, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         Session reopened;
-        open (doc, reopened);
-        ASSERT_EQ (shown (stateOf (reopened)), shown (asSaved));
+        auto take = bass;
+
+        if (c.came == Came::takenBack)
+        {
+            openWhileUnreadable (saved.project, reopened, cue2, 0);
+            ASSERT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u);
+            reopened.importFiles ({ cue2.getFullPathName() }, true);
+            ASSERT_TRUE (reopened.getKeptProjectPart().isEmpty());
+        }
+        else
+        {
+            open (doc, reopened);
+        }
+
+        if (c.came == Came::importedAfterTheOpen)
+        {
+            reopened.importFiles ({ later.getFullPathName() }, true);
+            take = laterPiano;
+        }
+
+        const auto before = stateOf (reopened);
+
+        if (c.came != Came::importedAfterTheOpen)
+        {
+            ASSERT_EQ (shown (before), shown (asSaved));
+        }
+
+        ASSERT_NE (trackWithFile (reopened, take), nullptr);
+        ASSERT_EQ (trackWithFile (reopened, take)->stemId, "stem-Keys");
 
         if (c.anotherPreset)
             reopened.setPreset (otherPreset);
         else
             reopened.updatePreset (withoutKeys);
 
-        ASSERT_NE (trackWithFile (reopened, bass)->stemId, "stem-Keys");
+        ASSERT_NE (trackWithFile (reopened, take)->stemId, "stem-Keys");
 
         if (c.lookedBack)
         {
@@ -1622,7 +1670,7 @@ TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLac
                 reopened.undo();
 
             // The list shows no stem the preset lacks.
-            EXPECT_TRUE (trackWithFile (reopened, bass)->stemId.isEmpty());
+            EXPECT_TRUE (trackWithFile (reopened, take)->stemId.isEmpty());
             EXPECT_TRUE (trackWithFile (reopened, cue2.getChildFile ("piano.wav"))->stemId.isEmpty() == c.anotherPreset);
 
             while (reopened.getUndoIndex() + 1 < reopened.getUndoDepth())
@@ -1635,7 +1683,7 @@ TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLac
         while (reopened.getUndoIndex() > 0)
             reopened.undo();
 
-        EXPECT_EQ (shown (stateOf (reopened)), shown (asSaved));
+        EXPECT_EQ (shown (stateOf (reopened)), shown (before));
     }
 }
 
