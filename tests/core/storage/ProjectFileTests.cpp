@@ -702,7 +702,10 @@ TEST_F (ProjectFileSession, WhatIsKeptCountsTowardTheLimitOfEveryImportSaveAndOp
     EXPECT_EQ (past.imported, 0);
     EXPECT_EQ (reopened.getTracks().size(), 2040u);
     EXPECT_EQ (shown (past.problems), "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 "
-                                      "more aside, in folders that could not be read when it was opened.");
+                                      "more aside, in folders that could not be read when it was opened. 8 takes were "
+                                      "left out: Later/extra-0001.wav, Later/extra-0002.wav, Later/extra-0003.wav, "
+                                      "Later/extra-0004.wav, Later/extra-0005.wav, Later/extra-0006.wav, "
+                                      "Later/extra-0007.wav, Later/extra-0008.wav.");
 
     const auto projectFile = temp.file ("Full.vlpr");
     juce::String error;
@@ -815,10 +818,10 @@ TEST_F (ProjectFileSession, ASaveNeverWritesWhatAnOpenWouldRefuse)
               + keep ("1 folder") },
         { "cues at the limit", keptCues (2046),
           "Stopped at the limit of 2048 cues: the list holds 2 and the project keeps 2046 more aside, in folders that "
-          "could not be read when it was opened.", {} },
+          "could not be read when it was opened. 1 take was left out: Cue9/cello.wav.", {} },
         { "folders at the limit", keptFolders (2046),
           "Stopped at the limit of 2048 folders a project can name: the list's cues take 2 and the project keeps 2046 "
-          "more aside that could not be read when it was opened.", {} },
+          "more aside that could not be read when it was opened. 1 take was left out: Cue9/cello.wav.", {} },
     };
 
     for (const auto& c : cases)
@@ -1869,7 +1872,7 @@ TEST_F (ProjectFileSession, WhatIsKeptIsCountedOnceByWhatItIsOnTheDisk)
 }
 
 // The sentence an import stopped at the track limit says counts the list and what is kept as the
-// import ended, and names the takes it left out when kept takes still came in after them.
+// import ended, and names each take it left out once, whichever way the import came to them.
 TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWhatItLeftOut)
 {
     const auto film = temp.file ("Film");
@@ -1899,6 +1902,8 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
     writeTakes (locked, "extra", 4);
     const auto extra = [&] (int i) { return locked.getChildFile ("extra-000" + juce::String (i) + ".wav").getFullPathName(); };
     const auto horn = [&] (int i) { return locked.getChildFile ("horn-000" + juce::String (i) + ".wav").getFullPathName(); };
+    const auto linkToExtra = film.getChildFile ("extra link.wav");
+    ASSERT_TRUE (juce::File (extra (1)).createSymbolicLink (linkToExtra, true));
 
     const struct
     {
@@ -1915,7 +1920,14 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
           "could not be read when it was opened. 1 take was left out: Locked/extra-0001.wav." },
         { "new takes alone", { extra (1), extra (2) }, 0,
           "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 more aside, in folders that "
-          "could not be read when it was opened." },
+          "could not be read when it was opened. 2 takes were left out: Locked/extra-0001.wav, Locked/extra-0002.wav." },
+
+        // "Add files": the folder's takes chosen one by one, the kept ones first, and a link to a new one.
+        { "the kept takes chosen before the new ones", { horn (1), horn (2), horn (3), horn (4), horn (5), horn (6),
+                                                          horn (7), horn (8), extra (1), extra (2), extra (3), extra (4),
+                                                          linkToExtra.getFullPathName() }, 8,
+          "Stopped at the limit of 2048 tracks: the list holds 2048. 4 takes were left out: Locked/extra-0001.wav, "
+          "Locked/extra-0002.wav, Locked/extra-0003.wav, Locked/extra-0004.wav." },
 
         // Each take left out counted and named once, however many paths led to it.
         { "a new folder with the kept one", { extraFolder.getFullPathName(), locked.getFullPathName() }, 8, nullptr },
