@@ -7,6 +7,7 @@
 #include "core/session/SessionTestSupport.h"
 
 #include "support/FileSizeCap.h"
+#include "support/FolderPermissionsForRoot.h"
 #include "support/UnlistableFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace korvid;
 
@@ -1230,6 +1232,18 @@ TEST (ProjectFile, LoaderChecksPresenceAndSizeBeforeReading)
     const auto missing = temp.file ("gone.vlpr");
     EXPECT_EQ (shown (loadProjectFile (missing).validation.errors),
                "There is no file at " + shown (missing) + ".");
+    EXPECT_EQ (shown (loadProjectFile (temp.file ("gone\nold.vlpr")).validation.errors),
+               "There is no file at " + shown (temp.folder) + "/gone\\x0Aold.vlpr.");
+
+    // Another user's, say; named on one line too.
+    const auto unreadable = temp.file ("Film\nold.vlpr");
+    ASSERT_TRUE (unreadable.replaceWithText ("{}"));
+    {
+        const test::FolderPermissionsForRoot permissions;
+        ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0), 0);
+        EXPECT_EQ (shown (loadProjectFile (unreadable).validation.errors),
+                   "The project file " + shown (temp.folder) + "/Film\\x0Aold.vlpr could not be read.");
+    }
 
     const auto atLimit = temp.file ("limit.vlpr");
     test::makeSparseFile (atLimit, maxProjectFileBytes);
