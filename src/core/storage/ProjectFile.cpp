@@ -433,7 +433,7 @@ void lookAtSavedFolders (ProjectLoadResult& result)
 
 bool readProjectFileText (const juce::File& file, juce::String& text, juce::String& error)
 {
-    // The file named on one line: the sentence is shown in a box and written to logs.
+    // The file named on one line: a line break in its name must not break the sentence in two.
     if (! file.existsAsFile())
     {
         error = "There is no file at " + shownOnOneLine (file.getFullPathName()) + ".";
