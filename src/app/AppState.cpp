@@ -3,8 +3,8 @@
 #include "app/RecentPaths.h"
 #include "core/model/BuiltInPresets.h"
 #include "core/model/IdHash.h"
+#include "core/model/OneLineText.h"
 #include "core/platform/FileIdentity.h"
-#include "core/storage/DocumentReading.h"
 #include "core/storage/ProjectFile.h"
 #include "ui/JuceDialogs.h"
 #include "ui/SaveTargets.h"
@@ -438,27 +438,10 @@ namespace korvid::ui
             decides whether it opens at all. Touches no session. */
         void readProjectDocument (const juce::File& file, juce::String& error, ProjectLoadResult& result)
         {
-            if (! file.existsAsFile())
-            {
-                error = "There is no file at " + file.getFullPathName() + ".";
-                return;
-            }
-
             juce::String text;
 
-            switch (readDocumentText (file, maxProjectFileBytes, text))
-            {
-                case DocumentRead::tooLarge:
-                    error = "That project file is far larger than any project should be.";
-                    return;
-
-                case DocumentRead::unreadable:
-                    error = "The project file " + file.getFullPathName() + " could not be read.";
-                    return;
-
-                case DocumentRead::ok:
-                    break;
-            }
+            if (! readProjectFileText (file, text, error))
+                return;
 
             result = readProjectFile (text, false);
 
@@ -502,7 +485,8 @@ namespace korvid::ui
 
         juce::WeakReference<AppState> weakThis (this);
 
-        sessionJobs.startBeside ("Waiting for the project '" + file.getFileNameWithoutExtension() + "' to open.",
+        sessionJobs.startBeside ("Waiting for the project '" + shownOnOneLine (file.getFileNameWithoutExtension())
+                                     + "' to open.",
                                  [weakThis, asked, file, whenDone = std::move (whenDone)] (const CancelTest&)
                                      -> SessionJobs::Answer
         {
@@ -544,7 +528,7 @@ namespace korvid::ui
         const auto matcher = session.getMatcherSettings();
         auto result = std::make_shared<ProjectLoadResult> (std::move (read));
 
-        sessionJobs.start ("Waiting for the project '" + file.getFileNameWithoutExtension() + "' to open.",
+        sessionJobs.start ("Waiting for the project '" + shownOnOneLine (file.getFileNameWithoutExtension()) + "' to open.",
                            [weakThis, opening, file, matcher, result, whenDone = std::move (whenDone)] (const CancelTest& shouldStop)
                                -> SessionJobs::Answer
         {

@@ -1371,9 +1371,14 @@ namespace
         ASSERT_TRUE (notAProject.replaceWithText ("[1, 2, 3]"));
         const auto missingFile = root.getChildFile ("nowhere.vlpr");
 
+        // Named on one line, a line break in the name shown as its escape.
+        const auto missingWithBreak = root.getChildFile ("no\nwhere.vlpr");
+
         struct Case { juce::File file; std::function<bool (const juce::String&)> errorIsRight; };
         const Case cases[] = {
             { missingFile, [&] (const juce::String& e) { return e == "There is no file at " + missingFile.getFullPathName() + "."; } },
+            { missingWithBreak, [&] (const juce::String& e)
+              { return e == "There is no file at " + root.getFullPathName() + "/no\\x0Awhere.vlpr."; } },
             { tooLarge, [] (const juce::String& e) { return e == "That project file is far larger than any project should be."; } },
             // At the limit the size is accepted: it fails only as a document.
             { exactlyAtTheLimit, [] (const juce::String& e) { return e.startsWith ("ERROR   ") && ! e.contains ("far larger"); } },

@@ -306,7 +306,7 @@ bool RenderContext::readStemTracks (const RequestStem& stem, PieceBuffers& buffe
         // check foresaw; refuse it before the reader allocates.
         if (probed && ! checkTrackReadMemory (info, rate, heldBytes, workers.capacity().memoryBudgetBytes, error))
         {
-            read.errors.add (file.getFileName() + ": " + error);
+            read.errors.add (shownOnOneLine (file.getFileName()) + ": " + error);
             return false;
         }
 
@@ -321,7 +321,7 @@ bool RenderContext::readStemTracks (const RequestStem& stem, PieceBuffers& buffe
             {
                 // A read stopped by the cancel is no fault of the file.
                 if (! korvid::isCancelled (pieceCancelled))
-                    read.errors.add (file.getFileName() + ": " + error);
+                    read.errors.add (shownOnOneLine (file.getFileName()) + ": " + error);
 
                 return false;
             }
@@ -342,14 +342,14 @@ bool RenderContext::readStemTracks (const RequestStem& stem, PieceBuffers& buffe
                                              &buffers.sourceRate))
         {
             if (! korvid::isCancelled (pieceCancelled))
-                read.errors.add (file.getFileName() + ": " + error);
+                read.errors.add (shownOnOneLine (file.getFileName()) + ": " + error);
 
             return false;
         }
 
         if (track.getNumChannels() > request.channels)
         {
-            read.errors.add (file.getFileName() + " has more channels than the project.");
+            read.errors.add (shownOnOneLine (file.getFileName()) + " has more channels than the project.");
             return false;
         }
 

@@ -315,9 +315,11 @@ private:
     void pushSnapshot();
     static Snapshot::TrackEntry trackEntryOf (const Track& track);
     void restoreSnapshot (const Snapshot& snapshot);
-    /** Adds to the step the listed tracks and cues it does not know yet, as they are now, and
-        takes those of `retakenTracks` and `retakenCues` anew; what else it holds stays. */
-    void learnWhatStepLacks (Snapshot& step, const IdSet& retakenTracks = {}, const IdSet& retakenCues = {}) const;
+    /** Adds to the step the listed tracks and cues it does not know yet, as `knower` holds
+        them, or else as they are now, and takes those of `retakenTracks` and `retakenCues`
+        anew from the list; what else it holds stays. */
+    void learnWhatStepLacks (Snapshot& step, const Snapshot* knower, const IdSet& retakenTracks = {},
+                             const IdSet& retakenCues = {}) const;
     void stepHistory (int newIndex);
 
     void notifyTracksChanged();

@@ -605,7 +605,6 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     auto limitMet = ProjectRoom::Limit::none;
     int limitSaidAt = 0;
     juce::Array<juce::File> leftOut;
-    bool cameInPastTheLimit = false;
 
     // The list's files as the disk stands now: a link re-pointed since their import leads
     // elsewhere.
@@ -687,7 +686,6 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
             continue;
         }
 
-        cameInPastTheLimit = cameInPastTheLimit || limitMet != ProjectRoom::Limit::none;
         auto candidate = found;
 
         if (! candidate.probed)
@@ -724,19 +722,13 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         tracks.push_back (std::move (track));
     }
 
-    // Said once, where the limit was met, with the counts the import ended with. Past the limit
-    // the takes the project kept aside still came in, as they only change places, and an open
-    // gives its saved takes room before new files; so the others left out are not simply the
-    // rest, and they are named.
+    // Said once, where the limit was met, with the counts the import ended with, and naming the
+    // takes left out whatever came in: past the limit the takes the project kept aside still
+    // come in, as they only change places, an open gives its saved takes room before new files,
+    // and chosen files come in an order the user never sees; what was left out is never simply
+    // "the rest".
     if (limitMet != ProjectRoom::Limit::none)
-    {
-        auto sentence = room.limitSentence (limitMet);
-
-        if (cameInPastTheLimit || ! prepared.request.savedTakePaths.isEmpty())
-            sentence << " " << sentenceForTakesLeftOut (leftOut);
-
-        result.problems.insert (limitSaidAt, sentence);
-    }
+        result.problems.insert (limitSaidAt, room.limitSentence (limitMet) + " " + sentenceForTakesLeftOut (leftOut));
 
     // Said once, however many: a linked folder brings every take of the folder again.
     if (listedUnderAnotherPath == 1)
@@ -787,7 +779,7 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         for (const auto& [cueId, saved] : reached.cues)
             reachedCues.insert (cueId);
 
-        learnWhatStepLacks (history[(size_t) historyIndex], reachedTracks, reachedCues);
+        learnWhatStepLacks (history[(size_t) historyIndex], nullptr, reachedTracks, reachedCues);
     }
 
     notifyTracksChanged();

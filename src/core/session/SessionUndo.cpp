@@ -71,7 +71,8 @@ void Session::restoreSnapshot (const Snapshot& snapshot)
     }
 }
 
-void Session::learnWhatStepLacks (Snapshot& step, const IdSet& retakenTracks, const IdSet& retakenCues) const
+void Session::learnWhatStepLacks (Snapshot& step, const Snapshot* knower, const IdSet& retakenTracks,
+                                  const IdSet& retakenCues) const
 {
     IdSet knownTracks, knownCues;
 
@@ -93,6 +94,19 @@ void Session::learnWhatStepLacks (Snapshot& step, const IdSet& retakenTracks, co
         knownCues.insert (entry.cueId);
     }
 
+    // Taken from the knower as it holds them, listed ones only: the list may show less than
+    // the knower knew (a stem the preset lacks cleared).
+    if (knower != nullptr)
+    {
+        for (const auto& entry : knower->tracks)
+            if (findTrack (entry.trackId) != nullptr && knownTracks.insert (entry.trackId).second)
+                step.tracks.push_back (entry);
+
+        for (const auto& entry : knower->cues)
+            if (findCue (entry.cueId) != nullptr && knownCues.insert (entry.cueId).second)
+                step.cues.push_back (entry);
+    }
+
     for (const auto& track : tracks)
         if (knownTracks.count (track.id) == 0)
             step.tracks.push_back (trackEntryOf (track));
@@ -104,14 +118,15 @@ void Session::learnWhatStepLacks (Snapshot& step, const IdSet& retakenTracks, co
 
 void Session::stepHistory (int newIndex)
 {
+    // The step learns the tracks and cues imported after it from the step the list stands at,
+    // which knows every one of them as the step that brought it in knew it: an edit made from
+    // there and undone comes back to them, not to whatever the step before the import left,
+    // and however often the history was looked at, each step holds the same. What it knew
+    // stays as it was.
+    auto& step = history[(size_t) newIndex];
+    learnWhatStepLacks (step, &history[(size_t) historyIndex]);
     historyIndex = newIndex;
-    auto& step = history[(size_t) historyIndex];
     restoreSnapshot (step);
-
-    // The step learns the tracks and cues imported after it, as they are, so that an edit made
-    // from here and undone comes back to them, not to whatever the step before the import
-    // left. What it knew stays as it was.
-    learnWhatStepLacks (step);
 
     // A snapshot may name stems deleted since it was taken; the render must never meet a
     // track pointing at a stem it cannot find. Cleared in the list only: with the stem back,

@@ -2,6 +2,7 @@
 #include "core/storage/DocumentReading.h"
 
 #include "core/model/IdHash.h"
+#include "core/model/OneLineText.h"
 #include "core/model/OutputNaming.h"
 #include "core/session/Session.h"
 #include "core/storage/JsonFieldReaders.h"
@@ -430,31 +431,41 @@ void lookAtSavedFolders (ProjectLoadResult& result)
         result.validation.warnings.add (nothingInIt);
 }
 
-ProjectLoadResult loadProjectFile (const juce::File& file)
+bool readProjectFileText (const juce::File& file, juce::String& text, juce::String& error)
 {
-    ProjectLoadResult result;
-    auto& errors = result.validation.errors;
-
+    // The file named on one line: a line break in its name must not break the sentence in two.
     if (! file.existsAsFile())
     {
-        errors.add ("There is no file at " + file.getFullPathName() + ".");
-        return result;
+        error = "There is no file at " + shownOnOneLine (file.getFullPathName()) + ".";
+        return false;
     }
-
-    juce::String text;
 
     switch (readDocumentText (file, maxProjectFileBytes, text))
     {
         case DocumentRead::tooLarge:
-            errors.add (tooLarge);
-            return result;
+            error = tooLarge;
+            return false;
 
         case DocumentRead::unreadable:
-            errors.add ("That project file could not be read.");
-            return result;
+            error = "The project file " + shownOnOneLine (file.getFullPathName()) + " could not be read.";
+            return false;
 
         case DocumentRead::ok:
             break;
+    }
+
+    return true;
+}
+
+ProjectLoadResult loadProjectFile (const juce::File& file)
+{
+    juce::String text, error;
+
+    if (! readProjectFileText (file, text, error))
+    {
+        ProjectLoadResult result;
+        result.validation.errors.add (error);
+        return result;
     }
 
     return readProjectFile (text);

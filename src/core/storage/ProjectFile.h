@@ -111,8 +111,11 @@ ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAt
     foldersNotShown, the rest into missingFolders. Reads the disk; any thread. */
 void lookAtSavedFolders (ProjectLoadResult& result);
 
-/** Reads a project file of at most maxProjectFileBytes; the size is checked before anything
-    is read. */
+/** The text of a project file of at most maxProjectFileBytes, its size checked before anything
+    is read; or false, with the sentence that says why (no such file, far too large, unreadable). */
+bool readProjectFileText (const juce::File& file, juce::String& text, juce::String& error);
+
+/** Reads a project file through readProjectFileText, then readProjectFile. */
 ProjectLoadResult loadProjectFile (const juce::File& file);
 
 /** Writes the Session's project document through writeFileSafely. Refuses, with a sentence

@@ -987,7 +987,6 @@ TEST_F (CueRenderTest, StemsSharingADisplayNameBothTakePartInTheCheck)
 TEST_F (CueRenderTest, ADamagedFlacTrackFailsTheCueWithTheReadersSentenceAndWritesNothing)
 {
     const auto preset = makeRenderPreset ({ "Drums", "Bass" });
-    auto tracks = noiseTracks ({ "Bass" });
 
     // A frame in the middle with flipped bytes: its header is whole, so the track imports.
     auto bytes = test::flacBytes (test::integerNoise (2, second, 16, 21), 16, 48000, 1152);
@@ -995,16 +994,37 @@ TEST_F (CueRenderTest, ADamagedFlacTrackFailsTheCueWithTheReadersSentenceAndWrit
     for (size_t i = bytes.getSize() / 2; i < bytes.getSize() / 2 + 4; ++i)
         bytes[i] = (char) ~bytes[i];
 
-    const auto drums = sourceFile ("Drums.flac");
-    ASSERT_TRUE (test::writeBytes (drums, bytes));
-    tracks.insert (tracks.begin(), makeTrack (drums, "stem-Drums"));
+    const struct
+    {
+        const char* name;
+        const char* shown;   // in the cue's errors and the text report's lines
+    } cases[] = {
+        { "Drums.flac", "Drums.flac" },
+        { "Drums\nold.flac", "Drums\\x0Aold.flac" },   // a line break in the name stays on its line
+    };
 
-    const auto report = render (planRequest (preset, tracks, output()));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shown);
+        output().deleteRecursively();
+        auto tracks = noiseTracks ({ "Bass" });
+        const auto drums = sourceFile (c.name);
+        ASSERT_TRUE (test::writeBytes (drums, bytes));
+        tracks.insert (tracks.begin(), makeTrack (drums, "stem-Drums"));
 
-    EXPECT_FALSE (report.completed);
-    EXPECT_TRUE (report.errors.contains ("Drums: Drums.flac: The audio data could not be read; the file may be truncated or damaged."))
-        << report.errors.joinIntoString ("\n");
-    EXPECT_TRUE (listFiles (output()).isEmpty()) << listFiles (output()).joinIntoString ("\n");
+        const auto report = render (planRequest (preset, tracks, output()));
+        const auto sentence = juce::String (c.shown) + ": The audio data could not be read; the file may be truncated or damaged.";
+
+        EXPECT_FALSE (report.completed);
+        EXPECT_TRUE (report.errors.contains ("Drums: " + sentence)) << report.errors.joinIntoString ("\n");
+        EXPECT_TRUE (listFiles (output()).isEmpty()) << listFiles (output()).joinIntoString ("\n");
+
+        const auto text = report.toText();
+        EXPECT_TRUE (text.contains ("\r\n        error: " + sentence + "\r\n")) << text;
+        EXPECT_TRUE (text.contains ("\r\n  Drums: " + sentence + "\r\n")) << text;
+        EXPECT_FALSE (text.replace ("\r\n", "").containsAnyOf ("\r\n")) << text;
+        drums.deleteFile();
+    }
 }
 
 TEST_F (CueRenderTest, ACueTooLargeForMemoryFailsBeforeAnythingIsAllocated)

@@ -274,7 +274,8 @@ TEST (SessionImportLimits, StopsOnceAtTheTrackLimit)
     const auto result = session.importFiles ({ temp.file ("New").getFullPathName() }, false);
 
     EXPECT_EQ (result.imported, 1);
-    EXPECT_EQ (result.problems.joinIntoString ("|"), "Stopped at the limit of 2048 tracks.");
+    EXPECT_EQ (result.problems.joinIntoString ("|"),
+               "Stopped at the limit of 2048 tracks. 2 takes were left out: New/b.wav, New/c.wav.");
     EXPECT_EQ ((int) session.getTracks().size(), Session::maxTracks);
     EXPECT_EQ (session.getTracks().back().file.getFileName(), "a.wav");
 }
@@ -576,6 +577,7 @@ TEST (SessionImportLimits, AFullListStillSaysWhichFilesAreAlreadyInIt)
     writeShortWav (folder.getChildFile ("Celli.wav"));
     const auto withNewFile = session.importFiles ({ linked.getFullPathName() }, false);
     EXPECT_EQ (withNewFile.summaryText(), "0 imported, 2 already in the list");
-    EXPECT_EQ (withNewFile.problems.joinIntoString ("|"), juce::String ("Stopped at the limit of 2048 tracks.|") + underOtherPaths);
+    EXPECT_EQ (withNewFile.problems.joinIntoString ("|"),
+               juce::String ("Stopped at the limit of 2048 tracks. 1 take was left out: L/Celli.wav.|") + underOtherPaths);
     EXPECT_EQ ((int) session.getTracks().size(), Session::maxTracks);
 }

@@ -7,6 +7,7 @@
 #include "core/session/SessionTestSupport.h"
 
 #include "support/FileSizeCap.h"
+#include "support/FolderPermissionsForRoot.h"
 #include "support/UnlistableFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace korvid;
 
@@ -703,7 +705,10 @@ TEST_F (ProjectFileSession, WhatIsKeptCountsTowardTheLimitOfEveryImportSaveAndOp
     EXPECT_EQ (past.imported, 0);
     EXPECT_EQ (reopened.getTracks().size(), 2040u);
     EXPECT_EQ (shown (past.problems), "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 "
-                                      "more aside, in folders that could not be read when it was opened.");
+                                      "more aside, in folders that could not be read when it was opened. 8 takes were "
+                                      "left out: Later/extra-0001.wav, Later/extra-0002.wav, Later/extra-0003.wav, "
+                                      "Later/extra-0004.wav, Later/extra-0005.wav, Later/extra-0006.wav, "
+                                      "Later/extra-0007.wav, Later/extra-0008.wav.");
 
     const auto projectFile = temp.file ("Full.vlpr");
     juce::String error;
@@ -816,10 +821,10 @@ TEST_F (ProjectFileSession, ASaveNeverWritesWhatAnOpenWouldRefuse)
               + keep ("1 folder") },
         { "cues at the limit", keptCues (2046),
           "Stopped at the limit of 2048 cues: the list holds 2 and the project keeps 2046 more aside, in folders that "
-          "could not be read when it was opened.", {} },
+          "could not be read when it was opened. 1 take was left out: Cue9/cello.wav.", {} },
         { "folders at the limit", keptFolders (2046),
           "Stopped at the limit of 2048 folders a project can name: the list's cues take 2 and the project keeps 2046 "
-          "more aside that could not be read when it was opened.", {} },
+          "more aside that could not be read when it was opened. 1 take was left out: Cue9/cello.wav.", {} },
     };
 
     for (const auto& c : cases)
@@ -1229,6 +1234,18 @@ TEST (ProjectFile, LoaderChecksPresenceAndSizeBeforeReading)
     const auto missing = temp.file ("gone.vlpr");
     EXPECT_EQ (shown (loadProjectFile (missing).validation.errors),
                "There is no file at " + shown (missing) + ".");
+    EXPECT_EQ (shown (loadProjectFile (temp.file ("gone\nold.vlpr")).validation.errors),
+               "There is no file at " + shown (temp.folder) + "/gone\\x0Aold.vlpr.");
+
+    // Another user's, say; named on one line too.
+    const auto unreadable = temp.file ("Film\nold.vlpr");
+    ASSERT_TRUE (unreadable.replaceWithText ("{}"));
+    {
+        const test::FolderPermissionsForRoot permissions;
+        ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0), 0);
+        EXPECT_EQ (shown (loadProjectFile (unreadable).validation.errors),
+                   "The project file " + shown (temp.folder) + "/Film\\x0Aold.vlpr could not be read.");
+    }
 
     const auto atLimit = temp.file ("limit.vlpr");
     test::makeSparseFile (atLimit, maxProjectFileBytes);
@@ -1575,9 +1592,11 @@ TEST_F (ProjectFileSession, ALockNeverLandsOnAStemNobodyChose)
 }
 
 // An undo or a redo never changes what the step it lands on holds for the takes and cues it knew:
-// a stem the preset lacks is cleared in the list, not in the history. So once the project's preset
-// is back, Undo to the open gives the saved lock and hand assignment back, whether or not the
-// history was looked at while the stem was gone.
+// a stem the preset lacks is cleared in the list, not in the history. A step that did not know a
+// take yet (one taken back or imported after the open) learns it as the step that brought it in
+// knew it, not as the missing stem left it in the list. So once the project's preset is back,
+// Undo to the open gives the saved lock and hand assignment back, and the take its stem, whether
+// or not the history was looked at while the stem was gone.
 TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLacks)
 {
     session.assignTracks ({ trackId ("bass.wav") }, "stem-Keys", true);
@@ -1585,6 +1604,8 @@ TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLac
     ASSERT_TRUE (session.renameCue (cueIdForFolder (cue2), "Low End"));
     const auto asSaved = stateOf (session);
     const auto doc = document();
+    const auto saved = readProjectFile (juce::JSON::toString (doc));
+    ASSERT_TRUE (saved.ok);
 
     auto withoutKeys = makeProjectPreset();
     withoutKeys.schema.removeStem ("stem-Keys");
@@ -1592,31 +1613,75 @@ TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLac
                                                      test::makeTestStem ("Hits", { "drums" }) });
     const auto bass = cue2.getChildFile ("bass.wav");
 
+    // A take of another folder, outside those the project imports; Keys by its name.
+    UniqueFolder elsewhere;
+    const auto later = elsewhere.file ("Later");
+    const auto laterPiano = later.getChildFile ("piano 2.wav");
+    test::writeShortWav (laterPiano);
+
+    enum class Came { withTheOpen, takenBack, importedAfterTheOpen };
+
     const struct
     {
         const char* label;
+        Came came;            // how the take on Keys came into the list
         bool anotherPreset;   // chosen whole, or Keys deleted from the current one
         bool lookedBack;      // undone to the open and redone while the stem was gone
     } cases[] = {
-        { "Keys deleted, looked back at while it was gone", false, true },
-        { "Keys deleted, not looked back at", false, false },
-        { "another preset chosen, looked back at while its stems were gone", true, true },
-        { "another preset chosen, not looked back at", true, false },
+        { "Keys deleted, looked back at while it was gone", Came::withTheOpen, false, true },
+        { "Keys deleted, not looked back at", Came::withTheOpen, false, false },
+        { "another preset chosen, looked back at while its stems were gone", Came::withTheOpen, true, true },
+        { "another preset chosen, not looked back at", Came::withTheOpen, true, false },
+        { "taken back, Keys deleted, looked back at", Came::takenBack, false, true },
+        { "taken back, Keys deleted, not looked back at", Came::takenBack, false, false },
+        { "taken back, another preset chosen, looked back at", Came::takenBack, true, true },
+        { "taken back, another preset chosen, not looked back at", Came::takenBack, true, false },
+        { "imported after the open, Keys deleted, looked back at", Came::importedAfterTheOpen, false, true },
+        { "imported after the open, Keys deleted, not looked back at", Came::importedAfterTheOpen, false, false },
+        { "imported after the open, another preset chosen, looked back at", Came::importedAfterTheOpen, true, true },
+        { "imported after the open, another preset chosen, not looked back at", Came::importedAfterTheOpen, true, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         Session reopened;
-        open (doc, reopened);
-        ASSERT_EQ (shown (stateOf (reopened)), shown (asSaved));
+        auto take = bass;
+
+        if (c.came == Came::takenBack)
+        {
+            openWhileUnreadable (saved.project, reopened, cue2, 0);
+            ASSERT_EQ (reopened.getKeptProjectPart().tracks.size(), 2u);
+            reopened.importFiles ({ cue2.getFullPathName() }, true);
+            ASSERT_TRUE (reopened.getKeptProjectPart().isEmpty());
+        }
+        else
+        {
+            open (doc, reopened);
+        }
+
+        if (c.came == Came::importedAfterTheOpen)
+        {
+            reopened.importFiles ({ later.getFullPathName() }, true);
+            take = laterPiano;
+        }
+
+        const auto before = stateOf (reopened);
+
+        if (c.came != Came::importedAfterTheOpen)
+        {
+            ASSERT_EQ (shown (before), shown (asSaved));
+        }
+
+        ASSERT_NE (trackWithFile (reopened, take), nullptr);
+        ASSERT_EQ (trackWithFile (reopened, take)->stemId, "stem-Keys");
 
         if (c.anotherPreset)
             reopened.setPreset (otherPreset);
         else
             reopened.updatePreset (withoutKeys);
 
-        ASSERT_NE (trackWithFile (reopened, bass)->stemId, "stem-Keys");
+        ASSERT_NE (trackWithFile (reopened, take)->stemId, "stem-Keys");
 
         if (c.lookedBack)
         {
@@ -1624,7 +1689,7 @@ TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLac
                 reopened.undo();
 
             // The list shows no stem the preset lacks.
-            EXPECT_TRUE (trackWithFile (reopened, bass)->stemId.isEmpty());
+            EXPECT_TRUE (trackWithFile (reopened, take)->stemId.isEmpty());
             EXPECT_TRUE (trackWithFile (reopened, cue2.getChildFile ("piano.wav"))->stemId.isEmpty() == c.anotherPreset);
 
             while (reopened.getUndoIndex() + 1 < reopened.getUndoDepth())
@@ -1637,7 +1702,7 @@ TEST_F (ProjectFileSession, AStepOfTheHistoryKeepsWhatItKnewWhateverThePresetLac
         while (reopened.getUndoIndex() > 0)
             reopened.undo();
 
-        EXPECT_EQ (shown (stateOf (reopened)), shown (asSaved));
+        EXPECT_EQ (shown (stateOf (reopened)), shown (before));
     }
 }
 
@@ -1873,7 +1938,7 @@ TEST_F (ProjectFileSession, WhatIsKeptIsCountedOnceByWhatItIsOnTheDisk)
 }
 
 // The sentence an import stopped at the track limit says counts the list and what is kept as the
-// import ended, and names the takes it left out when kept takes still came in after them.
+// import ended, and names each take it left out once, whichever way the import came to them.
 TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWhatItLeftOut)
 {
     const auto film = temp.file ("Film");
@@ -1903,6 +1968,8 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
     writeTakes (locked, "extra", 4);
     const auto extra = [&] (int i) { return locked.getChildFile ("extra-000" + juce::String (i) + ".wav").getFullPathName(); };
     const auto horn = [&] (int i) { return locked.getChildFile ("horn-000" + juce::String (i) + ".wav").getFullPathName(); };
+    const auto linkToExtra = film.getChildFile ("extra link.wav");
+    ASSERT_TRUE (juce::File (extra (1)).createSymbolicLink (linkToExtra, true));
 
     const struct
     {
@@ -1919,7 +1986,14 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
           "could not be read when it was opened. 1 take was left out: Locked/extra-0001.wav." },
         { "new takes alone", { extra (1), extra (2) }, 0,
           "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 more aside, in folders that "
-          "could not be read when it was opened." },
+          "could not be read when it was opened. 2 takes were left out: Locked/extra-0001.wav, Locked/extra-0002.wav." },
+
+        // "Add files": the folder's takes chosen one by one, the kept ones first, and a link to a new one.
+        { "the kept takes chosen before the new ones", { horn (1), horn (2), horn (3), horn (4), horn (5), horn (6),
+                                                          horn (7), horn (8), extra (1), extra (2), extra (3), extra (4),
+                                                          linkToExtra.getFullPathName() }, 8,
+          "Stopped at the limit of 2048 tracks: the list holds 2048. 4 takes were left out: Locked/extra-0001.wav, "
+          "Locked/extra-0002.wav, Locked/extra-0003.wav, Locked/extra-0004.wav." },
 
         // Each take left out counted and named once, however many paths led to it.
         { "a new folder with the kept one", { extraFolder.getFullPathName(), locked.getFullPathName() }, 8, nullptr },

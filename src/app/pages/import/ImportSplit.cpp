@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/pages/import/ImportSplitPlan.h"
+#include "core/model/OneLineText.h"
 #include "core/model/Types.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/ScopedDialogOwner.h"
@@ -174,7 +175,7 @@ namespace korvid::ui
         request.listGeneration = appState.session.getListGeneration();
 
         juce::Component::SafePointer<ImportPage> safeThis (this);
-        splitJob = appState.sessionJobs.start ("Waiting for the split of '" + original.getFileName() + "' to finish.",
+        splitJob = appState.sessionJobs.start ("Waiting for the split of '" + shownOnOneLine (original.getFileName()) + "' to finish.",
                                                [safeThis, request, seconds, step = splitStep] (const CancelTest& shouldStop)
                                                    -> SessionJobs::Answer
         {

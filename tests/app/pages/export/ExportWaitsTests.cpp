@@ -111,7 +111,7 @@ namespace
               {
                   // A project of both cues, opened over a list that holds only the first.
                   const auto dir = t.importCue (t.secondCue, { "Strings.wav", "Brass.wav" });
-                  const auto project = t.root.getChildFile ("Film.vlpr");
+                  const auto project = t.root.getChildFile ("Film\nCut.vlpr");
                   juce::String error;
                   EXPECT_TRUE (t.state->saveProject (project, error)) << error;
                   juce::StringArray secondCue;
@@ -125,7 +125,9 @@ namespace
                   // Nothing of it has reached the session yet: the disk is read on the worker.
                   EXPECT_EQ (t.state->session.getTracks().size(), 2u);
                   EXPECT_TRUE (t.state->isOpeningProject());
-                  return std::pair { juce::String ("Waiting for the project 'Film' to open."), dir.getChildFile ("Brass.wav") };
+                  // Its name on the status line's one line.
+                  return std::pair { juce::String ("Waiting for the project 'Film\\x0ACut' to open."),
+                                     dir.getChildFile ("Brass.wav") };
               } },
         };
 

@@ -278,7 +278,10 @@ namespace korvid::ui::importtest
         EXPECT_EQ (box.icon, juce::MessageBoxIconType::WarningIcon);
         EXPECT_EQ (box.title, "Some files could not be imported");
         EXPECT_EQ (box.message, "0 imported\n\nStopped at the limit of 2048 tracks: the list holds 2040 and the project "
-                                "keeps 8 more aside, in folders that could not be read when it was opened.");
+                                "keeps 8 more aside, in folders that could not be read when it was opened. 8 takes were "
+                                "left out: Later/extra-0001.wav, Later/extra-0002.wav, Later/extra-0003.wav, "
+                                "Later/extra-0004.wav, Later/extra-0005.wav, Later/extra-0006.wav, Later/extra-0007.wav, "
+                                "Later/extra-0008.wav.");
         EXPECT_EQ (state->session.getTracks().size(), 2040u);
         EXPECT_EQ (idOf (later.getChildFile ("extra-0001.wav")), "");
         EXPECT_EQ (state->session.getKeptProjectPart().tracks.size(), 8u);
