@@ -8,6 +8,7 @@
 #include "support/UnlistableFolder.h"
 
 #include "core/model/BuiltInPresets.h"
+#include "core/platform/FolderLock.h"
 #include "core/storage/ProjectFile.h"
 #include "ui/PreviewTestAudio.h"
 #include "ui/ScriptedDialogs.h"
@@ -469,7 +470,9 @@ namespace
             juce::String said;
             const auto started = juce::Time::getMillisecondCounterHiRes();
             add (ended, said);
-            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 500.0);
+
+            // Sooner than the lock's own wait: the window did not wait for the lock.
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, (double) FolderLock::defaultTimeoutMs);
             EXPECT_FALSE (ended.has_value());
             EXPECT_TRUE (s.templateChanges.isWaiting());
 

@@ -869,7 +869,9 @@ namespace
         ASSERT_TRUE (exportPage->isRendering());
         const auto started = juce::Time::getMillisecondCounterHiRes();
         this->main.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+
+        // Sooner than the page's limit: the run was cancelled, not waited for to the end.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, (double) ExportPage::renderStopTimeoutMs);
         pump (100);   // the cancelled run's late report finds no page and does nothing
     }
 

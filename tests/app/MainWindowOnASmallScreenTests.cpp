@@ -88,14 +88,19 @@ namespace
             }
 
             // Dragged smaller, it stops at its minimum at this interface size: the window
-            // manager was told it.
+            // manager was told it. The window's own size is whole interface pixels, so it may
+            // settle up to one of them (two screen pixels at 120 %) above the screen's minimum,
+            // depending on the sizes the window manager passed on the way.
             if (program.screen.hasWindowManager())
             {
                 program.screen.askToResize ("Velvane", 600, 400);
                 const auto dragged = program.screen.waitForWindow ("Velvane", 10000 * test::sanitizerSlowdown);
                 ASSERT_TRUE (dragged.has_value());
-                EXPECT_EQ (outerWidth (*dragged), minimumWidth);
-                EXPECT_EQ (outerHeight (*dragged), minimumHeight);
+                const int onePixel = (int) std::ceil (scale);
+                EXPECT_GE (outerWidth (*dragged), minimumWidth);
+                EXPECT_LE (outerWidth (*dragged), minimumWidth + onePixel);
+                EXPECT_GE (outerHeight (*dragged), minimumHeight);
+                EXPECT_LE (outerHeight (*dragged), minimumHeight + onePixel);
             }
         }
     }

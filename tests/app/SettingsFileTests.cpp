@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "app/SettingsFile.h"
+#include "core/platform/FolderLock.h"
 #include "core/storage/SettingsDocument.h"
 #include "support/MessageLoop.h"
 #include "support/OtherWindow.h"
@@ -174,7 +175,9 @@ namespace
         window->setValue ("uiScalePercent", 120);
         const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_FALSE (window->save());
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 500.0);
+
+        // Sooner than the lock's own wait: the save did not wait for the lock.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, (double) FolderLock::defaultTimeoutMs);
         EXPECT_TRUE (window->isWaitingForLock());
 
         // The window goes on answering while it waits, and then gives up.

@@ -1,6 +1,8 @@
 #include "ui/WaveformCache.h"
 
 #include "PreviewTestAudio.h"
+#include "core/platform/DetachedThreads.h"
+#include "support/SlowDisk.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,18 +21,6 @@ struct CountingListener : WaveformCache::Listener
 {
     void waveformsChanged() override { ++calls; }
     int calls = 0;
-};
-
-struct LogCapture : juce::Logger
-{
-    void logMessage (const juce::String& message) override
-    {
-        const juce::ScopedLock sl (lock);
-        messages.add (message);
-    }
-
-    juce::CriticalSection lock;
-    juce::StringArray messages;
 };
 
 class WaveformCacheTest : public testing::Test
@@ -229,33 +219,36 @@ TEST_F (WaveformCacheTest, AFullCacheEvictsTheLeastRecentlyUsedEntry)
     EXPECT_DOUBLE_EQ (loadedLength (cache, paths[1]), 0.2);
 }
 
-TEST_F (WaveformCacheTest, DestructionStopsRunningReadsAndTellsNobody)
+// A cache that goes while its reads wait on a slow disk returns at once: nothing waits for the
+// disk and no thread is stopped by force. The reads end on their own once the disk answers,
+// and neither store nor tell anything.
+TEST_F (WaveformCacheTest, DestructionLeavesWaitingReadsToEndOnTheirOwnAndTellsNobody)
 {
-    const auto big = writeFile ("big.wav", 4800000, 0.5f, 8000.0);
+    const auto slowFolder = temp.file ("Slow");
+    ASSERT_TRUE (slowFolder.createDirectory());
+    const auto take = writeFile ("take.wav", 48000, 0.5f);
     CountingListener listener;
-    LogCapture log;
-    juce::Logger::setCurrentLogger (&log);
 
     auto cache = std::make_unique<WaveformCache>();
     cache->listeners.add (&listener);
+    test::SlowDisk disk (slowFolder);
 
-    // More reads than the pool has threads, all of the same long file.
+    // More reads than the pool has threads.
     for (int i = 0; i < 8; ++i)
     {
-        const auto link = temp.file ("link" + juce::String (i) + ".wav");
-        ASSERT_TRUE (big.createSymbolicLink (link, true));
-        EXPECT_EQ (cache->request (link.getFullPathName()), nullptr);
+        const auto copy = slowFolder.getChildFile ("take" + juce::String (i) + ".wav");
+        ASSERT_TRUE (take.copyFileTo (copy));
+        EXPECT_EQ (cache->request (copy.getFullPathName()), nullptr);
     }
 
-    juce::Thread::sleep (20);
-    const auto started = Clock::now();
+    ASSERT_TRUE (disk.waitForAWaitingRead (60000));
     cache.reset();
-    EXPECT_LT (Clock::now() - started, std::chrono::milliseconds (1000));
+    EXPECT_EQ (disk.readsServed(), 0) << "the cache's end waited for the disk";
 
-    pump (500);
+    disk.release();
+    ASSERT_TRUE (waitForDetachedThreads (60000));
+    pump (50);
     EXPECT_EQ (listener.calls, 0);
-    juce::Logger::setCurrentLogger (nullptr);
-    EXPECT_FALSE (log.messages.joinIntoString ("\n").contains ("killing")) << "a pool thread had to be killed";
 }
 
 } // namespace

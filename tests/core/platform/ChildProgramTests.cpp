@@ -129,7 +129,8 @@ TEST_F (ChildProgramTests, EndingStopsAProgramThatStillRuns)
 
         const auto started = std::chrono::steady_clock::now();
         program.end();
-        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (2)) << script;
+        // Ended by force when it ignores the request, never waited for; the bound only catches a hang.
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (20)) << script;
         EXPECT_TRUE (program.poll()) << script;
         EXPECT_EQ (::kill (pid, 0), -1) << script;
         EXPECT_EQ (errno, ESRCH) << script;

@@ -120,7 +120,7 @@ TEST (WorkerPool, ANewJobDoesNotWaitBehindACancelledOneThatIsStuck)
     juce::WaitableEvent nextRan (true);
     pool.add ([&] (const WorkerPool::StopTest&) { nextRan.signal(); });
     EXPECT_TRUE (nextRan.wait (patienceMs));
-    EXPECT_EQ (pool.getNumJobs(), 1) << "the stuck job still runs";
+    EXPECT_TRUE (waitFor ([&] { return pool.getNumJobs() == 1; })) << "the stuck job still runs, the next one ends";
 
     stuck.release.signal();
     ASSERT_TRUE (pool.waitUntilIdle (patienceMs));

@@ -10,6 +10,8 @@
 #include "core/report/HtmlReport.h"
 #include "core/report/ReportText.h"
 
+#include "support/SlowDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -876,39 +878,34 @@ TEST_F (CueRenderTest, ACancelStopsALongReadWithinABlock)
     const auto preset = makeRenderPreset ({ "Drums" });
     const auto request = planRequest (preset, noiseTracks ({ "Drums" }, 40 * second), output(), "Cue", true);
 
-    const auto readStarted = [] (const juce::String& text) { return text == "Summing Drums..."; };
-    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    // Every read of the disk is counted here, none delayed: the reads, not the clock, say how
+    // far a render went.
+    test::SlowDisk disk (temp.folder, 0);
 
-    // How long the whole read takes here.
-    double readFrom = 0.0;
-    RenderContext whole (request, {}, [&] (double, const juce::String& text, Phase)
-                         {
-                             if (readStarted (text))
-                                 readFrom = now();
-                         });
+    RenderContext whole (request, {}, {});
     ASSERT_TRUE (whole.run().completed);
-    const auto wholeReadMs = now() - readFrom;
+    const int wholeRead = disk.readsServed();
+    ASSERT_GT (wholeRead, 20);
 
     // The first two tests are the cue's own cancel points before the read; the later
     // ones are asked by the reader between its blocks.
     int calls = 0;
-    double firedAt = 0.0;
+    int readsWhenFired = 0;
     RenderContext stopped (request,
                            [&] {
                                if (++calls < 6)
                                    return false;
 
-                               firedAt = now();
+                               readsWhenFired = disk.readsServed();
                                return true;
                            },
                            {});
     const auto report = stopped.run();
-    const auto stopMs = now() - firedAt;
 
     EXPECT_TRUE (report.cancelled);
     EXPECT_TRUE (report.errors.isEmpty()) << report.errors.joinIntoString ("\n");
     EXPECT_EQ (calls, 6) << "the cancel is latched";
-    EXPECT_LT (stopMs, wholeReadMs / 5.0) << "whole read " << wholeReadMs << " ms";
+    EXPECT_LT (disk.readsServed() - readsWhenFired, wholeRead / 5) << "of " << wholeRead << " reads in the whole render";
 }
 
 TEST_F (CueRenderTest, ACancelInsideAnEncodeLeavesNoTemporaryFile)
