@@ -501,6 +501,14 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
 
     const double mixRate = deviceRate > 0.0 ? deviceRate.load() : rate;
     const CancelTest shouldCancel = [this, ownGeneration] { return isStale (ownGeneration); };
+
+    // A stale load that comes back from the disk must not move the bar of the one after it.
+    const auto showProgress = [this, ownGeneration] (float fraction)
+    {
+        if (! isStale (ownGeneration))
+            progress = fraction;
+    };
+
     const int fileCount = files.size();
     const auto share = (float) juce::jmax (fileCount, 1);
 
@@ -521,7 +529,7 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
         if (probeAudioFile (files.getReference (i), info, ignored))
             longest = juce::jmax (longest, secondsOf (info));
 
-        progress = (float) (i + 1) * 0.1f / share;
+        showProgress ((float) (i + 1) * 0.1f / share);
     }
 
     if (longest <= 0.0)
@@ -540,7 +548,7 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
         if (isStale (ownGeneration))
             return;
 
-        progress = 0.1f + (float) i * 0.8f / share;
+        showProgress (0.1f + (float) i * 0.8f / share);
 
         const auto& file = files.getReference (i);
         juce::AudioBuffer<double> part;
@@ -600,7 +608,7 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
     if (peak > 1.0f)
         mix.applyGain (1.0 / (double) peak);
 
-    progress = 0.9f;
+    showProgress (0.9f);
 
     auto newOverview = makeWaveformOverview (mix, mixRate, overviewBuckets, shouldCancel);
 
@@ -621,7 +629,7 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
     if (isStale (ownGeneration))
         return;
 
-    progress = 1.0f;
+    showProgress (1.0f);
 
     juce::String currentKey;
 
