@@ -1,7 +1,6 @@
 #include "app/VelvaneApplication.h"
 
 #include "app/AppState.h"
-#include "core/platform/DetachedThreads.h"
 #include "ui/CancelOpenDialogs.h"
 
 namespace korvid::ui
@@ -33,10 +32,6 @@ namespace korvid::ui
         mainWindow.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         lookAndFeel.reset();
-
-        // Work the window abandoned has been told to stop and ends within a block; a read
-        // that hangs on a slow disk is not waited for longer than this, and ends with the process.
-        waitForDetachedThreads (abandonedWorkWaitMs);
     }
 
     void KorvidApplication::systemRequestedQuit()

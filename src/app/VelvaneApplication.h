@@ -25,8 +25,7 @@ namespace korvid::ui
         void initialise (const juce::String& commandLine) override;
 
         /** Deletes the window (and with it everything it owns) while the look and feel is
-            still the default, then the look and feel; then gives the work it abandoned a
-            moment to end. */
+            still the default, then the look and feel. */
         void shutdown() override;
 
         /** Quits without a question: a request from the system is not questioned. Every box
@@ -38,7 +37,6 @@ namespace korvid::ui
 
     private:
         static constexpr int maximumDialogRounds = 16;
-        static constexpr int abandonedWorkWaitMs = 2000;
         static void quitOnceDialogsAreClosed (int roundsLeft);
 
         std::unique_ptr<AppLookAndFeel> lookAndFeel;

@@ -1,6 +1,9 @@
 #include "core/platform/DetachedThreads.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -11,18 +14,44 @@ namespace korvid
 
 namespace
 {
-/** A named thread that runs its work once. Nobody stops it: it is deleted by a later start
-    once the framework has let go of it. */
+class DetachedThread;
+
+/** Every detached thread, counted from its start until its work has ended. The process's end
+    waits, briefly, for threads that are starting or ending inside the framework, whose
+    registry of threads is torn down with the statics; a thread still at its work then is left
+    to it, and one whose work ends after that never goes back into the framework. */
+struct Census
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    bool processEnding = false;
+    std::vector<std::unique_ptr<DetachedThread>> threads;   // running, or ended and not yet deleted
+
+    void deleteEndedThreads();   // under the lock
+    bool onlyWorkLeft() const;   // under the lock
+};
+
+Census& census();
+
+/** A named thread that runs its work once. Nobody stops it: a later start deletes it once the
+    framework has let go of it. */
 class DetachedThread final : public juce::Thread
 {
 public:
-    DetachedThread (const juce::String& name, std::function<void()> workToRun, std::function<void()> whenEnded)
-        : juce::Thread (name), work (std::move (workToRun)), ended (std::move (whenEnded))
+    enum class Phase : int { starting, working, done, parked };
+
+    DetachedThread (const juce::String& name, std::function<void()> workToRun)
+        : juce::Thread (name), work (std::move (workToRun))
     {
     }
 
+    std::atomic<Phase> phase { Phase::starting };
+
     void run() override
     {
+        phase = Phase::working;
+
         {
             // Moved out so that what it captured goes before the thread counts as ended.
             auto toRun = std::move (work);
@@ -30,41 +59,69 @@ public:
             toRun();
         }
 
-        ended();
+        auto& c = census();
+        std::unique_lock<std::mutex> lock (c.mutex);
+        --c.running;
+
+        if (! c.processEnding)
+        {
+            phase = Phase::done;
+            c.changed.notify_all();
+            return;
+        }
+
+        // The statics are going: back in the framework this thread would meet them half torn
+        // down. It waits here for the process to end instead.
+        phase = Phase::parked;
+        c.changed.notify_all();
+        c.changed.wait (lock, [] { return false; });
     }
 
 private:
     std::function<void()> work;
-    const std::function<void()> ended;
 };
 
-struct Census
+void Census::deleteEndedThreads()
 {
-    std::mutex mutex;
-    std::condition_variable ended;
-    int running = 0;
-    std::vector<std::unique_ptr<DetachedThread>> threads;   // running, or ended and not yet deleted
+    // A thread whose handle the framework has cleared no longer touches its object.
+    std::erase_if (threads, [] (const std::unique_ptr<DetachedThread>& thread) { return ! thread->isThreadRunning(); });
+}
 
-    void countOut()
+bool Census::onlyWorkLeft() const
+{
+    return std::all_of (threads.begin(), threads.end(), [] (const std::unique_ptr<DetachedThread>& thread)
     {
-        const std::lock_guard<std::mutex> lock (mutex);
-        --running;
-        ended.notify_all();
-    }
+        const auto phase = thread->phase.load();
+        return ! thread->isThreadRunning() || phase == DetachedThread::Phase::working || phase == DetachedThread::Phase::parked;
+    });
+}
 
-    // Under the lock. A thread whose handle the framework has cleared no longer touches its
-    // object; nothing here waits for one that has not.
-    void deleteEndedThreads()
-    {
-        std::erase_if (threads, [] (const std::unique_ptr<DetachedThread>& thread) { return ! thread->isThreadRunning(); });
-    }
-};
+constexpr int endOfProcessWaitMs = 2000;
+
+void waitForThreadsAtTheEnd()
+{
+    auto& c = census();
+    std::unique_lock<std::mutex> lock (c.mutex);
+    c.processEnding = true;
+
+    // Starting and ending take moments; only a thread the system does not schedule holds this up.
+    for (int i = 0; i < endOfProcessWaitMs / 5 && ! c.onlyWorkLeft(); ++i)
+        c.changed.wait_for (lock, std::chrono::milliseconds (5));
+}
 
 // Never destroyed: a thread abandoned at the end of the program may still count itself out
 // while the statics are being torn down.
 Census& census()
 {
-    static auto* const theCensus = new Census();
+    static auto* const theCensus = []
+    {
+        // The framework's registry of threads is made first, so that it is torn down after
+        // the wait at the end.
+        juce::Thread::getCurrentThread();
+        std::atexit (waitForThreadsAtTheEnd);
+        return new Census();
+    }();
+
     return *theCensus;
 }
 } // namespace
@@ -76,9 +133,12 @@ bool startDetachedThread (const juce::String& name, std::function<void()> work, 
 
     auto& c = census();
     const std::lock_guard<std::mutex> lock (c.mutex);
-    c.deleteEndedThreads();
 
-    auto thread = std::make_unique<DetachedThread> (name, std::move (work), [&c] { c.countOut(); });
+    if (c.processEnding)
+        return false;
+
+    c.deleteEndedThreads();
+    auto thread = std::make_unique<DetachedThread> (name, std::move (work));
 
     // Counted before it starts: it counts itself out on its own thread, under the same lock.
     ++c.running;
@@ -108,11 +168,11 @@ bool waitForDetachedThreads (int timeoutMs)
 
     if (timeoutMs < 0)
     {
-        c.ended.wait (lock, noneLeft);
+        c.changed.wait (lock, noneLeft);
         return true;
     }
 
-    return c.ended.wait_for (lock, std::chrono::milliseconds (timeoutMs), noneLeft);
+    return c.changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), noneLeft);
 }
 
 } // namespace korvid

@@ -14,16 +14,18 @@ namespace korvid
 
     The work must own everything it touches (copies, shared pointers): its owner may be gone
     long before it returns. It runs once, under `name`, and what it captured is released on
-    its own thread before the thread counts as ended. */
+    its own thread before the thread counts as ended. At the end of the process, threads that
+    are starting or ending are waited for a moment; one still at its work is left to it. No
+    thread starts once the process is ending. */
 bool startDetachedThread (const juce::String& name, std::function<void()> work,
                           juce::Thread::Priority priority = juce::Thread::Priority::normal);
 
 /** How many detached threads have not ended yet. */
 int runningDetachedThreads();
 
-/** Waits until every detached thread has ended, for at most `timeoutMs` (a negative limit
-    waits as long as it takes); true when none is left. For the very end of the program and
-    for tests: never on the message thread while the window answers the user. */
+/** Waits until the work of every detached thread has ended, for at most `timeoutMs` (a
+    negative limit waits as long as it takes); true when none is left. For tests: never on the
+    message thread while the window answers the user. */
 bool waitForDetachedThreads (int timeoutMs);
 
 } // namespace korvid

@@ -225,3 +225,28 @@ TEST (DetachedThreads, RunUnderTheirNameAndAreCountedUntilTheirWorkHasEnded)
     ASSERT_TRUE (waitForDetachedThreads (patienceMs));
     EXPECT_EQ (ran, 200);
 }
+
+// A process that ends while pool threads are still starting or ending ends cleanly: the
+// framework's registry of threads is torn down with the statics, and a thread must not meet
+// it half gone.
+TEST (DetachedThreads, AProcessEndingWhileThreadsStartAndEndExitsCleanly)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    for (int round = 0; round < 40; ++round)
+    {
+        EXPECT_EXIT ({
+            for (int i = 0; i < 64; ++i)
+                startDetachedThread ("Velvane test thread", [] {});
+
+            {
+                WorkerPool pool ("Velvane test worker", 4);
+
+                for (int i = 0; i < 16; ++i)
+                    pool.add ([] (const WorkerPool::StopTest&) {});
+            }
+
+            std::exit (0);
+        }, ::testing::ExitedWithCode (0), "");
+    }
+}
