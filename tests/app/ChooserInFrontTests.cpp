@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace korvid::ui
 {
@@ -178,11 +177,7 @@ namespace
         again. Ends the process with 0 when the chooser stayed in front each time. */
     [[noreturn]] void pressAddFilesAndClickBeside()
     {
-        std::thread ([] { std::this_thread::sleep_for (std::chrono::seconds (90 * test::sanitizerSlowdown)); std::_Exit (3); }).detach();
-
-        juce::JUCEApplicationBase::createInstance = &createVelvaneApplication;
-        auto application = std::make_unique<KorvidApplication>();
-        application->initialise ({});
+        auto application = maintest::startProgramHere (90);
         maintest::pump (300);
 
         auto* mainWindow = application->getMainWindow();

@@ -6,7 +6,6 @@
 #include "support/SlowDisk.h"
 
 #include <cstdlib>
-#include <thread>
 
 namespace korvid::ui
 {
@@ -33,12 +32,7 @@ namespace
         statics. Exits with 0 when the close came before any of those reads was served. */
     [[noreturn]] void closeWhileATakeLoads (const juce::File& take)
     {
-        // A close that never comes fails the test instead of holding it up.
-        std::thread ([] { std::this_thread::sleep_for (std::chrono::seconds (90 * test::sanitizerSlowdown)); std::_Exit (3); }).detach();
-
-        juce::JUCEApplicationBase::createInstance = &createVelvaneApplication;
-        auto application = std::make_unique<KorvidApplication>();
-        application->initialise ({});
+        auto application = maintest::startProgramHere (90);
         maintest::pump (200);
 
         auto* window = application->getMainWindow();

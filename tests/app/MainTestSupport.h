@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "app/VelvaneApplication.h"
+#include "support/MessageLoop.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/UiTestSupport.h"
 
@@ -10,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace korvid::ui::maintest
@@ -61,6 +64,24 @@ namespace korvid::ui::maintest
     inline void pump (int milliseconds = 50)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** The program's application object, built and initialised in this process as the program
+        builds it, for a death test's child that then acts as the program does. A child still
+        running after `limitSeconds` ends with status 3, so that a quit that never comes fails
+        its test instead of holding it up. */
+    inline std::unique_ptr<KorvidApplication> startProgramHere (int limitSeconds)
+    {
+        std::thread ([limitSeconds]
+        {
+            std::this_thread::sleep_for (std::chrono::seconds (limitSeconds * test::sanitizerSlowdown));
+            std::_Exit (3);
+        }).detach();
+
+        juce::JUCEApplicationBase::createInstance = &createVelvaneApplication;
+        auto application = std::make_unique<KorvidApplication>();
+        application->initialise ({});
+        return application;
     }
 
     /** A main component without an audio device whose dialogs answer from a script. The
