@@ -620,12 +620,20 @@ namespace korvid::ui
         const bool listIsFull = (int) session.getTracks().size() + takesKeptAside >= Session::maxTracks;
         IdSet kept, present (opened.savedTakes.present.begin(), opened.savedTakes.present.end());
 
+        // A hand-edited file may name a take by several spellings ("//", "/./", a link); the one
+        // entry kept stands for all of them, so none of the others is named as lost.
+        const auto asOnDisk = [&opened] (const juce::String& path)
+        {
+            const auto* ahead = opened.folders.resolvedAhead.find (path);
+            return ahead != nullptr && *ahead != juce::File() ? ahead->getFullPathName() : path;
+        };
+
         for (const auto& take : session.getKeptProjectPart().tracks)
-            kept.insert (take.saved.path);
+            kept.insert (asOnDisk (take.saved.path));
 
         for (const auto& path : notFound)
         {
-            if (kept.count (path) > 0)
+            if (kept.count (asOnDisk (path)) > 0)
                 continue;
 
             if (present.count (path) > 0)

@@ -378,6 +378,81 @@ namespace
         EXPECT_TRUE (session().getKeptProjectPart().isEmpty());
     }
 
+    // A hand-edited file that names a take a second time by another spelling ("/./", "//") opens
+    // as the plain file does: readable, nothing is said; unreadable, each take is kept and named
+    // once, and no spelling of it is named as left out by a save.
+    TEST_F (ProjectAsSavedTest, ATakeSavedUnderTwoSpellingsIsKeptAndNamedOnce)
+    {
+        const auto brass = secondCue.getChildFile ("Brass.wav"), piano = secondCue.getChildFile ("Piano.wav");
+        session().assignTracks ({ idOf (brass) }, stemId ("Percussion High"), true);
+        const auto project = home->folder.getChildFile ("Film.vlpr");
+        save (project);
+
+        const auto doc = juce::JSON::parse (project.loadFileAsString());
+        const auto album = audio.folder.getChildFile ("Film").getFullPathName();
+
+        for (const auto& [take, spelling] : { std::pair { brass, album + "/./1M02/./Brass.wav" },
+                                              std::pair { piano, album + "//1M02//Piano.wav" } })
+        {
+            for (const auto& entry : *doc["tracks"].getArray())
+            {
+                if (entry["path"].toString() == take.getFullPathName())
+                {
+                    auto second = juce::JSON::parse (juce::JSON::toString (entry));
+                    second.getDynamicObject()->setProperty ("path", spelling);
+                    doc["tracks"].getArray()->add (second);
+                    break;
+                }
+            }
+        }
+
+        ASSERT_EQ (doc["tracks"].getArray()->size(), 5);
+        ASSERT_TRUE (project.replaceWithText (juce::JSON::toString (doc)));
+
+        const auto open = [this, &project]
+        {
+            juce::String error;
+            ProjectOpenNotes notes;
+            EXPECT_TRUE (korvid::test::openProjectAndWait (main->getAppState(), project, error, notes)) << error;
+            return notes;
+        };
+
+        {
+            SCOPED_TRACE ("readable");
+            const auto notes = open();
+            EXPECT_TRUE (notes.isEmpty()) << notes.missingSources.joinIntoString ("\n");
+            EXPECT_EQ (trackOf (brass)->source, AssignmentSource::locked);
+        }
+
+        {
+            SCOPED_TRACE ("unreadable");
+            const korvid::test::SessionWorkerPermissions onWorker (main->getAppState().sessionJobs);
+            const korvid::test::UnlistableFolder locked (secondCue, 0);
+            ASSERT_TRUE (locked.isInForce());
+            const auto notes = open();
+            EXPECT_TRUE (notes.missingSources.isEmpty()) << notes.missingSources.joinIntoString ("\n");
+            EXPECT_TRUE (notes.takesLeftOut.isEmpty()) << notes.takesLeftOut.joinIntoString ("\n");
+            for (const auto& take : { brass, piano })
+            {
+                int named = 0;
+
+                for (const auto& line : notes.keptNotShown)
+                    named += line.startsWith (take.getFullPathName() + ":") ? 1 : 0;
+
+                EXPECT_EQ (named, 1) << notes.keptNotShown.joinIntoString ("\n");
+            }
+
+            EXPECT_EQ (session().getKeptProjectPart().tracks.size(), 2u);
+            save (project);
+        }
+
+        const auto notes = open();
+        EXPECT_TRUE (notes.isEmpty()) << notes.missingSources.joinIntoString ("\n");
+        EXPECT_EQ (trackOf (brass)->stemId, stemId ("Percussion High"));
+        EXPECT_EQ (trackOf (brass)->source, AssignmentSource::locked);
+        EXPECT_NE (trackOf (piano), nullptr);
+    }
+
     // A project saved at the track limit whose folder gained two exports since: at the open the
     // takes it saved come first, the hand-locked ones among them, and the new files take only the
     // room left. The box names those left out.
