@@ -14,6 +14,9 @@ namespace korvid::ui
 
     void KorvidApplication::initialise (const juce::String&)
     {
+        // From the first window on: a close read off the display while it starts is handled.
+        displayQueueDrain = std::make_unique<DisplayQueueDrain>();
+
         auto newLookAndFeel = std::make_unique<AppLookAndFeel>();
         juce::LookAndFeel::setDefaultLookAndFeel (newLookAndFeel.get());
         lookAndFeel = std::move (newLookAndFeel);
@@ -32,6 +35,7 @@ namespace korvid::ui
         mainWindow.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         lookAndFeel.reset();
+        displayQueueDrain.reset();
     }
 
     void KorvidApplication::systemRequestedQuit()

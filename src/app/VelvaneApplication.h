@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "ui/DisplayQueueDrain.h"
 #include "ui/LookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,7 +10,8 @@
 
 namespace korvid::ui
 {
-    /** The application object: owns the look and feel and the main window. */
+    /** The application object: owns the look and feel, the main window, and what hands the
+        window events the display left queued. */
     class KorvidApplication final : public juce::JUCEApplication
     {
     public:
@@ -20,12 +22,13 @@ namespace korvid::ui
         const juce::String getApplicationVersion() override;
         bool moreThanOneInstanceAllowed() override;
 
-        /** Builds the look and feel, then the window with the main component. The command
-            line is ignored. */
+        /** Starts handing on queued display events, builds the look and feel, then the window
+            with the main component. The command line is ignored. */
         void initialise (const juce::String& commandLine) override;
 
         /** Deletes the window (and with it everything it owns) while the look and feel is
-            still the default, then the look and feel. */
+            still the default, then the look and feel; queued display events are handed on
+            until the end. */
         void shutdown() override;
 
         /** Quits without a question: a request from the system is not questioned. Every box
@@ -39,6 +42,7 @@ namespace korvid::ui
         static constexpr int maximumDialogRounds = 16;
         static void quitOnceDialogsAreClosed (int roundsLeft);
 
+        std::unique_ptr<DisplayQueueDrain> displayQueueDrain;
         std::unique_ptr<AppLookAndFeel> lookAndFeel;
         std::unique_ptr<MainWindow> mainWindow;
     };

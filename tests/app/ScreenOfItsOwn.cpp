@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <csignal>
@@ -349,6 +350,7 @@ namespace korvid::ui::testsupport
 
         found.width = attributes.width;
         found.height = attributes.height;
+        found.id = window;
 
         Atom type = 0;
         int format = 0;
@@ -387,12 +389,66 @@ namespace korvid::ui::testsupport
         }
     }
 
-    std::optional<ScreenOfItsOwn::Window> ScreenOfItsOwn::waitForWindow (const std::string& title, int timeoutMilliseconds)
+    void ScreenOfItsOwn::click (int x, int y)
+    {
+        if (display == nullptr)
+            return;
+
+        auto* d = xDisplay (display);
+        XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent (d, 1, True, CurrentTime);
+        XTestFakeButtonEvent (d, 1, False, CurrentTime);
+        XSync (d, False);
+    }
+
+    void ScreenOfItsOwn::askToClose (const Window& window)
+    {
+        if (display == nullptr)
+            return;
+
+        auto* d = xDisplay (display);
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = (::Window) window.id;
+        event.xclient.message_type = XInternAtom (d, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) XInternAtom (d, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent (d, (::Window) window.id, False, NoEventMask, &event);
+        XSync (d, False);
+    }
+
+    std::optional<int> ScreenOfItsOwn::waitForLastProgramToEnd (int timeoutMilliseconds)
+    {
+        if (programs.empty())
+            return std::nullopt;
+
+        const auto pid = programs.back();
+        constexpr int step = 10;
+
+        for (int waited = 0; waited <= timeoutMilliseconds; waited += step)
+        {
+            int status = 0;
+
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                programs.pop_back();
+                return WIFSIGNALED (status) ? 128 + WTERMSIG (status) : WEXITSTATUS (status);
+            }
+
+            sleepFor (step);
+        }
+
+        return std::nullopt;
+    }
+
+    std::optional<ScreenOfItsOwn::Window> ScreenOfItsOwn::waitForWindow (const std::string& title, int timeoutMilliseconds,
+                                                                         int steadyMilliseconds)
     {
         if (display == nullptr)
             return std::nullopt;
 
-        constexpr int step = 100, steadyFor = 800;
+        constexpr int step = 100;
         std::optional<Window> last;
         int steady = 0;
 
@@ -405,7 +461,7 @@ namespace korvid::ui::testsupport
             steady = same ? steady + step : 0;
             last = now;
 
-            if (now && (now->framed || ! hasWindowManager()) && steady >= steadyFor)
+            if (now && (now->framed || ! hasWindowManager()) && steady >= steadyMilliseconds)
                 return now;
 
             sleepFor (step);

@@ -29,12 +29,18 @@ namespace korvid::ui::testsupport
             (or replace those of) the runner's own. */
         bool start (const std::string& program, const std::vector<std::string>& environment);
 
+        /** Waits for the program started last to end: its exit status (128 + the signal's
+            number when a signal ended it), or nothing when it still ran when the time was up,
+            and is then stopped with the screen. */
+        std::optional<int> waitForLastProgramToEnd (int timeoutMilliseconds);
+
         /** A top-level window as the screen shows it. */
         struct Window
         {
             int x = 0, y = 0, width = 0, height = 0;              // the window's own area, on the screen
             int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
             bool framed = false;                                  // the window manager said what frame it drew
+            unsigned long id = 0;                                 // the program's own window
 
             int outerLeft() const noexcept     { return x - frameLeft; }
             int outerTop() const noexcept      { return y - frameTop; }
@@ -43,12 +49,21 @@ namespace korvid::ui::testsupport
         };
 
         /** Waits until a window of that title is shown (framed, where a window manager runs)
-            and has kept its place and size for a while; nothing when none did in time. */
-        std::optional<Window> waitForWindow (const std::string& title, int timeoutMilliseconds);
+            and has kept its place and size for `steadyMilliseconds`; nothing when none did in
+            time. */
+        std::optional<Window> waitForWindow (const std::string& title, int timeoutMilliseconds, int steadyMilliseconds = 800);
 
         /** Asks for the window of that title to take this size, as a user dragging its edge
             would: a window manager running holds it to the limits the window gave it. */
         void askToResize (const std::string& title, int width, int height);
+
+        /** A press and release of the first button at that point of the screen, as a user's
+            (the XTest extension). */
+        void click (int x, int y);
+
+        /** What a window manager sends a window whose close button was clicked
+            (WM_DELETE_WINDOW). */
+        void askToClose (const Window& window);
 
         const std::string& getName() const noexcept   { return name; }
 
