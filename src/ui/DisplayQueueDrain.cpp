@@ -39,10 +39,12 @@ namespace korvid::ui
         int connection = -1;
 
         {
-            // Only what is already queued: looking must not read the socket, nor wait.
+            // Counts what the connection's own queue and its library's hold, and reads what
+            // the socket has, never waiting for more: a wait for an answer can leave events
+            // in either queue.
             const juce::XWindowSystemUtilities::ScopedXLock lock;
 
-            if (x->xEventsQueued (display, QueuedAlready) <= 0)
+            if (x->xEventsQueued (display, QueuedAfterReading) <= 0)
                 return;
 
             connection = x->xConnectionNumber (display);
