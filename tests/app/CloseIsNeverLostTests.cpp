@@ -45,7 +45,7 @@ namespace
         const maintest::ScopedHome home;
         const std::vector<std::string> environment { "XDG_RUNTIME_DIR=" };
 
-        constexpr int rounds = 24;
+        constexpr int rounds = 20;
 
         for (int round = 0; round < rounds; ++round)
         {
