@@ -234,6 +234,10 @@ public:
         changed. */
     void keepProjectPart (KeptProjectPart part);
     const KeptProjectPart& getKeptProjectPart() const noexcept     { return keptFromProject; }
+    /** Lets go of what the project keeps aside, and of nothing else: the list, its cues and
+        its history stay as they are. What is kept is no edit of the list, so no undo brings it
+        back, as after clear(). Tells tracksChanged when something was kept. */
+    void letGoOfKeptPart();
 
     //==============================================================================
     // History
@@ -293,6 +297,11 @@ private:
 
     /** Lays what the kept cues and takes saved on the listed ones that reached them. */
     LaidOn layKeptPartReached (const KeptPartReached& reached);
+
+    /** The sentence that names the kept takes of the same names as the listed tracks from
+        `firstAdded` on, the folders they are kept in and how to let go of them; empty when
+        none is. */
+    juce::String keptUnderNamesOf (size_t firstAdded) const;
 
     /** Saved entries laid on the listed cues and tracks of the given ids, in order, as an
         open lays its project on the list: the work as it was saved, not edits made now, so
