@@ -30,14 +30,12 @@ namespace korvid::ui
         const auto places = placesOfKeptPart (kept);
         const auto takes = (int) kept.tracks.size();
         const bool oneFolder = places.folders.size() == 1;
-        const auto when = " that " + places.causeText() + " when it was opened";
+        const auto folderCount = oneFolder ? juce::String ("a folder") : juce::String (places.folders.size()) + " folders";
+        const auto where = folderCount + " that " + places.causeText() + " when it was opened";
 
-        const auto whatIsKept = takes > 0 ? (takes == 1 ? juce::String ("1 take") : juce::String (takes) + " takes")
-                                                + ", in " + (oneFolder ? juce::String ("a folder")
-                                                                       : juce::String (places.folders.size()) + " folders")
-                                                + when
-                              : (oneFolder ? juce::String ("a folder") : juce::String (places.folders.size()) + " folders")
-                                    + when;
+        // The takes where there are any; a folder kept alone holds none the project knows of.
+        const auto whatIsKept = takes == 0 ? where
+                              : (takes == 1 ? juce::String ("1 take") : juce::String (takes) + " takes") + ", in " + where;
         const bool one = takes == 1 || (takes == 0 && oneFolder);
         const auto them = juce::String (one ? "it" : "them");
 

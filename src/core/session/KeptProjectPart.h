@@ -20,7 +20,7 @@ namespace korvid
     there and can be read. What an import brings into the list again
     (under any path) leaves it and comes back as saved, once; from then on the list's word
     stands. It counts toward a project's limits beside the list; clearing the list lets it all
-    go. */
+    go, and so does letting go of it alone (Session::letGoOfKeptPart). */
 struct KeptProjectPart
 {
     struct KeptCue

@@ -56,9 +56,13 @@ juce::String ProjectRoom::limitSentence (Limit limit, const KeptProjectPart& kep
             keptHoldsRoom = keptTakes > 0;
 
             // Every take the project kept came back in; the list alone fills the project.
-            first = keptHoldsRoom          ? stopped + " tracks" + listed (listedTracks) + keptAside (keptTakes, placesOfKeptTakes (keptNow))
-                  : keptTakesAtStart > 0   ? stopped + " tracks" + listed (listedTracks)
-                                           : stopped + " tracks";
+            first = stopped + " tracks";
+
+            if (keptHoldsRoom)
+                first << listed (listedTracks) << keptAside (keptTakes, placesOfKeptTakes (keptNow));
+            else if (keptTakesAtStart > 0)
+                first << listed (listedTracks);
+
             break;
 
         case Limit::cues:

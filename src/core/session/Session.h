@@ -229,8 +229,8 @@ public:
         KeptProjectPart); a save writes it back. What the list holds already leaves it at once,
         and what an import brings into the list later leaves it then, its saved cue settings
         and assignments laid on what reached it as part of that import (its undo step holds
-        them) and its cue listed in its saved place. Emptied
-        when the list is cleared or another project starts. Tells tracksChanged when it
+        them) and its cue listed in its saved place. Emptied when the list is cleared, when it
+        is let go of alone, or when another project starts. Tells tracksChanged when it
         changed. */
     void keepProjectPart (KeptProjectPart part);
     const KeptProjectPart& getKeptProjectPart() const noexcept     { return keptFromProject; }

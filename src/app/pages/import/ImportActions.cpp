@@ -48,8 +48,8 @@ namespace korvid::ui
 
                 // Unsaid, the kept takes would ride into every save beside the new ones.
                 if (kept.isNotEmpty())
-                    return ImportReport { juce::MessageBoxIconType::WarningIcon, "Takes of these names are still kept aside",
-                                          kept };
+                    return ImportReport { juce::MessageBoxIconType::WarningIcon,
+                                          "Takes of these names are still kept aside", kept };
 
                 return std::nullopt;
             }
@@ -80,7 +80,8 @@ namespace korvid::ui
             }
             else
             {
-                report.icon = kept.isNotEmpty() ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon;
+                report.icon = kept.isNotEmpty() ? juce::MessageBoxIconType::WarningIcon
+                                                : juce::MessageBoxIconType::InfoIcon;
                 report.title = splitCount == 1 ? "One split file was not imported" : "Split files were not imported";
             }
 
