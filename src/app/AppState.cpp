@@ -443,7 +443,7 @@ namespace korvid::ui
             if (! readProjectFileText (file, text, error))
                 return;
 
-            result = readProjectFile (text, false);
+            result = readProjectFile (text, false, file);
 
             if (! result.ok)
                 error = result.validation.toText();

@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 
+#include "app/KeptPartRelease.h"
 #include "app/ManualLookup.h"
 #include "app/SettingsDialog.h"
 #include "core/model/OutputNaming.h"
@@ -329,6 +330,9 @@ namespace korvid::ui
         const bool canSave = ! appState.isOpeningProject();
         menu.addItem (saveProjectId, "Save project", canSave);
         menu.addItem (saveProjectAsId, "Save project as", canSave && appState.projectFile.getFullPathName().isNotEmpty());
+        // What the project keeps aside goes alone, the list staying as it is.
+        menu.addItem (letGoOfKeptTakesId, "Let go of kept takes...",
+                      canSave && ! appState.session.getKeptProjectPart().isEmpty());
         menu.addSeparator();
         menu.addItem (resetExportLayoutId, "Reset the layout of step 4");
         menu.addItem (settingsId, "Settings");
@@ -368,6 +372,7 @@ namespace korvid::ui
             case saveProjectId:       saveProject (false); break;
             case saveProjectAsId:     saveProject (true); break;
             case clearRecentId:       appState.clearRecentProjects(); break;
+            case letGoOfKeptTakesId:  askToLetGoOfKeptPart (appState, *importPage); break;
             case settingsId:          showSettingsDialog(); break;
             case manualId:            openManual(); break;
             case resetExportLayoutId:

@@ -55,6 +55,7 @@ namespace korvid::ui
             saveProjectAsId = 6,
             clearRecentId = 7,
             resetExportLayoutId = 8,
+            letGoOfKeptTakesId = 9,
             recentProjectBaseId = 100
         };
 

@@ -39,7 +39,7 @@ namespace korvid::ui
         juce::StringArray sections;
 
         // Not delivered until the folders are there and can be read, but not lost either; the
-        // one way to let go of it is named.
+        // way to let go of it alone is named.
         const bool away = ! notes.keptAway.isEmpty(), notShown = ! notes.keptNotShown.isEmpty();
         auto kept = notes.keptAway;
         kept.addArray (notes.keptNotShown);
@@ -59,9 +59,11 @@ namespace korvid::ui
                              "their assignments and locks, and a save keeps them too. Once their folders "
                            + (away && notShown ? "are there and can be read" : away ? "are there again" : "can be read")
                            + ", they come back into the list as they were saved when the project is opened again, or "
-                             "when their folder or the takes themselves are added with Add folder or Add files. Until "
-                             "then a render leaves them out and names them. To let go of them, click Clear list on the "
-                             "Import page, which empties the list too, and save:",
+                             "when their folder or the takes themselves are added with Add folder or Add files. They "
+                             "come back so only at their own place: the takes of a folder moved or renamed since come "
+                             "in as new ones, and these stay kept beside them. Until then a render leaves them out and "
+                             "names them. To let go of them and keep the list as it is, choose Let go of kept takes in "
+                             "the Menu, and save:",
                            kept);
 
         // Gone from folders that are there: nothing keeps them.

@@ -259,7 +259,8 @@ namespace
         const auto empty = main.createMenu ({});
         const auto top = entriesOf (empty);
         const std::vector<juce::String> texts { "Open project", "Open recent", "Save project", "Save project as",
-                                                "Reset the layout of step 4", "Settings", "Manual" };
+                                                "Let go of kept takes...", "Reset the layout of step 4", "Settings",
+                                                "Manual" };
         ASSERT_EQ (top.size(), texts.size());
 
         for (size_t i = 0; i < texts.size(); ++i)
@@ -270,9 +271,11 @@ namespace
         EXPECT_EQ (top[2].id, 5);
         EXPECT_EQ (top[3].id, 6);
         EXPECT_FALSE (top[3].enabled);                  // nothing opened or saved yet
-        EXPECT_EQ (top[4].id, 8);
-        EXPECT_EQ (top[5].id, 1);
-        EXPECT_EQ (top[6].id, 2);
+        EXPECT_EQ (top[4].id, 9);
+        EXPECT_FALSE (top[4].enabled);                  // the project keeps nothing aside
+        EXPECT_EQ (top[5].id, 8);
+        EXPECT_EQ (top[6].id, 1);
+        EXPECT_EQ (top[7].id, 2);
 
         // Recent projects: newest first, named by folder and file, missing files disabled.
         const auto scores = home->folder.getChildFile ("Scores");

@@ -145,6 +145,47 @@ namespace
             return opened ? lastQuestion()->title + "\n" + lastQuestion()->message : juce::String ("(no box)");
         }
 
+        /** Whether the Menu offers "Let go of kept takes...": nothing when it is not there. */
+        std::optional<bool> letGoIsEnabled()
+        {
+            const auto menu = main->createMenu ({});
+
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                if (it.getItem().itemID == MainComponent::letGoOfKeptTakesId)
+                    return it.getItem().isEnabled;
+
+            return std::nullopt;
+        }
+
+        /** "Let go of kept takes..." chosen in the Menu, the question answered so. */
+        void chooseLetGo (bool answer)
+        {
+            dialogs->asked.clear();
+            dialogs->confirmations.push_back (answer);
+            main->menuItemChosen (MainComponent::letGoOfKeptTakesId, {});
+            maintest::pump();
+        }
+
+        /** The boxes asked for since the last clear, the chooser's left out. */
+        juce::StringArray boxesShown() const
+        {
+            juce::StringArray boxes;
+
+            for (const auto& asked : dialogs->asked)
+                if (asked.kind != testing::ScriptedDialogs::Kind::file)
+                    boxes.add (asked.title + "\n" + asked.message);
+
+            return boxes;
+        }
+
+        /** The saved document's list of one kind ("tracks", "cues", "importedFolders"). */
+        static juce::Array<juce::var> savedEntries (const juce::File& project, const char* kind)
+        {
+            const auto document = juce::JSON::parse (project.loadFileAsString());
+            const auto* entries = document[kind].getArray();
+            return entries != nullptr ? *entries : juce::Array<juce::var>();
+        }
+
         korvid::test::TempAudioFolder audio;
         juce::File firstCue = audio.folder.getChildFile ("Film/1M01");
         juce::File secondCue = audio.folder.getChildFile ("Film/1M02");
@@ -326,7 +367,9 @@ namespace
             EXPECT_TRUE (box.startsWith ("Some folders were not found\nThese takes and folders are in the project, but "
                                          "they were not on the disk when it was opened")) << box;
             EXPECT_TRUE (box.contains ("a save keeps them too")) << box;
-            EXPECT_TRUE (box.contains ("To let go of them, click Clear list on the Import page")) << box;
+            EXPECT_TRUE (box.contains ("They come back so only at their own place")) << box;
+            EXPECT_TRUE (box.contains ("To let go of them and keep the list as it is, choose Let go of kept takes in "
+                                       "the Menu, and save")) << box;
             EXPECT_TRUE (box.endsWith (":\n\n" + c.lines.joinIntoString ("\n"))) << box;
 
             // Saved while away, then opened with the folder back: the project as it was saved.
@@ -487,6 +530,242 @@ namespace
         EXPECT_EQ (idOf (horns.getChildFile ("Horn 11.wav")), "");
         EXPECT_EQ (box, "Some files could not be imported\nReading the project's folders also found:\n\n"
                         "Stopped at the limit of 2048 tracks. 2 takes were left out: Horns/Horn 10.wav, Horns/Horn 11.wav.");
+    }
+
+    // A cue folder renamed for good ("1M02" to "1M02 moved", as a composer tidying the album
+    // does): the open keeps what the project saved for the old place and says it comes back only
+    // there. "Let go of kept takes" in the Menu lets go of it alone, after a question that names
+    // it; the list and its history stay as they are. The moved folder comes in as new takes,
+    // before or after, and says so while the old place's are still kept; the save then writes
+    // each take once, and the next open has nothing to say.
+    TEST_F (ProjectAsSavedTest, AFolderMovedForGoodIsLetGoOfAloneAndTheListStays)
+    {
+        session().assignTracks ({ idOf (secondCue.getChildFile ("Brass.wav")) }, stemId ("Percussion High"), true);
+        const auto project = home->folder.getChildFile ("Film.vlpr");
+        save (project);
+        const auto moved = audio.folder.getChildFile ("Film/1M02 moved");
+
+        const auto question = "The project keeps aside 2 takes, in a folder that was not found when it was opened. "
+                              "Letting go takes them out of the project, with what it kept for them: cue names, switches "
+                              "and trims, assignments and locks. The list stays as it is, and no save holds them after "
+                              "that:\n\n" + secondCue.getFullPathName() + "\n\nThe files on disk are not affected.";
+
+        for (const bool letGoFirst : { true, false })
+        {
+            SCOPED_TRACE (letGoFirst ? "let go, then the moved folder added" : "the moved folder added, then let go");
+            ASSERT_TRUE (secondCue.moveFileTo (moved));
+            const auto box = openFromTheWindow (project);
+            EXPECT_TRUE (box.startsWith ("Some folders were not found\n")) << box;
+            EXPECT_TRUE (box.contains ("They come back so only at their own place")) << box;
+            ASSERT_EQ (session().getKeptProjectPart().tracks.size(), 2u);
+            EXPECT_EQ (letGoIsEnabled(), std::optional<bool> (true));
+
+            if (! letGoFirst)
+            {
+                dialogs->asked.clear();
+                addFolder (moved);
+                EXPECT_EQ (session().getTracks().size(), 3u);
+                EXPECT_EQ (trackOf (moved.getChildFile ("Brass.wav"))->source, AssignmentSource::automatic);
+                const auto boxes = boxesShown();
+                ASSERT_EQ (boxes.size(), 1);
+                EXPECT_TRUE (boxes[0].startsWith ("Takes of these names are still kept aside\nThe project still keeps "
+                                                  "aside 2 takes of the same names as takes just added (Brass.wav, "
+                                                  "Piano.wav), in a folder that was not found when it was opened: "
+                                                  + secondCue.getFullPathName() + ".")) << boxes[0];
+                EXPECT_EQ (session().getKeptProjectPart().tracks.size(), 2u);
+            }
+
+            const auto listed = stateOf();
+            const auto undoIndex = session().getUndoIndex();
+
+            // Cancelled: kept still.
+            chooseLetGo (false);
+            ASSERT_EQ (dialogs->asked.size(), 1u);
+            EXPECT_EQ (session().getKeptProjectPart().tracks.size(), 2u);
+
+            chooseLetGo (true);
+            ASSERT_EQ (dialogs->asked.size(), 1u);
+            const auto& asked = dialogs->asked[0];
+            EXPECT_EQ (asked.kind, testing::ScriptedDialogs::Kind::confirmation);
+            EXPECT_EQ (asked.icon, juce::MessageBoxIconType::WarningIcon);
+            EXPECT_EQ (asked.title, "Let go of the kept takes?");
+            EXPECT_EQ (asked.message, question);
+            EXPECT_EQ (asked.okText, "Let go");
+            EXPECT_TRUE (session().getKeptProjectPart().isEmpty());
+            EXPECT_EQ (stateOf(), listed);
+            EXPECT_EQ (session().getUndoIndex(), undoIndex);
+            EXPECT_EQ (letGoIsEnabled(), std::optional<bool> (false));
+
+            // What was kept is no step of the history: neither undo nor redo brings it back.
+            session().undo();
+            EXPECT_TRUE (session().getKeptProjectPart().isEmpty());
+            session().redo();
+            EXPECT_TRUE (session().getKeptProjectPart().isEmpty());
+            EXPECT_EQ (stateOf(), listed);
+
+            if (letGoFirst)
+            {
+                dialogs->asked.clear();
+                addFolder (moved);
+                EXPECT_EQ (session().getTracks().size(), 3u);
+                EXPECT_TRUE (boxesShown().isEmpty()) << boxesShown().joinIntoString ("\n");
+            }
+
+            const auto tidied = home->folder.getChildFile ("Tidied.vlpr");
+            save (tidied);
+            EXPECT_EQ (savedEntries (tidied, "tracks").size(), 3);
+            EXPECT_EQ (savedEntries (tidied, "cues").size(), 2);
+            const auto folders = savedEntries (tidied, "importedFolders");
+            EXPECT_TRUE (folders.contains (moved.getFullPathName()));
+            EXPECT_FALSE (folders.contains (secondCue.getFullPathName()));
+
+            juce::String error;
+            ProjectOpenNotes notes;
+            ASSERT_TRUE (korvid::test::openProjectAndWait (main->getAppState(), tidied, error, notes)) << error;
+            EXPECT_TRUE (notes.isEmpty()) << notes.keptAway.joinIntoString ("\n") << notes.takesNotInProject.joinIntoString ("\n");
+            EXPECT_EQ (session().getTracks().size(), 3u);
+            ASSERT_TRUE (moved.moveFileTo (secondCue));
+        }
+    }
+
+    // At the track limit the moved folder cannot come in while the project keeps its old place's
+    // takes: the import names the kept takes that hold the room, where they were, why, and how to
+    // let go of them. Let go of, the moved folder comes in whole. Meanwhile an import under way
+    // keeps what is kept: it was asked for with it counted.
+    TEST_F (ProjectAsSavedTest, AtTheLimitTheKeptTakesThatHoldTheRoomAreNamed)
+    {
+        const auto big = audio.folder.getChildFile ("Film/Big");
+        writeCopies (big, "take ", 1, 2045);
+        session().importFiles ({ big.getFullPathName() }, false);
+        ASSERT_EQ ((int) session().getTracks().size(), Session::maxTracks);
+        const auto project = home->folder.getChildFile ("Film.vlpr");
+        save (project);
+
+        const auto moved = audio.folder.getChildFile ("Film/1M02 moved");
+        ASSERT_TRUE (secondCue.moveFileTo (moved));
+        openFromTheWindow (project);
+        ASSERT_EQ (session().getTracks().size(), 2046u);
+        ASSERT_EQ (session().getKeptProjectPart().tracks.size(), 2u);
+
+        dialogs->asked.clear();
+        addFolder (moved);
+        EXPECT_EQ (session().getTracks().size(), 2046u);
+        EXPECT_EQ (boxesShown(), juce::StringArray ("Some files could not be imported\n0 imported\n\nStopped at the limit "
+                                                    "of 2048 tracks: the list holds 2046 and the project keeps 2 more aside, "
+                                                    "in a folder that was not found when it was opened: "
+                                                    + secondCue.getFullPathName() + ". 2 takes were left out: 1M02 "
+                                                    "moved/Brass.wav, 1M02 moved/Piano.wav. To let go of what the project "
+                                                    "keeps aside and keep the list as it is, choose Let go of kept takes in "
+                                                    "the Menu."));
+
+        auto& page = *main->getImportPage();
+        page.importPaths ({ moved });
+        chooseLetGo (true);
+        dialogs->confirmations.clear();
+        ASSERT_FALSE (boxesShown().isEmpty());
+        EXPECT_EQ (boxesShown()[0], "The kept takes were not let go\nKept takes cannot be let go while takes are being "
+                                    "imported. Choose Let go of kept takes again once they are in the list.");
+        ASSERT_TRUE (korvid::test::pumpMessagesUntil ([&page] { return ! page.isImporting(); }));
+        EXPECT_EQ (session().getKeptProjectPart().tracks.size(), 2u);
+
+        chooseLetGo (true);
+        EXPECT_TRUE (session().getKeptProjectPart().isEmpty());
+        dialogs->asked.clear();
+        addFolder (moved);
+        EXPECT_TRUE (boxesShown().isEmpty()) << boxesShown().joinIntoString ("\n");
+        EXPECT_EQ ((int) session().getTracks().size(), Session::maxTracks);
+        EXPECT_NE (idOf (moved.getChildFile ("Brass.wav")), "");
+
+        save (project);
+        EXPECT_EQ (savedEntries (project, "tracks").size(), Session::maxTracks);
+    }
+
+    // A hand-edited file that names a cue's folder by another spelling than its takes ("//" and a
+    // trailing "//", "/./"), through a link to the album, while the folder cannot be read: a save
+    // writes the folder once, and an open lists it, and says it could not, once, even when the
+    // file names it twice. Readable again, the cue comes back as saved.
+    TEST_F (ProjectAsSavedTest, AKeptCueUnderAnotherSpellingIsWrittenAndSaidOnce)
+    {
+        const auto link = audio.folder.getChildFile ("FilmLink");
+        ASSERT_TRUE (audio.folder.getChildFile ("Film").createSymbolicLink (link, true));
+        const auto linked = link.getChildFile ("1M02");
+        session().clear();
+        session().importFiles ({ link.getChildFile ("1M01").getFullPathName(), linked.getFullPathName() }, false);
+        ASSERT_EQ (session().getTracks().size(), 3u);
+        ASSERT_TRUE (session().renameCue (cueIdForFolder (linked), "1M02 Chase"));
+        const auto project = home->folder.getChildFile ("Film.vlpr");
+        save (project);
+        const auto asSaved = project.loadFileAsString();
+
+        const struct
+        {
+            const char* label;
+            juce::String spelling;
+            bool foldersNamedTwice;   // the file's folder list names it by that spelling too
+        } cases[] = {
+            { "\"//\" and a trailing \"//\"", link.getFullPathName() + "//1M02//", false },
+            { "\"/./\"", link.getFullPathName() + "/./1M02", false },
+            { "named twice in the folder list", link.getFullPathName() + "//1M02//", true },
+        };
+
+        const auto countOf = [] (const juce::StringArray& lines, const juce::String& part)
+        {
+            int count = 0;
+
+            for (const auto& line : lines)
+                count += line.contains (part) ? 1 : 0;
+
+            return count;
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            auto document = juce::JSON::parse (asSaved);
+
+            for (auto& cue : *document["cues"].getArray())
+                if (juce::File (cue["folder"].toString()) == linked)
+                    cue.getDynamicObject()->setProperty ("folder", c.spelling);
+
+            if (c.foldersNamedTwice)
+                document["importedFolders"].getArray()->add (c.spelling);
+
+            ASSERT_TRUE (project.replaceWithText (juce::JSON::toString (document)));
+
+            const auto openUnreadable = [&] (const juce::File& file)
+            {
+                const korvid::test::SessionWorkerPermissions onWorker (main->getAppState().sessionJobs);
+                const korvid::test::UnlistableFolder locked (secondCue, 0);
+                EXPECT_TRUE (locked.isInForce());
+                juce::String error;
+                ProjectOpenNotes notes;
+                EXPECT_TRUE (korvid::test::openProjectAndWait (main->getAppState(), file, error, notes)) << error;
+                return notes;
+            };
+
+            const auto notListed = "'" + linked.getFullPathName() + "' could not be listed: permission denied";
+            auto notes = openUnreadable (project);
+            EXPECT_EQ (countOf (notes.importProblems, notListed), 1) << notes.importProblems.joinIntoString ("\n");
+            EXPECT_EQ (session().getKeptProjectPart().tracks.size(), 2u);
+
+            const auto kept = home->folder.getChildFile ("Kept.vlpr");
+            save (kept);
+            int named = 0;
+
+            for (const auto& folder : savedEntries (kept, "importedFolders"))
+                named += juce::File (folder.toString()) == linked ? 1 : 0;
+
+            EXPECT_EQ (named, 1);
+
+            notes = openUnreadable (kept);
+            EXPECT_EQ (countOf (notes.importProblems, notListed), 1) << notes.importProblems.joinIntoString ("\n");
+            EXPECT_EQ (notes.keptNotShown.size(), 2) << notes.keptNotShown.joinIntoString ("\n");
+
+            juce::String error;
+            ASSERT_TRUE (korvid::test::openProjectAndWait (main->getAppState(), kept, error, notes)) << error;
+            EXPECT_TRUE (notes.isEmpty()) << notes.importProblems.joinIntoString ("\n");
+            EXPECT_EQ (session().findCue (cueIdForFolder (linked))->name, "1M02 Chase");
+        }
     }
 }
 }

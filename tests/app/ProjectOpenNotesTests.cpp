@@ -21,8 +21,10 @@ namespace
                                      "trims, their assignments and locks, and a save keeps them too. Once their folders ");
         const juce::String keptEnd (", they come back into the list as they were saved when the project is opened again, "
                                     "or when their folder or the takes themselves are added with Add folder or Add files. "
-                                    "Until then a render leaves them out and names them. To let go of them, click Clear "
-                                    "list on the Import page, which empties the list too, and save:\n\n");
+                                    "They come back so only at their own place: the takes of a folder moved or renamed "
+                                    "since come in as new ones, and these stay kept beside them. Until then a render "
+                                    "leaves them out and names them. To let go of them and keep the list as it is, "
+                                    "choose Let go of kept takes in the Menu, and save:\n\n");
         const auto kept = "These takes and folders are in the project, but the disk would not show them now." + keptRest
                         + "can be read" + keptEnd;
         const auto keptAway = "These takes and folders are in the project, but they were not on the disk when it was "

@@ -13,6 +13,10 @@ struct ImportResult
     int alreadyInList = 0;         // files skipped because a track holds them
     juce::StringArray alreadySplit;   // names of skipped split sources
     juce::StringArray problems;    // one sentence per problem, in the order met
+    // What the project still keeps aside under the names of takes that came in from another
+    // place (a folder moved or renamed since the save), and how to let go of it; empty when
+    // nothing is.
+    juce::String keptUnderTheseNames;
 
     /** "3 imported, 1 already in the list, 2 already split, 1 could not be read";
         the parts after the first only when their count is above 0. */

@@ -112,14 +112,23 @@ ProjectCue projectCueOf (const Cue& cue)
     return saved;
 }
 
+juce::String folderPathNamedOnce (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path).getFullPathName() : path;
+}
+
 juce::StringArray KeptProjectPart::folderPaths() const
 {
     juce::StringArray paths;
     IdSet named;
+    // A hand-edited file may name a kept cue's folder as "/a//1M02//" and its takes as
+    // "/a/1M02/x.wav": one folder, written once.
     const auto add = [&] (const juce::String& path)
     {
-        if (path.isNotEmpty() && named.insert (path).second)
-            paths.add (path);
+        const auto once = folderPathNamedOnce (path);
+
+        if (once.isNotEmpty() && named.insert (once).second)
+            paths.add (once);
     };
 
     for (const auto& cue : cues)
@@ -132,6 +141,103 @@ juce::StringArray KeptProjectPart::folderPaths() const
         add (folder.path);
 
     return paths;
+}
+
+void KeptPlaces::add (const juce::String& folder, const juce::String& why)
+{
+    if (folder.isEmpty())
+        return;
+
+    if (why == keptNotOnTheDisk)
+        away = true;
+    else
+        notShown = true;
+
+    if (const auto once = folderPathNamedOnce (folder); named.insert (once).second)
+        folders.add (once);
+}
+
+juce::String KeptPlaces::causeText() const
+{
+    const bool one = folders.size() == 1;
+
+    if (away && notShown)
+        return one ? "was not found or could not be read" : "were not found or could not be read";
+
+    return away ? (one ? "was not found" : "were not found") : "could not be read";
+}
+
+juce::String KeptPlaces::namesText() const
+{
+    // A project keeps up to thousands: the first few are named.
+    constexpr int named = 10;
+    juce::StringArray names;
+
+    for (int i = 0; i < juce::jmin (named, folders.size()); ++i)
+        names.add (shownOnOneLine (folders[i]));
+
+    auto text = names.joinIntoString (", ");
+
+    if (folders.size() > named)
+        text << " and " << (folders.size() - named) << " more";
+
+    return text;
+}
+
+juce::String KeptPlaces::inFoldersText() const
+{
+    if (folders.isEmpty())
+        return {};
+
+    return ", in " + (folders.size() == 1 ? juce::String ("a folder") : juce::String (folders.size()) + " folders")
+         + " that " + causeText() + " when it was opened: " + namesText();
+}
+
+KeptPlaces placesOfKeptTakes (const KeptProjectPart& kept)
+{
+    KeptPlaces places;
+
+    for (const auto& take : kept.tracks)
+        places.add (folderOfTake (take.saved.path), take.why);
+
+    return places;
+}
+
+KeptPlaces placesOfKeptCues (const KeptProjectPart& kept)
+{
+    KeptPlaces places;
+
+    for (const auto& cue : kept.cues)
+        places.add (cue.saved.folder, cue.why);
+
+    return places;
+}
+
+KeptPlaces placesOfKeptPart (const KeptProjectPart& kept, const IdSet* only)
+{
+    KeptPlaces places;
+    const auto add = [&] (const juce::String& folder, const juce::String& why)
+    {
+        if (only == nullptr || only->count (folderPathNamedOnce (folder)) > 0)
+            places.add (folder, why);
+    };
+
+    for (const auto& cue : kept.cues)
+        add (cue.saved.folder, cue.why);
+
+    for (const auto& take : kept.tracks)
+        add (folderOfTake (take.saved.path), take.why);
+
+    for (const auto& folder : kept.folders)
+        add (folder.path, folder.why);
+
+    return places;
+}
+
+juce::String howToLetGoOfKeptPart()
+{
+    return "To let go of what the project keeps aside and keep the list as it is, choose Let go of kept takes in "
+           "the Menu.";
 }
 
 namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/IdHash.h"
 #include "core/session/Cue.h"
 #include "core/storage/ProjectFile.h"
 
@@ -19,7 +20,7 @@ namespace korvid
     there and can be read. What an import brings into the list again
     (under any path) leaves it and comes back as saved, once; from then on the list's word
     stands. It counts toward a project's limits beside the list; clearing the list lets it all
-    go. */
+    go, and so does letting go of it alone (Session::letGoOfKeptPart). */
 struct KeptProjectPart
 {
     struct KeptCue
@@ -51,10 +52,56 @@ struct KeptProjectPart
 
     bool isEmpty() const noexcept   { return folders.empty() && cues.empty() && tracks.empty(); }
 
-    /** The folders that hold what is kept, each once, in the order met: those of the kept
-        cues, of the kept takes, then the kept folders themselves. */
+    /** The folders that hold what is kept, each once however it is spelled ("//", a trailing
+        '/'), in the order met: those of the kept cues, of the kept takes, then the kept folders
+        themselves. */
     juce::StringArray folderPaths() const;
 };
+
+/** The reason a kept cue, take or folder carries when it, or its folder, was not on the disk
+    at the open; any other reason is the system's, why the disk would not show it. */
+constexpr const char* keptNotOnTheDisk = "not on the disk";
+
+/** A folder path as a project names it once: an absolute one as the framework spells it, so
+    that "/a//b/" and "/a/b" are one folder; any other as it is. Asks the disk nothing. */
+juce::String folderPathNamedOnce (const juce::String& path);
+
+/** Folders that hold what a project keeps aside, each once, and how they were when the
+    project was opened, for the sentences that name them. */
+struct KeptPlaces
+{
+    juce::StringArray folders;   // full paths, in the order met
+    bool away = false;           // some were not on the disk
+    bool notShown = false;       // the disk would not show some
+    IdSet named;                 // the folders, looked up: a project keeps up to thousands
+
+    /** Adds the folder unless it is there already, and its reason (see keptNotOnTheDisk). */
+    void add (const juce::String& folder, const juce::String& why);
+
+    /** How the folders were at the open, as the open's box names each cause: "was not found",
+        "were not found", "could not be read", "were not found or could not be read". */
+    juce::String causeText() const;
+
+    /** The first ten folders, each on one line, then how many more: "/a, /b and 3 more". */
+    juce::String namesText() const;
+
+    /** ", in a folder that was not found when it was opened: /Music/1M02", or ", in 2 folders
+        that were not found or could not be read when it was opened: /a, /b": each cause named
+        as the open's box names it, the first ten folders each on one line, then how many more.
+        Empty without folders. */
+    juce::String inFoldersText() const;
+};
+
+/** The folders of the kept takes. */
+KeptPlaces placesOfKeptTakes (const KeptProjectPart& kept);
+/** The folders of the kept cues. */
+KeptPlaces placesOfKeptCues (const KeptProjectPart& kept);
+/** Every folder of folderPaths(), or only those `only` holds (named as folderPathNamedOnce names them). */
+KeptPlaces placesOfKeptPart (const KeptProjectPart& kept, const IdSet* only = nullptr);
+
+/** The sentence that names the one way to let go of what a project keeps aside while the list
+    stays as it is. */
+juce::String howToLetGoOfKeptPart();
 
 /** One place in a list of cues laid out as a project saved them: the cue at `index` among
     the fixed ones, or among the placed ones. */

@@ -5,11 +5,6 @@
 namespace korvid
 {
 
-namespace
-{
-    constexpr const char* keptWhere = ", in folders that could not be read when it was opened.";
-}
-
 ProjectRoom::ProjectRoom (const std::vector<Cue>& cues, int tracks, const KeptProjectPart& kept)
     : listedTracks (tracks),
       keptTakes ((int) kept.tracks.size()),
@@ -42,35 +37,57 @@ ProjectRoom::Limit ProjectRoom::limitPassedBy (const TakeToAdd& take) const
     return Limit::none;
 }
 
-juce::String ProjectRoom::limitSentence (Limit limit) const
+juce::String ProjectRoom::limitSentence (Limit limit, const KeptProjectPart& keptNow,
+                                        const juce::String& takesLeftOut) const
 {
     const auto stopped = "Stopped at the limit of " + juce::String (maxProjectEntries);
     const auto listed = [] (int count) { return ": the list holds " + juce::String (count); };
-    const auto keptAside = [] (int count) { return " and the project keeps " + juce::String (count) + " more aside" + keptWhere; };
+    const auto keptAside = [] (int count, const KeptPlaces& places)
+    {
+        return " and the project keeps " + juce::String (count) + " more aside" + places.inFoldersText();
+    };
+
+    juce::String first;
+    bool keptHoldsRoom = false;
 
     switch (limit)
     {
         case Limit::tracks:
-            if (keptTakes > 0)
-                return stopped + " tracks" + listed (listedTracks) + keptAside (keptTakes);
+            keptHoldsRoom = keptTakes > 0;
 
             // Every take the project kept came back in; the list alone fills the project.
-            return keptTakesAtStart > 0 ? stopped + " tracks" + listed (listedTracks) + "." : stopped + " tracks.";
+            first = stopped + " tracks";
+
+            if (keptHoldsRoom)
+                first << listed (listedTracks) << keptAside (keptTakes, placesOfKeptTakes (keptNow));
+            else if (keptTakesAtStart > 0)
+                first << listed (listedTracks);
+
+            break;
 
         case Limit::cues:
-            return keptCues > 0 ? stopped + " cues" + listed (listedCues) + keptAside (keptCues)
-                                : stopped + " cues" + listed (listedCues) + ".";
+            keptHoldsRoom = keptCues > 0;
+            first = stopped + " cues" + listed (listedCues)
+                  + (keptHoldsRoom ? keptAside (keptCues, placesOfKeptCues (keptNow)) : juce::String());
+            break;
 
         case Limit::folders:
-            return stopped + " folders a project can name: the list's cues take "
-                 + juce::String ((int) (folderTexts.size() - keptFolderTexts.size())) + " and the project keeps "
-                 + juce::String ((int) keptFolderTexts.size()) + " more aside that could not be read when it was opened.";
+        {
+            // Only the folders kept for themselves, not those a listed cue names too.
+            const auto places = placesOfKeptPart (keptNow, &keptFolderTexts);
+            keptHoldsRoom = ! keptFolderTexts.empty();
+            first = stopped + " folders a project can name: the list's cues take "
+                  + juce::String ((int) (folderTexts.size() - keptFolderTexts.size())) + " and the project keeps "
+                  + juce::String ((int) keptFolderTexts.size()) + " more aside that " + places.causeText()
+                  + " when it was opened" + (places.folders.isEmpty() ? juce::String() : ": " + places.namesText());
+            break;
+        }
 
         case Limit::none:
-            break;
+            return {};
     }
 
-    return {};
+    return first + ". " + takesLeftOut + (keptHoldsRoom ? " " + howToLetGoOfKeptPart() : juce::String());
 }
 
 void ProjectRoom::add (const TakeToAdd& take)

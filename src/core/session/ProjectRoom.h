@@ -36,8 +36,11 @@ public:
     Limit limitPassedBy (const TakeToAdd& take) const;
     void add (const TakeToAdd& take);
 
-    /** The sentence an import stopped by the limit says, with the counts as they stand now. */
-    juce::String limitSentence (Limit limit) const;
+    /** What an import stopped by the limit says, with the counts as they stand now: the limit,
+        what the list and the project's kept part (`keptNow`, as it stands after the import)
+        hold of it, the folders of what is kept with how they were at the open, `takesLeftOut`
+        (one sentence), and, when what is kept holds room, how to let go of it. */
+    juce::String limitSentence (Limit limit, const KeptProjectPart& keptNow, const juce::String& takesLeftOut) const;
 
 private:
     int listedTracks = 0, keptTakes = 0, keptTakesAtStart = 0;

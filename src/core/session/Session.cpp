@@ -119,6 +119,15 @@ void Session::removeTracks (const juce::StringArray& trackIds)
     notifyTracksChanged();
 }
 
+void Session::letGoOfKeptPart()
+{
+    if (keptFromProject.isEmpty())
+        return;
+
+    keptFromProject = {};
+    notifyTracksChanged();
+}
+
 void Session::clear()
 {
     // Emptying the list empties the project, what it keeps aside too.

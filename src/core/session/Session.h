@@ -229,11 +229,15 @@ public:
         KeptProjectPart); a save writes it back. What the list holds already leaves it at once,
         and what an import brings into the list later leaves it then, its saved cue settings
         and assignments laid on what reached it as part of that import (its undo step holds
-        them) and its cue listed in its saved place. Emptied
-        when the list is cleared or another project starts. Tells tracksChanged when it
+        them) and its cue listed in its saved place. Emptied when the list is cleared, when it
+        is let go of alone, or when another project starts. Tells tracksChanged when it
         changed. */
     void keepProjectPart (KeptProjectPart part);
     const KeptProjectPart& getKeptProjectPart() const noexcept     { return keptFromProject; }
+    /** Lets go of what the project keeps aside, and of nothing else: the list, its cues and
+        its history stay as they are. What is kept is no edit of the list, so no undo brings it
+        back, as after clear(). Tells tracksChanged when something was kept. */
+    void letGoOfKeptPart();
 
     //==============================================================================
     // History
@@ -293,6 +297,11 @@ private:
 
     /** Lays what the kept cues and takes saved on the listed ones that reached them. */
     LaidOn layKeptPartReached (const KeptPartReached& reached);
+
+    /** The sentence that names the kept takes of the same names as the listed tracks from
+        `firstAdded` on, the folders they are kept in and how to let go of them; empty when
+        none is. */
+    juce::String keptUnderNamesOf (size_t firstAdded) const;
 
     /** Saved entries laid on the listed cues and tracks of the given ids, in order, as an
         open lays its project on the list: the work as it was saved, not edits made now, so

@@ -722,14 +722,6 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         tracks.push_back (std::move (track));
     }
 
-    // Said once, where the limit was met, with the counts the import ended with, and naming the
-    // takes left out whatever came in: past the limit the takes the project kept aside still
-    // come in, as they only change places, an open gives its saved takes room before new files,
-    // and chosen files come in an order the user never sees; what was left out is never simply
-    // "the rest".
-    if (limitMet != ProjectRoom::Limit::none)
-        result.problems.insert (limitSaidAt, room.limitSentence (limitMet) + " " + sentenceForTakesLeftOut (leftOut));
-
     // Said once, however many: a linked folder brings every take of the folder again.
     if (listedUnderAnotherPath == 1)
         result.problems.add ("One file is already in the list under another path (a link leads to it), "
@@ -753,6 +745,20 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         reached = releaseKeptPartsReached (addedNow, cueFolders, prepared.resolvedAhead);
         placeCuesAsSaved (reached);
     }
+
+    // Kept takes come back as saved only at their own place: takes of their names from another
+    // place (their folder moved or renamed) come in as new ones while the kept ones stay, and a
+    // save writes both. The user hears of it, with how to let go of the kept ones.
+    if (prepared.request.keptAtOpen == nullptr)
+        result.keptUnderTheseNames = keptUnderNamesOf (tracksBefore);
+
+    // Said once, where the limit was met, with the counts the import ended with, and naming the
+    // takes left out whatever came in: past the limit the takes the project kept aside still
+    // come in, as they only change places, an open gives its saved takes room before new files,
+    // and chosen files come in an order the user never sees; what was left out is never simply
+    // "the rest". What is kept is named as it stands once this import took back its part.
+    if (limitMet != ProjectRoom::Limit::none)
+        result.problems.insert (limitSaidAt, room.limitSentence (limitMet, keptNow, sentenceForTakesLeftOut (leftOut)));
 
     const bool assign = result.imported > 0;
 
@@ -788,6 +794,55 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         notifyAssignmentsChanged();
 
     return result;
+}
+
+juce::String Session::keptUnderNamesOf (size_t firstAdded) const
+{
+    if (keptFromProject.tracks.empty() || firstAdded >= tracks.size())
+        return {};
+
+    IdSet addedNames;
+
+    for (auto i = firstAdded; i < tracks.size(); ++i)
+        addedNames.insert (tracks[i].file.getFileName());
+
+    KeptPlaces places;
+    juce::StringArray names;
+    IdSet named;
+    int count = 0;
+
+    for (const auto& take : keptFromProject.tracks)
+    {
+        if (! juce::File::isAbsolutePath (take.saved.path))
+            continue;
+
+        const juce::File file (take.saved.path);
+
+        if (addedNames.count (file.getFileName()) == 0)
+            continue;
+
+        ++count;
+        places.add (file.getParentDirectory().getFullPathName(), take.why);
+
+        if (named.insert (file.getFileName()).second)
+            names.add (shownOnOneLine (file.getFileName()));
+    }
+
+    if (count == 0)
+        return {};
+
+    constexpr int namesShown = 10;
+    auto shownNames = juce::StringArray (names.begin(), juce::jmin (namesShown, names.size())).joinIntoString (", ");
+
+    if (names.size() > namesShown)
+        shownNames << " and " << (names.size() - namesShown) << " more";
+
+    return (count == 1 ? juce::String ("The project still keeps aside a take of the same name as one just added (")
+                       : "The project still keeps aside " + juce::String (count)
+                             + " takes of the same names as takes just added (")
+         + shownNames + ")" + places.inFoldersText() + ". Kept takes come back as saved only at their own place, so "
+         + (count == 1 ? "it stays" : "they stay") + " kept beside the takes just added, and a save keeps both. "
+         + howToLetGoOfKeptPart();
 }
 
 const Cue& Session::cueForFolder (const juce::File& file, const juce::File& root)

@@ -233,7 +233,7 @@ KeptProjectPart keptProjectPart (const ProjectFile& project, const SavedFoldersN
 
     // Why a kept thing is kept, as a render names it after "could not be read when the project
     // was opened": the system's reason, or this.
-    const juce::String notOnTheDisk ("not on the disk");
+    const juce::String notOnTheDisk (keptNotOnTheDisk);
 
     // Looked up once per saved take: a project holds up to thousands.
     std::unordered_map<juce::String, juce::String, IdHash> notShown;

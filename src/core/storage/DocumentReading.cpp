@@ -5,7 +5,7 @@
 
 namespace korvid
 {
-    DocumentRead readDocumentText (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+    DocumentRead readDocumentText (const juce::File& file, juce::int64 maxBytes, juce::String& text, juce::String* why)
     {
         text.clear();
 
@@ -19,7 +19,17 @@ namespace korvid
         juce::FileInputStream input (file);
 
         if (! input.openedOk())
+        {
+            // The framework gives the system's words, begun in capitals, so that they open a
+            // sentence; here they close one.
+            if (why != nullptr)
+            {
+                const auto words = input.getStatus().getErrorMessage().trim();
+                *why = words.substring (0, 1).toLowerCase() + words.substring (1);
+            }
+
             return DocumentRead::unreadable;
+        }
 
         juce::MemoryBlock bytes;
         input.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1);

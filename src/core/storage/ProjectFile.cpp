@@ -286,13 +286,16 @@ ProjectDocumentParts projectDocumentParts (const Session& session)
     for (const auto& slot : layOutAsSaved (kept.savedCueIds, listedIds, keptIds))
         parts.cues.push_back (slot.placed ? kept.cues[slot.index].saved : projectCueOf (listed[slot.index]));
 
-    // The folders in cue order, each once: the import of them on the next open lays the cues
-    // out so. Looked up in a set, as a project holds up to thousands.
+    // The folders in cue order, each once however a hand-edited file spelled it ("//", a
+    // trailing '/'): the import of them on the next open lays the cues out so, and lists each
+    // once. Looked up in a set, as a project holds up to thousands.
     IdSet foldersWritten;
     const auto addFolder = [&] (const juce::String& path)
     {
-        if (foldersWritten.insert (path).second)
-            parts.folderPaths.add (path);
+        const auto once = folderPathNamedOnce (path);
+
+        if (foldersWritten.insert (once).second)
+            parts.folderPaths.add (once);
     };
 
     for (const auto& cue : parts.cues)
@@ -355,6 +358,11 @@ juce::String projectToJson (const Preset& preset, const juce::StringArray& folde
 
 ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAtFolders)
 {
+    return readProjectFile (documentText, lookAtFolders, juce::File());
+}
+
+ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAtFolders, const juce::File& file)
+{
     ProjectLoadResult result;
     auto& errors = result.validation.errors;
 
@@ -364,7 +372,11 @@ ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAt
     if (! parseJsonDocument (documentText, root, parseError) || ! isJsonObject (root)
         || textForm (root["format"]) != projectFormat)
     {
-        errors.add (notAProject);
+        // Named on one line, as the other refusals of a file name it: the user may have
+        // picked the wrong one of several.
+        errors.add (file != juce::File() ? "The file " + shownOnOneLine (file.getFullPathName())
+                                               + " is not a Velvane project."
+                                         : notAProject);
         return result;
     }
 
@@ -410,8 +422,15 @@ ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAt
 
 void lookAtSavedFolders (ProjectLoadResult& result)
 {
+    // A folder a hand-edited file names twice, by two spellings ("/a//1M02//", "/a/1M02"), is
+    // looked at, imported and named once.
+    IdSet lookedAt;
+
     for (const auto& path : result.foldersToLookAt)
     {
+        if (! lookedAt.insert (folderPathNamedOnce (path)).second)
+            continue;
+
         const auto folder = fileFromText (path);
         std::error_code why;
 
@@ -440,14 +459,17 @@ bool readProjectFileText (const juce::File& file, juce::String& text, juce::Stri
         return false;
     }
 
-    switch (readDocumentText (file, maxProjectFileBytes, text))
+    juce::String why;
+
+    switch (readDocumentText (file, maxProjectFileBytes, text, &why))
     {
         case DocumentRead::tooLarge:
             error = tooLarge;
             return false;
 
         case DocumentRead::unreadable:
-            error = "The project file " + shownOnOneLine (file.getFullPathName()) + " could not be read.";
+            error = "The project file " + shownOnOneLine (file.getFullPathName()) + " could not be read"
+                  + (why.isNotEmpty() ? ": " + shownOnOneLine (why) : juce::String()) + ".";
             return false;
 
         case DocumentRead::ok:
@@ -468,7 +490,7 @@ ProjectLoadResult loadProjectFile (const juce::File& file)
         return result;
     }
 
-    return readProjectFile (text);
+    return readProjectFile (text, true, file);
 }
 
 bool saveProjectFile (const Session& session, const juce::String& outputFolder, const juce::File& target,
@@ -520,10 +542,12 @@ juce::String whyProjectHasTooManyEntries (const ProjectDocumentParts& parts, con
     {
         int count, keptCount;
         const char *one, *many, *keptOne, *keptMany;
+        KeptPlaces (*placesOf) (const KeptProjectPart&);
     } entries[] = {
-        { (int) parts.tracks.size(), (int) kept.tracks.size(), "track", "tracks", "take", "takes" },
-        { (int) parts.cues.size(), (int) kept.cues.size(), "cue", "cues", "cue", "cues" },
-        { parts.folderPaths.size(), kept.folderPaths().size(), "folder", "folders", "folder", "folders" },
+        { (int) parts.tracks.size(), (int) kept.tracks.size(), "track", "tracks", "take", "takes", placesOfKeptTakes },
+        { (int) parts.cues.size(), (int) kept.cues.size(), "cue", "cues", "cue", "cues", placesOfKeptCues },
+        { parts.folderPaths.size(), kept.folderPaths().size(), "folder", "folders", "folder", "folders",
+          [] (const KeptProjectPart& part) { return placesOfKeptPart (part); } },
     };
 
     for (const auto& entry : entries)
@@ -538,13 +562,17 @@ juce::String whyProjectHasTooManyEntries (const ProjectDocumentParts& parts, con
         if (entry.keptCount == 0)
             return "The project would name " + name + ".";
 
+        // Each cause named as the open's box names it.
+        const auto places = entry.placesOf (kept);
         const bool folders = &entry == &entries[2];
-        const auto unreadable = folders ? (entry.keptCount == 1 ? "it cannot" : "they cannot")
-                                        : (entry.keptCount == 1 ? "its folder cannot" : "their folders cannot");
+        const auto where = folders ? juce::String (" that ")
+                                   : ", in " + (places.folders.size() == 1 ? juce::String ("a folder")
+                                                                           : juce::String (places.folders.size()) + " folders")
+                                         + " that ";
 
-        return "With the " + counted (entry.keptCount, entry.keptOne, entry.keptMany) + " it keeps aside while "
-             + unreadable + " be read, the project would name " + name
-             + ", or clear the list to let go of what is kept aside.";
+        return "With the " + counted (entry.keptCount, entry.keptOne, entry.keptMany) + " it keeps aside" + where
+             + places.causeText() + " when it was opened, the project would name " + name
+             + ", or let go of what is kept aside: choose Let go of kept takes in the Menu.";
     }
 
     return {};

@@ -105,6 +105,8 @@ juce::String projectToJson (const Preset& preset, const juce::StringArray& folde
     saved folders wait in `foldersToLookAt` and nothing reads the disk, so the document can be
     judged on one thread and its folders looked at on another (lookAtSavedFolders). */
 ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAtFolders = true);
+/** The same for the text of `file`, which a refusal of a document that is no project names. */
+ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAtFolders, const juce::File& file);
 
 /** Sorts the saved folders waiting in `foldersToLookAt` as the disk stands now: existing
     folders into the project's importedFolders, folders the disk would not show into
@@ -112,7 +114,8 @@ ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAt
 void lookAtSavedFolders (ProjectLoadResult& result);
 
 /** The text of a project file of at most maxProjectFileBytes, its size checked before anything
-    is read; or false, with the sentence that says why (no such file, far too large, unreadable). */
+    is read; or false, with the sentence that says why (no such file, far too large, unreadable
+    and the system's reason), the file named on one line. */
 bool readProjectFileText (const juce::File& file, juce::String& text, juce::String& error);
 
 /** Reads a project file through readProjectFileText, then readProjectFile. */

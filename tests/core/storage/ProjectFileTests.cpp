@@ -22,6 +22,9 @@ using namespace korvid;
 namespace
 {
     const char* const notAProject = "That file is not a Velvane project.";
+    // How a sentence that names what a project keeps aside says to let go of it.
+    const char* const letGoOfKept = " To let go of what the project keeps aside and keep the list as it is, choose Let "
+                                    "go of kept takes in the Menu.";
     const char* const noVersion = "That project file does not say which version it is.";
     const char* const newerVersion = "That project was saved by a newer version of Velvane. Update to open it.";
 
@@ -704,11 +707,12 @@ TEST_F (ProjectFileSession, WhatIsKeptCountsTowardTheLimitOfEveryImportSaveAndOp
     const auto past = reopened.importFiles ({ later.getFullPathName() }, true);
     EXPECT_EQ (past.imported, 0);
     EXPECT_EQ (reopened.getTracks().size(), 2040u);
-    EXPECT_EQ (shown (past.problems), "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 "
-                                      "more aside, in folders that could not be read when it was opened. 8 takes were "
+    EXPECT_EQ (shown (past.problems), ("Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 "
+                                      "more aside, in a folder that could not be read when it was opened: "
+                                      + locked.getFullPathName() + ". 8 takes were "
                                       "left out: Later/extra-0001.wav, Later/extra-0002.wav, Later/extra-0003.wav, "
                                       "Later/extra-0004.wav, Later/extra-0005.wav, Later/extra-0006.wav, "
-                                      "Later/extra-0007.wav, Later/extra-0008.wav.");
+                                      "Later/extra-0007.wav, Later/extra-0008.wav." + letGoOfKept).toStdString());
 
     const auto projectFile = temp.file ("Full.vlpr");
     juce::String error;
@@ -799,7 +803,18 @@ TEST_F (ProjectFileSession, ASaveNeverWritesWhatAnOpenWouldRefuse)
     const auto keep = [] (const char* rest)
     {
         return juce::String (", but a project may name at most 2048, or it would not open again. Remove ") + rest
-             + " from the list, or clear the list to let go of what is kept aside.";
+             + " from the list, or let go of what is kept aside: choose Let go of kept takes in the Menu.";
+    };
+
+    // The first ten kept folders are named.
+    const auto firstTen = [] (const char* prefix)
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < 10; ++i)
+            names.add ("/gone/" + juce::String (prefix) + juce::String (i));
+
+        return names.joinIntoString (", ") + " and 2036 more";
     };
 
     // The fixture's list: 5 takes in 2 cues.
@@ -807,24 +822,26 @@ TEST_F (ProjectFileSession, ASaveNeverWritesWhatAnOpenWouldRefuse)
     {
         const char* label;
         KeptProjectPart kept;
-        const char* importStops;
+        juce::String importStops;
         juce::String saveRefusal;
     } cases[] = {
-        { "takes", keptTakes (2044), nullptr,
-          "With the 2044 takes it keeps aside while their folders cannot be read, the project would name 2049 tracks"
-              + keep ("1 track") },
-        { "cues", keptCues (2047), nullptr,
-          "With the 2047 cues it keeps aside while their folders cannot be read, the project would name 2049 cues"
-              + keep ("1 cue") },
-        { "folders", keptFolders (2047), nullptr,
-          "With the 2047 folders it keeps aside while they cannot be read, the project would name 2049 folders"
-              + keep ("1 folder") },
+        { "takes", keptTakes (2044), {},
+          "With the 2044 takes it keeps aside, in a folder that could not be read when it was opened, the project would "
+          "name 2049 tracks" + keep ("1 track") },
+        { "cues", keptCues (2047), {},
+          "With the 2047 cues it keeps aside, in 2047 folders that could not be read when it was opened, the project "
+          "would name 2049 cues" + keep ("1 cue") },
+        { "folders", keptFolders (2047), {},
+          "With the 2047 folders it keeps aside that could not be read when it was opened, the project would name 2049 "
+          "folders" + keep ("1 folder") },
         { "cues at the limit", keptCues (2046),
-          "Stopped at the limit of 2048 cues: the list holds 2 and the project keeps 2046 more aside, in folders that "
-          "could not be read when it was opened. 1 take was left out: Cue9/cello.wav.", {} },
+          "Stopped at the limit of 2048 cues: the list holds 2 and the project keeps 2046 more aside, in 2046 folders "
+          "that could not be read when it was opened: " + firstTen ("Cue-") + ". 1 take was left out: Cue9/cello.wav."
+          + letGoOfKept, {} },
         { "folders at the limit", keptFolders (2046),
           "Stopped at the limit of 2048 folders a project can name: the list's cues take 2 and the project keeps 2046 "
-          "more aside that could not be read when it was opened. 1 take was left out: Cue9/cello.wav.", {} },
+          "more aside that could not be read when it was opened: " + firstTen ("Folder-") + ". 1 take was left out: "
+          "Cue9/cello.wav." + letGoOfKept, {} },
     };
 
     for (const auto& c : cases)
@@ -836,11 +853,11 @@ TEST_F (ProjectFileSession, ASaveNeverWritesWhatAnOpenWouldRefuse)
         ASSERT_EQ (s.getTracks().size(), 5u);
         s.keepProjectPart (c.kept);
 
-        if (c.importStops != nullptr)
+        if (c.importStops.isNotEmpty())
         {
             const auto result = s.importFiles ({ newCue.getFullPathName() }, true);
             EXPECT_EQ (result.imported, 0);
-            EXPECT_EQ (shown (result.problems), c.importStops);
+            EXPECT_EQ (shown (result.problems), c.importStops.toStdString());
         }
 
         juce::String error;
@@ -1244,12 +1261,14 @@ TEST (ProjectFile, LoaderChecksPresenceAndSizeBeforeReading)
         const test::FolderPermissionsForRoot permissions;
         ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0), 0);
         EXPECT_EQ (shown (loadProjectFile (unreadable).validation.errors),
-                   "The project file " + shown (temp.folder) + "/Film\\x0Aold.vlpr could not be read.");
+                   "The project file " + shown (temp.folder) + "/Film\\x0Aold.vlpr could not be read: permission denied.");
     }
 
-    const auto atLimit = temp.file ("limit.vlpr");
+    // A file that is no project is named too, on one line.
+    const auto atLimit = temp.file ("limit\n.vlpr");
     test::makeSparseFile (atLimit, maxProjectFileBytes);
-    EXPECT_EQ (shown (loadProjectFile (atLimit).validation.errors), notAProject);
+    EXPECT_EQ (shown (loadProjectFile (atLimit).validation.errors),
+               "The file " + shown (temp.folder) + "/limit\\x0A.vlpr is not a Velvane project.");
 
     const auto over = temp.file ("over.vlpr");
     test::makeSparseFile (over, maxProjectFileBytes + 1);
@@ -1976,17 +1995,19 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
         const char* label;
         juce::StringArray added;
         int imported;
-        const char* sentence;
+        juce::String sentence;
     } cases[] = {
         { "the whole folder", { locked.getFullPathName() }, 8,
           "Stopped at the limit of 2048 tracks: the list holds 2048. 4 takes were left out: Locked/extra-0001.wav, "
           "Locked/extra-0002.wav, Locked/extra-0003.wav, Locked/extra-0004.wav." },
         { "two kept takes around a new one", { horn (1), extra (1), horn (2) }, 2,
-          "Stopped at the limit of 2048 tracks: the list holds 2042 and the project keeps 6 more aside, in folders that "
-          "could not be read when it was opened. 1 take was left out: Locked/extra-0001.wav." },
+          "Stopped at the limit of 2048 tracks: the list holds 2042 and the project keeps 6 more aside, in a folder that "
+          "could not be read when it was opened: " + locked.getFullPathName() + ". 1 take was left out: "
+          "Locked/extra-0001.wav." + letGoOfKept },
         { "new takes alone", { extra (1), extra (2) }, 0,
-          "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 more aside, in folders that "
-          "could not be read when it was opened. 2 takes were left out: Locked/extra-0001.wav, Locked/extra-0002.wav." },
+          "Stopped at the limit of 2048 tracks: the list holds 2040 and the project keeps 8 more aside, in a folder that "
+          "could not be read when it was opened: " + locked.getFullPathName() + ". 2 takes were left out: "
+          "Locked/extra-0001.wav, Locked/extra-0002.wav." + letGoOfKept },
 
         // "Add files": the folder's takes chosen one by one, the kept ones first, and a link to a new one.
         { "the kept takes chosen before the new ones", { horn (1), horn (2), horn (3), horn (4), horn (5), horn (6),
@@ -1996,13 +2017,13 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
           "Locked/extra-0002.wav, Locked/extra-0003.wav, Locked/extra-0004.wav." },
 
         // Each take left out counted and named once, however many paths led to it.
-        { "a new folder with the kept one", { extraFolder.getFullPathName(), locked.getFullPathName() }, 8, nullptr },
+        { "a new folder with the kept one", { extraFolder.getFullPathName(), locked.getFullPathName() }, 8, {} },
         { "a new folder and a link to it", { extraFolder.getFullPathName(), extraLink.getFullPathName(),
-                                             locked.getFullPathName() }, 8, nullptr },
+                                             locked.getFullPathName() }, 8, {} },
         { "a new folder chosen twice", { extraFolder.getFullPathName(), extraFolder.getFullPathName(),
-                                         locked.getFullPathName() }, 8, nullptr },
+                                         locked.getFullPathName() }, 8, {} },
         { "a take chosen with its folder", { extraFolder.getChildFile ("a.wav").getFullPathName(),
-                                             extraFolder.getFullPathName(), locked.getFullPathName() }, 8, nullptr },
+                                             extraFolder.getFullPathName(), locked.getFullPathName() }, 8, {} },
     };
 
     for (const auto& c : cases)
@@ -2014,6 +2035,6 @@ TEST_F (ProjectFileSession, TheLimitSentenceCountsWhereTheImportEndedAndNamesWha
 
         const auto result = reopened.importFiles (c.added, true);
         EXPECT_EQ (result.imported, c.imported);
-        EXPECT_EQ (shown (result.problems), c.sentence != nullptr ? c.sentence : extraLeftOut);
+        EXPECT_EQ (shown (result.problems), (c.sentence.isNotEmpty() ? c.sentence : juce::String (extraLeftOut)).toStdString());
     }
 }

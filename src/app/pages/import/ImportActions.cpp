@@ -38,12 +38,18 @@ namespace korvid::ui
         {
             const bool problems = ! result.problems.isEmpty();
             const int splitCount = result.alreadySplit.size();
+            const auto& kept = result.keptUnderTheseNames;
 
             if (! problems && splitCount == 0)
             {
                 if (result.imported + result.unreadable + result.alreadyInList == 0)
                     return ImportReport { juce::MessageBoxIconType::InfoIcon, "Nothing was imported",
                                           "No WAV, AIFF or FLAC files were found there." };
+
+                // Unsaid, the kept takes would ride into every save beside the new ones.
+                if (kept.isNotEmpty())
+                    return ImportReport { juce::MessageBoxIconType::WarningIcon,
+                                          "Takes of these names are still kept aside", kept };
 
                 return std::nullopt;
             }
@@ -64,6 +70,9 @@ namespace korvid::ui
                                << "\n\n" << oneToALine (result.alreadySplit);
             }
 
+            if (kept.isNotEmpty())
+                report.message << "\n\n" << kept;
+
             if (problems)
             {
                 report.icon = juce::MessageBoxIconType::WarningIcon;
@@ -71,7 +80,8 @@ namespace korvid::ui
             }
             else
             {
-                report.icon = juce::MessageBoxIconType::InfoIcon;
+                report.icon = kept.isNotEmpty() ? juce::MessageBoxIconType::WarningIcon
+                                                : juce::MessageBoxIconType::InfoIcon;
                 report.title = splitCount == 1 ? "One split file was not imported" : "Split files were not imported";
             }
 

@@ -278,10 +278,12 @@ namespace korvid::ui::importtest
         EXPECT_EQ (box.icon, juce::MessageBoxIconType::WarningIcon);
         EXPECT_EQ (box.title, "Some files could not be imported");
         EXPECT_EQ (box.message, "0 imported\n\nStopped at the limit of 2048 tracks: the list holds 2040 and the project "
-                                "keeps 8 more aside, in folders that could not be read when it was opened. 8 takes were "
+                                "keeps 8 more aside, in a folder that could not be read when it was opened: "
+                                + locked.getFullPathName() + ". 8 takes were "
                                 "left out: Later/extra-0001.wav, Later/extra-0002.wav, Later/extra-0003.wav, "
                                 "Later/extra-0004.wav, Later/extra-0005.wav, Later/extra-0006.wav, Later/extra-0007.wav, "
-                                "Later/extra-0008.wav.");
+                                "Later/extra-0008.wav. To let go of what the project keeps aside and keep the list as it "
+                                "is, choose Let go of kept takes in the Menu.");
         EXPECT_EQ (state->session.getTracks().size(), 2040u);
         EXPECT_EQ (idOf (later.getChildFile ("extra-0001.wav")), "");
         EXPECT_EQ (state->session.getKeptProjectPart().tracks.size(), 8u);
@@ -567,6 +569,98 @@ namespace korvid::ui::importtest
             const auto question = lastQuestion()->message;
             EXPECT_TRUE (question.contains (":\n\n" + shownFolder + "\n\nThe files on disk")) << question;
             EXPECT_FALSE (question.contains ("Night" + lineBreak)) << question;
+        }
+    }
+
+    // Kept takes come back as saved only at their own place: a folder moved or renamed since the
+    // save, added again, comes in as new takes while the project still keeps those of the same
+    // names. The import's box says so, naming each cause as the open's box does and how to let
+    // go of them; takes of other names say nothing.
+    TEST_F (ImportKeptAsideTest, TakesOfNamesTheProjectKeepsForAnotherPlaceAreSaid)
+    {
+        const auto moved = folder ("Film/1M02 moved");
+        writeTake (moved.getChildFile ("bass.wav"), 0.2);
+        writeTake (moved.getChildFile ("piano.wav"), 0.2);
+        const auto withBadTake = folder ("Film/1M02 copy");
+        writeTake (withBadTake.getChildFile ("bass.wav"), 0.2);
+        ASSERT_TRUE (withBadTake.getChildFile ("piano.wav").replaceWithText ("not audio"));
+        const auto other = folder ("Film/1M05");
+        writeTake (other.getChildFile ("horn.wav"), 0.2);
+
+        // Where the takes were saved: a folder gone from the disk, and one of another user.
+        const auto gone = film.getChildFile ("1M02 as saved");
+        const juce::String shared ("/Shared/1M02");
+        const juce::String away (keptNotOnTheDisk), denied ("permission denied");
+        const auto keptTake = [] (const juce::String& path, const juce::String& why)
+        {
+            KeptProjectPart::KeptTake take;
+            take.saved.path = path;
+            take.why = why;
+            return take;
+        };
+
+        const auto bassGone = keptTake (gone.getChildFile ("bass.wav").getFullPathName(), away);
+        const auto pianoGone = keptTake (gone.getChildFile ("piano.wav").getFullPathName(), away);
+        const auto bassShared = keptTake (shared + "/bass.wav", denied);
+        const juce::String letGo (" To let go of what the project keeps aside and keep the list as it is, choose Let go "
+                                  "of kept takes in the Menu.");
+        const juce::String stay (". Kept takes come back as saved only at their own place, so ");
+
+        const struct
+        {
+            const char* label;
+            std::vector<KeptProjectPart::KeptTake> kept;
+            juce::File added;
+            const char* title;        // nullptr: no box
+            juce::String note;
+        } cases[] = {
+            { "the folder moved", { bassGone, pianoGone }, moved, "Takes of these names are still kept aside",
+              "The project still keeps aside 2 takes of the same names as takes just added (bass.wav, piano.wav), in a "
+              "folder that was not found when it was opened: " + gone.getFullPathName() + stay + "they stay kept beside "
+              "the takes just added, and a save keeps both." + letGo },
+            { "one name, its folder unreadable", { bassShared }, moved, "Takes of these names are still kept aside",
+              "The project still keeps aside a take of the same name as one just added (bass.wav), in a folder that "
+              "could not be read when it was opened: " + shared + stay + "it stays kept beside the takes just added, "
+              "and a save keeps both." + letGo },
+            { "one name in two places, both causes", { bassGone, bassShared }, moved,
+              "Takes of these names are still kept aside",
+              "The project still keeps aside 2 takes of the same names as takes just added (bass.wav), in 2 folders that "
+              "were not found or could not be read when it was opened: " + gone.getFullPathName() + ", " + shared + stay
+              + "they stay kept beside the takes just added, and a save keeps both." + letGo },
+            { "beside a take that could not be read", { bassGone, pianoGone }, withBadTake,
+              "Some files could not be imported",
+              "The project still keeps aside 2 takes of the same names as takes just added (bass.wav, piano.wav), in a "
+              "folder that was not found when it was opened: " + gone.getFullPathName() + stay + "they stay kept beside "
+              "the takes just added, and a save keeps both." + letGo },
+            { "no name shared", { bassGone, pianoGone }, other, nullptr, {} },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.label);
+            state->session.clear();
+            KeptProjectPart kept;
+            kept.tracks = c.kept;
+            state->session.keepProjectPart (kept);
+
+            dialogs->asked.clear();
+            addFolderThroughChooser (c.added);
+            EXPECT_FALSE (state->session.getTracks().empty());
+            EXPECT_EQ (state->session.getKeptProjectPart().tracks.size(), c.kept.size());
+
+            if (c.title == nullptr)
+            {
+                EXPECT_EQ (dialogs->asked.size(), 1u) << lastQuestion()->message;
+                continue;
+            }
+
+            ASSERT_EQ (dialogs->asked.size(), 2u);
+            const auto& box = dialogs->asked[1];
+            EXPECT_EQ (box.kind, testing::ScriptedDialogs::Kind::message);
+            EXPECT_EQ (box.icon, juce::MessageBoxIconType::WarningIcon);
+            EXPECT_EQ (box.title, c.title);
+            EXPECT_TRUE (box.message == c.note || box.message.endsWith ("\n\n" + c.note)) << box.message;
+            EXPECT_EQ (box.message == c.note, juce::String (c.title) != "Some files could not be imported") << box.message;
         }
     }
 }
