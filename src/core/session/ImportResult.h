@@ -13,6 +13,7 @@ struct ImportResult
     int alreadyInList = 0;         // files skipped because a track holds them
     juce::StringArray alreadySplit;   // names of skipped split sources
     juce::StringArray problems;    // one sentence per problem, in the order met
+    juce::StringArray unfinishedSplits;   // one sentence per split found cut off, put back or not
 
     /** "3 imported, 1 already in the list, 2 already split, 1 could not be read";
         the parts after the first only when their count is above 0. */
