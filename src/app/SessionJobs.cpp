@@ -81,6 +81,7 @@ namespace korvid::ui
         job.number = ++lastNumber;
         job.waitText = waitText;
         job.stopFlag = std::make_shared<std::atomic<bool>> (false);
+        job.workStarted = std::make_shared<std::atomic<bool>> (false);
         running.push_back (job);
 
         juce::WeakReference<SessionJobs> owner (this);
@@ -88,8 +89,10 @@ namespace korvid::ui
         // Counted from now: a job dropped before it ran ends its count as it goes.
         auto token = job.changesFiles ? std::make_shared<FileWorkToken> (fileWork) : nullptr;
 
-        threads.add ([owner, number = job.number, stopFlag = job.stopFlag, token, work = std::move (work)] (const WorkerPool::StopTest& poolStops)
+        threads.add ([owner, number = job.number, stopFlag = job.stopFlag, workStarted = job.workStarted, token,
+                      work = std::move (work)] (const WorkerPool::StopTest& poolStops)
         {
+            workStarted->store (true);
             auto answer = work ([&poolStops, &stopFlag] { return poolStops() || stopFlag->load(); });
 
             if (token != nullptr)
@@ -150,7 +153,7 @@ namespace korvid::ui
     juce::String SessionJobs::changingFilesWaitText() const
     {
         for (const auto& job : running)
-            if (job.changesFiles && ! job.workDone)
+            if (job.changesFiles && ! job.workDone && job.workStarted->load())
                 return job.waitText.isNotEmpty() ? job.waitText : juce::String ("Waiting for files to be put in place.");
 
         return {};

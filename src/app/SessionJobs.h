@@ -75,9 +75,10 @@ namespace korvid::ui
         /** The wait text of the oldest job still running; empty when none runs. */
         juce::String waitText() const;
 
-        /** Whether work that changes files is still at it on the worker. Its end is told to
-            the listeners as soon as the message thread learns of it, before its answer runs
-            (which may wait behind a judgement). */
+        /** Whether work that changes files is at it on the worker: begun and not through.
+            Such work still queued does not count; it should check its stop flag before it
+            changes anything. Its end is told to the listeners as soon as the message thread
+            learns of it, before its answer runs (which may wait behind a judgement). */
         bool isChangingFiles() const;
 
         /** The wait text of the oldest job still changing files; empty when none is. */
@@ -98,6 +99,7 @@ namespace korvid::ui
             bool busyCursor = false;
             bool beside = false;
             bool changesFiles = false;
+            std::shared_ptr<std::atomic<bool>> workStarted;   // set by the worker as it begins
             bool workDone = false;   // the worker is through with it; its answer may not have run
         };
 

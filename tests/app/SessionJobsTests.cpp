@@ -150,11 +150,17 @@ TEST (SessionJobs, TheEndOfWorkThatChangesFilesIsToldBeforeItsAnswerRuns)
     Counter counter;
     jobs.listeners.add (&counter);
 
-    HeldWork judgement, split;
+    HeldWork judgement, import, split;
     jobs.startBeside ("Waiting for the project 'A' to open.", judgement.work());
+    jobs.start ("Waiting for the import to finish.", import.work());
     const auto splitJob = jobs.start ("Waiting for the split of 'A.wav' to finish.", split.work(), false,
                                       SessionJobs::Disk::changesFiles);
     const auto reading = jobs.start ("Waiting for the import to finish.", [] (const CancelTest&) -> SessionJobs::Answer { return {}; });
+
+    // Queued behind an import, the split has changed nothing yet: nothing waits for it.
+    ASSERT_TRUE (import.waitUntilStarted());
+    EXPECT_FALSE (jobs.isChangingFiles());
+    import.released = true;
 
     ASSERT_TRUE (judgement.waitUntilStarted());
     ASSERT_TRUE (split.waitUntilStarted());

@@ -251,6 +251,10 @@ namespace
             auto unfinished = settleUnfinishedSplits (item, listing.files);
             prepared.scanned.unfinishedSplits.addArray (unfinished.sentences);
 
+            // Its sentence says what became of it; it is not one whose halves were imported.
+            for (const auto& kept : unfinished.stillKept)
+                files.removeFirstMatchingValue (kept);
+
             if (! unfinished.putBack.empty())
             {
                 for (const auto& moved : unfinished.putBack)

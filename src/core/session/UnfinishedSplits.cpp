@@ -142,6 +142,7 @@ namespace
                 found.sentences.add (opening + ". Its original is kept as " + quoted (note.keptSource)
                                      + ", which could not be given its own name back: rename it to "
                                      + quoted (note.original) + " to have the take back.");
+                found.stillKept.add (note.keptSource);
                 return;
             }
 
@@ -181,6 +182,7 @@ namespace
         sentence << ". To take the split back, move " << quoted (note.original) << " out of the folder and rename "
                  << quoted (note.keptSource) << " to " << quoted (note.original) << ".";
         found.sentences.add (sentence);
+        found.stillKept.add (note.keptSource);
     }
 }
 

@@ -42,6 +42,7 @@ struct UnfinishedSplits
     };
 
     std::vector<PutBack> putBack;
+    juce::Array<juce::File> stillKept;   // originals named in a sentence, left under the name they were kept under
     juce::StringArray sentences;   // one per split found unfinished, for the user
 };
 

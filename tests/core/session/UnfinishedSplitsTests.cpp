@@ -137,6 +137,7 @@ TEST (UnfinishedSplits, TheOriginalComesBackOnlyWhenThatLosesNothingElseItIsName
         else
         {
             EXPECT_TRUE (found.putBack.empty());
+            EXPECT_EQ (found.stillKept, c.noteStays ? juce::Array<juce::File> { split.note.keptSource } : juce::Array<juce::File>());
             EXPECT_TRUE (bytesOf (split.note.keptSource) == split.original);
             EXPECT_TRUE (bytesOf (split.note.original) == firstBefore);
         }
@@ -212,23 +213,33 @@ TEST (UnfinishedSplits, ANoteIsActedOnOnlyOnceItsSplitIsSurelyOver)
     }
 }
 
-// The import of the folder takes the take put back, and no longer counts its original as
-// already split; the sentence comes with the import's result.
-TEST (UnfinishedSplits, TheImportOfTheFolderTakesTheTakePutBack)
+// The import of the folder takes the take put back, and counts neither its original nor one
+// left under its kept name as already split (their halves were not imported): the sentences
+// come with the import's result instead. An original of a split that did finish still is.
+TEST (UnfinishedSplits, TheImportOfTheFolderTakesTheTakePutBackAndNamesTheRest)
 {
     TempFolder temp;
     CutOffSplit split (temp.folder);
     writeShortWav (split.folder.getChildFile ("Horns.wav"));
     leaveSplitNoteOfAGoneProcess (split.note);
 
+    // Violins.wav holds its first part only; Tuba was split long ago.
+    writeShortWav (split.folder.getChildFile ("Violins_splitted.wav"), 48000.0, 2, sourceFrames);
+    writeShortWav (split.folder.getChildFile ("Violins.wav"), 48000.0, 2, sourceFrames);
+    leaveSplitNoteOfAGoneProcess ({ split.folder.getChildFile ("Violins.wav"), split.folder.getChildFile ("Violins_splitted.wav"),
+                                    split.folder.getChildFile ("Violas.wav") });
+    writeShortWav (split.folder.getChildFile ("Tuba_splitted.wav"));
+
     Session session;
     const auto result = session.importFiles ({ split.folder.getFullPathName() }, false);
 
-    EXPECT_EQ (result.imported, 2);
-    EXPECT_TRUE (result.alreadySplit.isEmpty()) << result.alreadySplit.joinIntoString (", ");
+    EXPECT_EQ (result.imported, 3);
+    EXPECT_EQ (result.alreadySplit, juce::StringArray ({ "Tuba_splitted.wav" }));
     EXPECT_TRUE (result.problems.isEmpty()) << result.problems.joinIntoString ("\n");
-    ASSERT_EQ (result.unfinishedSplits.size(), 1);
-    EXPECT_TRUE (result.unfinishedSplits[0].endsWith ("; its original is back under its own name."));
+    ASSERT_EQ (result.unfinishedSplits.size(), 2);
+    EXPECT_TRUE (result.unfinishedSplits.joinIntoString ("\n").contains ("; its original is back under its own name."));
+    EXPECT_TRUE (result.unfinishedSplits.joinIntoString ("\n").contains ("'Violas.wav', is missing."));
     EXPECT_NE (trackIdOf (session, "Strings.wav"), juce::String());
-    EXPECT_EQ (entriesOf (split.folder), juce::StringArray ({ "Horns.wav", "Strings.wav" }));
+    EXPECT_NE (trackIdOf (session, "Violins.wav"), juce::String());
+    EXPECT_EQ (trackIdOf (session, "Violins_splitted.wav"), juce::String());
 }

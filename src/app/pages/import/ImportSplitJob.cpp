@@ -31,6 +31,13 @@ namespace korvid::ui
     {
         const auto& files = outcome.files;
 
+        // Withdrawn before it began (the window closing behind a slow import): nothing moves.
+        if (isCancelled (shouldStop))
+        {
+            outcome.withdrawn = true;
+            return outcome;
+        }
+
         if (! outcome.original.existsAsFile())
         {
             outcome.message = "The track's file is no longer where it was imported from.";
