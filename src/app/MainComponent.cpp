@@ -573,7 +573,11 @@ namespace korvid::ui
 
         addAndMakeVisible (*closeWaitPanel);
         closeWaitPanel->setBounds (getLocalBounds());
-        closeWaitPanel->toFront (true);
+        closeWaitPanel->toFront (false);
+
+        // The keys go to the button, and no further: the pages underneath take none meanwhile.
+        if (closeWaitPanel->isShowing())
+            closeWaitPanel->getQuitButton().grabKeyboardFocus();
     }
 
     void MainComponent::closeOnceSettingsAreSaved (std::function<void()> onClosed)
