@@ -562,7 +562,11 @@ namespace korvid::ui
                 [weakThis, opened]
                 {
                     if (weakThis != nullptr && opened->replacing && ! opened->project.importedFolders.isEmpty())
-                        opened->notes.importProblems = weakThis->session.finishImport (opened->folders).problems;
+                    {
+                        auto imported = weakThis->session.finishImport (opened->folders);
+                        opened->notes.importProblems = imported.problems;
+                        opened->notes.importProblems.addArray (imported.unfinishedSplits);
+                    }
                 },
                 [weakThis, opening, file, opened, whenDone]
                 {

@@ -76,6 +76,7 @@ namespace korvid::ui
 
         exportPage->onExportFinished = [this] { showPage (Page::reportPage); };
         stepBar.onStep = [this] (Page page) { showPage (page); };
+        stepBar.onDisabledStep = [this] (Page page) { sayWhyStepMustWait (page); };
 
         appState.addChangeListener (this);
         juce::Desktop::getInstance().addFocusChangeListener (this);
@@ -233,6 +234,9 @@ namespace korvid::ui
         statusLabel.setBounds (footerStrip);
 
         setAllBounds ({ importPage.get(), presetPage.get(), reviewPage.get(), exportPage.get(), reportPage.get() }, area);
+
+        if (closeWaitPanel != nullptr)
+            closeWaitPanel->setBounds (getLocalBounds());
     }
 
     //==============================================================================
@@ -326,13 +330,13 @@ namespace korvid::ui
         menu.setLookAndFeel (&getLookAndFeel());
         menu.addItem (openProjectId, "Open project");
         menu.addSubMenu ("Open recent", recentMenu, ! recentProjects.isEmpty());
-        // The session is about to be replaced while a project opens.
-        const bool canSave = ! appState.isOpeningProject();
-        menu.addItem (saveProjectId, "Save project", canSave);
-        menu.addItem (saveProjectAsId, "Save project as", canSave && appState.projectFile.getFullPathName().isNotEmpty());
-        // What the project keeps aside goes alone, the list staying as it is.
+        // While a project opens, a save says why it must wait.
+        menu.addItem (saveProjectId, "Save project");
+        menu.addItem (saveProjectAsId, "Save project as", appState.projectFile.getFullPathName().isNotEmpty());
+        // What the project keeps aside goes alone, the list staying as it is; not while the
+        // session is about to be replaced by a project being opened.
         menu.addItem (letGoOfKeptTakesId, "Let go of kept takes...",
-                      canSave && ! appState.session.getKeptProjectPart().isEmpty());
+                      ! appState.isOpeningProject() && ! appState.session.getKeptProjectPart().isEmpty());
         menu.addSeparator();
         menu.addItem (resetExportLayoutId, "Reset the layout of step 4");
         menu.addItem (settingsId, "Settings");
@@ -431,8 +435,26 @@ namespace korvid::ui
         });
     }
 
+    void MainComponent::sayWhyStepMustWait (Page page)
+    {
+        // Steps 3 and 4 are closed for want of tracks; while a project opens, they are on their
+        // way. Step 5 waits for a render, which no open brings.
+        if (page != Page::reviewPage && page != Page::exportPage)
+            return;
+
+        const auto step = "Step " + juce::String (static_cast<int> (page) + 1);
+
+        if (const auto refusal = appState.whyListMustWait (step + " cannot be entered"); refusal.isNotEmpty())
+            appState.dialogs->showMessage (juce::MessageBoxIconType::InfoIcon, "The project is still being opened",
+                                           refusal + " " + step + " opens once the project's tracks are in the list.");
+    }
+
     void MainComponent::saveProject (bool saveAs)
     {
+        // The session is about to be replaced.
+        if (const auto refusal = appState.whyListMustWait ("The project cannot be saved"); refusal.isNotEmpty())
+            return showFailure ("The project was not saved", refusal + " Save it once its tracks are in the list.");
+
         const bool hasProjectFile = appState.projectFile.getFullPathName().isNotEmpty();
 
         if (! saveAs && hasProjectFile)
@@ -520,12 +542,48 @@ namespace korvid::ui
                                            if (self == nullptr || ! closeAnyway)
                                                return;
 
-                                           self->closeOnceSettingsAreSaved (onClosed);
+                                           self->closeOnceFilesAreSettled (onClosed);
                                        });
             return;
         }
 
-        closeOnceSettingsAreSaved (std::move (onClosed));
+        closeOnceFilesAreSettled (std::move (onClosed));
+    }
+
+    void MainComponent::closeOnceFilesAreSettled (std::function<void()> onClosed)
+    {
+        // A second close while the window waits changes nothing.
+        if (closeWaitPanel != nullptr)
+            return;
+
+        // An import or a project being read is left behind: it loses nothing. A split is asked
+        // to put its take back, and that is waited for, without holding up the window.
+        auto& jobs = appState.sessionJobs;
+        jobs.stopAll();
+
+        if (! jobs.isChangingFiles())
+        {
+            closeOnceSettingsAreSaved (std::move (onClosed));
+            return;
+        }
+
+        juce::Component::SafePointer<MainComponent> safeThis (this);
+        closeWaitPanel = std::make_unique<CloseWaitPanel> (jobs, [safeThis, onClosed = std::move (onClosed)]
+        {
+            if (auto* self = safeThis.getComponent())
+            {
+                self->closeWaitPanel.reset();
+                self->closeOnceSettingsAreSaved (onClosed);
+            }
+        });
+
+        addAndMakeVisible (*closeWaitPanel);
+        closeWaitPanel->setBounds (getLocalBounds());
+        closeWaitPanel->toFront (false);
+
+        // The keys go to the button, and no further: the pages underneath take none meanwhile.
+        if (closeWaitPanel->isShowing())
+            closeWaitPanel->getQuitButton().grabKeyboardFocus();
     }
 
     void MainComponent::closeOnceSettingsAreSaved (std::function<void()> onClosed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/CloseWaitPanel.h"
 #include "app/CompanyMark.h"
 #include "app/TitleBanner.h"
 #include "app/pages/export/ExportPage.h"
@@ -79,10 +80,17 @@ namespace korvid::ui
         void loadProjectFile (const juce::File& file);
         void saveProject (bool saveAs);
 
-        /** The window's close path: asks first while a render runs, then saves the
-            settings and calls `onClosed` once the save has ended. When another window held
-            the settings' lock too long, asks whether to try again or close without saving. */
+        /** The window's close path: asks first while a render runs, then stops the session's
+            jobs. Work that only reads is left behind; while work that changes files (a split
+            putting its take back) is still at it, the window says what it waits for and offers
+            to quit anyway (getCloseWaitPanel), and goes on by itself once the work is done.
+            Then it saves the settings and calls `onClosed` once the save has ended. When
+            another window held the settings' lock too long, asks whether to try again or
+            close without saving. */
         void requestClose (std::function<void()> onClosed);
+
+        /** Shown while the close waits for work that changes files; null otherwise. */
+        CloseWaitPanel* getCloseWaitPanel() const noexcept { return closeWaitPanel.get(); }
 
         void showSettingsDialog();
         void openManual();
@@ -118,6 +126,8 @@ namespace korvid::ui
         void runPlayAction();
         void saveProjectTo (const juce::File& file);
         void showFailure (const juce::String& title, const juce::String& message);
+        void sayWhyStepMustWait (Page page);
+        void closeOnceFilesAreSettled (std::function<void()> onClosed);
         void closeOnceSettingsAreSaved (std::function<void()> onClosed);
 
         // Declaration order is construction order; the destructor relies on it.
@@ -136,6 +146,7 @@ namespace korvid::ui
         juce::Label statusLabel;
         juce::Label titleLabel;
         juce::TextButton menuButton;
+        std::unique_ptr<CloseWaitPanel> closeWaitPanel;
         bool savingToClose = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

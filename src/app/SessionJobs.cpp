@@ -1,13 +1,44 @@
 #include "app/SessionJobs.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace korvid::ui
 {
     namespace
     {
-        constexpr int stopTimeoutMs = 30000;
+        // Only for work that changes files; reading work is never waited for.
+        constexpr int fileWorkTimeoutMs = 30000;
         constexpr int pauseBetweenStepsMs = 40;
+    }
+
+    bool SessionJobs::FileWork::waitUntilNone (int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return ended.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this] { return underWay == 0; });
+    }
+
+    SessionJobs::FileWorkToken::FileWorkToken (std::shared_ptr<FileWork> counter)
+        : fileWork (std::move (counter))
+    {
+        const std::lock_guard<std::mutex> lock (fileWork->mutex);
+        ++fileWork->underWay;
+    }
+
+    SessionJobs::FileWorkToken::~FileWorkToken()
+    {
+        end();
+    }
+
+    void SessionJobs::FileWorkToken::end()
+    {
+        if (std::exchange (ended, true))
+            return;
+
+        const std::lock_guard<std::mutex> lock (fileWork->mutex);
+        --fileWork->underWay;
+        fileWork->ended.notify_all();
     }
 
     SessionJobs::SessionJobs() = default;
@@ -23,36 +54,49 @@ namespace korvid::ui
         besidePool.cancelAll();
         pool.cancelAll();
 
-        // Only the worker changes files (a split); the judgement beside it only reads.
-        pool.waitUntilIdle (stopTimeoutMs);
+        // A split cut off by the process's end would leave its take under another name; an
+        // import or a project being read loses nothing, so it is left to end on its own.
+        if (waitForFileWorkAtEnd)
+            fileWork->waitUntilNone (fileWorkTimeoutMs);
     }
 
-    int SessionJobs::start (const juce::String& waitText, Work work, bool busyCursor)
+    int SessionJobs::start (const juce::String& waitText, Work work, bool busyCursor, Disk disk)
     {
-        return add (pool, waitText, std::move (work), busyCursor, false);
+        return add (pool, waitText, std::move (work), busyCursor, false, disk);
     }
 
     int SessionJobs::startBeside (const juce::String& waitText, Work work, bool busyCursor)
     {
-        return add (besidePool, waitText, std::move (work), busyCursor, true);
+        return add (besidePool, waitText, std::move (work), busyCursor, true, Disk::readsOnly);
     }
 
-    int SessionJobs::add (WorkerPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside)
+    int SessionJobs::add (WorkerPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside,
+                          Disk disk)
     {
         const bool wasBusy = wantsBusyCursor();
         Running job;
         job.busyCursor = busyCursor;
         job.beside = beside;
+        job.changesFiles = disk == Disk::changesFiles;
         job.number = ++lastNumber;
         job.waitText = waitText;
         job.stopFlag = std::make_shared<std::atomic<bool>> (false);
+        job.workStarted = std::make_shared<std::atomic<bool>> (false);
         running.push_back (job);
 
         juce::WeakReference<SessionJobs> owner (this);
 
-        threads.add ([owner, number = job.number, stopFlag = job.stopFlag, work = std::move (work)] (const WorkerPool::StopTest& poolStops)
+        // Counted from now: a job dropped before it ran ends its count as it goes.
+        auto token = job.changesFiles ? std::make_shared<FileWorkToken> (fileWork) : nullptr;
+
+        threads.add ([owner, number = job.number, stopFlag = job.stopFlag, workStarted = job.workStarted, token,
+                      work = std::move (work)] (const WorkerPool::StopTest& poolStops)
         {
+            workStarted->store (true);
             auto answer = work ([&poolStops, &stopFlag] { return poolStops() || stopFlag->load(); });
+
+            if (token != nullptr)
+                token->end();
 
             // Posted even when stopped: the job ends only once the message thread knows. With
             // the jobs gone (the program closing) nothing is left to answer.
@@ -101,9 +145,30 @@ namespace korvid::ui
         return running.empty() ? juce::String() : running.front().waitText;
     }
 
+    bool SessionJobs::isChangingFiles() const
+    {
+        return changingFilesWaitText().isNotEmpty();
+    }
+
+    juce::String SessionJobs::changingFilesWaitText() const
+    {
+        for (const auto& job : running)
+            if (job.changesFiles && ! job.workDone && job.workStarted->load())
+                return job.waitText.isNotEmpty() ? job.waitText : juce::String ("Waiting for files to be put in place.");
+
+        return {};
+    }
+
     void SessionJobs::answerArrived (int number, std::shared_ptr<Answer> steps)
     {
         answers.push_back ({ number, std::move (steps), 0, isBeside (number) });
+
+        // Whoever waits for the files to settle need not wait for the answer too.
+        const auto found = std::find_if (running.begin(), running.end(),
+                                         [number] (const Running& job) { return job.number == number; });
+
+        if (found != running.end() && found->changesFiles && ! std::exchange (found->workDone, true))
+            listeners.call ([] (Listener& l) { l.sessionJobsChanged(); });
 
         // With the timer off, the answers queued already wait for a judgement, or there are none.
         if (! isTimerRunning())

@@ -6,9 +6,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace korvid::ui
@@ -39,18 +41,24 @@ namespace korvid::ui
         using Answer = std::vector<std::function<void()>>;
         using Work = std::function<Answer (const CancelTest& shouldStop)>;
 
+        /** What a job does to the composer's files. Only work that moves or writes them may
+            hold up the program's end: work cut off half-way by the process's end would leave
+            a take under another name. Reading work is simply left behind. */
+        enum class Disk : int { readsOnly, changesFiles };
+
         SessionJobs();
 
-        /** Stops every job and waits for the worker a while: a split puts its original back
-            first, which may wait for the disk, so it gets time. A job still running after that
-            is left to end on its own (it owns what it works on). Answers not yet run are
+        /** Stops every job and returns at once, but for work that changes files still under
+            way (unless released by quitWithoutFileWork): that is waited for a while, as a split
+            puts its original back first, which may wait for the disk. A job still running after
+            that is left to end on its own (it owns what it works on). Answers not yet run are
             dropped. */
         ~SessionJobs() override;
 
         /** Queues the work and gives its number. `waitText` is the sentence of a run that
             waits for it ("Waiting for the split of 'X' to finish."). While a job started with
             `busyCursor` runs, the mouse shows the wait cursor. */
-        int start (const juce::String& waitText, Work work, bool busyCursor = false);
+        int start (const juce::String& waitText, Work work, bool busyCursor = false, Disk disk = Disk::readsOnly);
 
         /** The same on a thread beside the worker, so that it starts at once whatever the worker
             is doing: for a judgement that decides what becomes of the jobs under way (whether a
@@ -67,6 +75,19 @@ namespace korvid::ui
         /** The wait text of the oldest job still running; empty when none runs. */
         juce::String waitText() const;
 
+        /** Whether work that changes files is at it on the worker: begun and not through.
+            Such work still queued does not count; it should check its stop flag before it
+            changes anything. Its end is told to the listeners as soon as the message thread
+            learns of it, before its answer runs (which may wait behind a judgement). */
+        bool isChangingFiles() const;
+
+        /** The wait text of the oldest job still changing files; empty when none is. */
+        juce::String changingFilesWaitText() const;
+
+        /** The program ends without the work that changes files: the destructor waits for
+            nothing. What such work leaves unfinished is found at the next import of its folder. */
+        void quitWithoutFileWork() noexcept           { waitForFileWorkAtEnd = false; }
+
         juce::ListenerList<Listener> listeners;
 
     private:
@@ -77,9 +98,38 @@ namespace korvid::ui
             std::shared_ptr<std::atomic<bool>> stopFlag;
             bool busyCursor = false;
             bool beside = false;
+            bool changesFiles = false;
+            std::shared_ptr<std::atomic<bool>> workStarted;   // set by the worker as it begins
+            bool workDone = false;   // the worker is through with it; its answer may not have run
         };
 
-        int add (WorkerPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside);
+        /** Counts, across threads, the work that changes files and has not returned (or been
+            dropped unrun), so that the destructor can wait for it alone. */
+        struct FileWork
+        {
+            std::mutex mutex;
+            std::condition_variable ended;
+            int underWay = 0;
+
+            bool waitUntilNone (int timeoutMs);
+        };
+
+        /** One piece of such work: counted from its start until end() or its destruction. */
+        class FileWorkToken
+        {
+        public:
+            explicit FileWorkToken (std::shared_ptr<FileWork> counter);
+            ~FileWorkToken();
+            void end();
+
+        private:
+            std::shared_ptr<FileWork> fileWork;
+            bool ended = false;
+
+            JUCE_DECLARE_NON_COPYABLE (FileWorkToken)
+        };
+
+        int add (WorkerPool& threads, const juce::String& waitText, Work work, bool busyCursor, bool beside, Disk disk);
         bool isJudging() const;
         bool isBeside (int number) const;
 
@@ -101,6 +151,8 @@ namespace korvid::ui
             bool beside = false;
         };
 
+        std::shared_ptr<FileWork> fileWork = std::make_shared<FileWork>();
+        bool waitForFileWorkAtEnd = true;
         WorkerPool pool { "Velvane session job" };
         WorkerPool besidePool { "Velvane session job" };
         std::vector<Running> running;

@@ -126,8 +126,18 @@ namespace korvid::ui
     {
         const auto step = stepAt (e.getPosition());
 
-        if (isStepEnabled (step) && onStep != nullptr)
-            onStep (static_cast<Page> (step));
+        if (step < 0)
+            return;
+
+        if (isStepEnabled (step))
+        {
+            if (onStep != nullptr)
+                onStep (static_cast<Page> (step));
+        }
+        else if (onDisabledStep != nullptr)
+        {
+            onDisabledStep (static_cast<Page> (step));
+        }
     }
 
     bool StepBar::keyPressed (const juce::KeyPress& key)

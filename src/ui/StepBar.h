@@ -19,6 +19,10 @@ namespace korvid::ui
         /** Called with the step the user chose by mouse or with the Left and Right keys. */
         std::function<void (Page)> onStep;
 
+        /** Called with a step that cannot be entered now when the user clicks it, so that the
+            owner can say why. */
+        std::function<void (Page)> onDisabledStep;
+
         void setCurrentStep (int step);
         void setStepEnabled (int step, bool shouldBeEnabled);
 

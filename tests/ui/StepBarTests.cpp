@@ -14,10 +14,12 @@ namespace
     struct Recorder
     {
         std::vector<int> steps;
+        std::vector<int> disabledSteps;
 
         void attach (StepBar& bar)
         {
             bar.onStep = [this] (Page page) { steps.push_back (static_cast<int> (page)); };
+            bar.onDisabledStep = [this] (Page page) { disabledSteps.push_back (static_cast<int> (page)); };
         }
     };
 
@@ -35,25 +37,32 @@ namespace
         recorder.attach (bar);
         bar.setStepEnabled (2, false);
 
-        struct Case { int x, y; std::optional<int> expected; };
+        // A click on a disabled step is reported apart, so that its owner can say why.
+        struct Case { int x, y; std::optional<int> expected; std::optional<int> disabled; };
         const Case cases[] = {
-            { 0, 0, 0 }, { 99, 59, 0 }, { 100, 30, 1 }, { 499, 30, 4 },
-            { 250, 30, std::nullopt },   // disabled step
-            { 500, 30, std::nullopt },   // the 3 pixels right of the fifth column
-            { 150, 60, std::nullopt },   // below the bar
-            { -1, 30, std::nullopt },
+            { 0, 0, 0, {} }, { 99, 59, 0, {} }, { 100, 30, 1, {} }, { 499, 30, 4, {} },
+            { 250, 30, std::nullopt, 2 },              // disabled step
+            { 500, 30, std::nullopt, std::nullopt },   // the 3 pixels right of the fifth column
+            { 150, 60, std::nullopt, std::nullopt },   // below the bar
+            { -1, 30, std::nullopt, std::nullopt },
         };
 
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.x) + "," + juce::String (c.y));
             recorder.steps.clear();
+            recorder.disabledSteps.clear();
             bar.mouseUp (testsupport::mouseEventAt (bar, c.x, c.y));
 
             if (c.expected.has_value())
                 EXPECT_EQ (recorder.steps, std::vector<int> { *c.expected });
             else
                 EXPECT_TRUE (recorder.steps.empty());
+
+            if (c.disabled.has_value())
+                EXPECT_EQ (recorder.disabledSteps, std::vector<int> { *c.disabled });
+            else
+                EXPECT_TRUE (recorder.disabledSteps.empty());
         }
 
         // The bar does not move itself: the owner does that after switching pages.

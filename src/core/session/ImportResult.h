@@ -17,6 +17,7 @@ struct ImportResult
     // place (a folder moved or renamed since the save), and how to let go of it; empty when
     // nothing is.
     juce::String keptUnderTheseNames;
+    juce::StringArray unfinishedSplits;   // one sentence per split found cut off, put back or not
 
     /** "3 imported, 1 already in the list, 2 already split, 1 could not be read";
         the parts after the first only when their count is above 0. */

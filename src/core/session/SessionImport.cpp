@@ -14,6 +14,7 @@
 #include "core/session/HeldFiles.h"
 #include "core/session/ProjectRoom.h"
 #include "core/session/TrackFiles.h"
+#include "core/session/UnfinishedSplits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,7 +244,29 @@ namespace
                     noteNameThatIsNotText (item, root, name, true);
             }
 
-            for (const auto& file : audioFilesIn (listing))
+            auto files = audioFilesIn (listing);
+
+            // A split cut off by the end of its process left its take under the name of a split
+            // source: the take comes back before the folder's takes are taken.
+            auto unfinished = settleUnfinishedSplits (item, listing.files);
+            prepared.scanned.unfinishedSplits.addArray (unfinished.sentences);
+
+            // Its sentence says what became of it; it is not one whose halves were imported.
+            for (const auto& kept : unfinished.stillKept)
+                files.removeFirstMatchingValue (kept);
+
+            if (! unfinished.putBack.empty())
+            {
+                for (const auto& moved : unfinished.putBack)
+                {
+                    files.removeFirstMatchingValue (moved.from);
+                    files.addIfNotAlreadyThere (moved.to);
+                }
+
+                sortByName (files);
+            }
+
+            for (const auto& file : files)
             {
                 if (isFull())
                     return;

@@ -52,6 +52,7 @@ namespace korvid::ui
         static constexpr int unboundedContentHeight = 32768;
         static constexpr int renderStopTimeoutMs = 10000;
         static constexpr int pollHz = 10;
+        static constexpr const char* cancellingText = "Cancelling: the run stops as soon as the disk answers.";
 
         explicit ExportPage (AppState& state);
 
@@ -260,6 +261,10 @@ namespace korvid::ui
 
         // A cancel text or a failed start stays on the status line until the next run.
         bool statusStanding = false;
+
+        // Cancel was pressed and the run has not ended yet: a read that waits for a slow disk
+        // stops only once the disk answers, and the bar says so meanwhile.
+        bool cancelAsked = false;
 
         // Planning on the worker. Every change of what a plan reads counts up sessionVersion;
         // a plan is the session's as it stands only when made at the current count.

@@ -182,6 +182,7 @@ namespace korvid::ui
         setBodyEnabled (false);
         resetPhaseBar();
         statusStanding = false;
+        cancelAsked = false;
         renderBar->cancelButton.setEnabled (true);
         refreshIssueList();
 
@@ -230,12 +231,23 @@ namespace korvid::ui
 
     void ExportPage::cancelRun()
     {
-        if (renderJob != nullptr)
-            renderJob->cancel();
+        if (renderJob == nullptr)
+            return;
+
+        renderJob->cancel();
+
+        // The run may be waiting for the disk: the press is taken at once all the same.
+        if (exporting || analysing)
+        {
+            cancelAsked = true;
+            renderBar->cancelButton.setEnabled (false);
+            setStatusLine (cancellingText, false);
+        }
     }
 
     void ExportPage::finishRun()
     {
+        cancelAsked = false;
         setRunReadingTracks (false);
         setBodyEnabled (true);
         renderBar->cancelButton.setEnabled (false);
@@ -317,7 +329,7 @@ namespace korvid::ui
         }
 
         if (status.running)
-            setStatusLine (status.text, false);
+            setStatusLine (cancelAsked ? juce::String (cancellingText) : status.text, false);
         else if (! exporting && ! analysing)
             showIdleStatus();
     }

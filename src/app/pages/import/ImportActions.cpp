@@ -39,8 +39,9 @@ namespace korvid::ui
             const bool problems = ! result.problems.isEmpty();
             const int splitCount = result.alreadySplit.size();
             const auto& kept = result.keptUnderTheseNames;
+            const int unfinishedCount = result.unfinishedSplits.size();
 
-            if (! problems && splitCount == 0)
+            if (! problems && splitCount == 0 && unfinishedCount == 0)
             {
                 if (result.imported + result.unreadable + result.alreadyInList == 0)
                     return ImportReport { juce::MessageBoxIconType::InfoIcon, "Nothing was imported",
@@ -58,6 +59,15 @@ namespace korvid::ui
 
             if (problems)
                 report.message << result.summaryText() << "\n\n" << result.problems.joinIntoString ("\n");
+
+            // Before the split sources: one of them may be the original the sentence is about.
+            if (unfinishedCount > 0)
+            {
+                if (report.message.isNotEmpty())
+                    report.message << "\n\n";
+
+                report.message << result.unfinishedSplits.joinIntoString ("\n\n");
+            }
 
             if (splitCount > 0)
             {
@@ -77,6 +87,11 @@ namespace korvid::ui
             {
                 report.icon = juce::MessageBoxIconType::WarningIcon;
                 report.title = "Some files could not be imported";
+            }
+            else if (unfinishedCount > 0)
+            {
+                report.icon = juce::MessageBoxIconType::WarningIcon;
+                report.title = unfinishedCount == 1 ? "A split had not finished" : "Splits had not finished";
             }
             else
             {

@@ -161,7 +161,9 @@ namespace korvid::ui
         void withdrawSplit();
         /** The disk work of a split, on the session's worker: moves the original aside, writes
             both parts and, when that fails or is stopped (even after the parts were written),
-            moves the original back, so the disk is left split or as it was. */
+            moves the original back, so the disk is left split or as it was. One stopped before
+            it began moves nothing. Meanwhile a note beside the take (writeSplitNote) lets the
+            next import of the folder find a split that the end of the process cut off. */
         static SplitOutcome carryOutSplit (SplitOutcome request, double splitSeconds, const SplitStep& split,
                                            const CancelTest& shouldStop);
         /** A split is running; the split controls do nothing until it ends. */

@@ -186,7 +186,7 @@ namespace korvid::ui
                 if (auto* page = safeThis.getComponent())
                     page->applySplitOutcome (std::move (*outcome));
             } };
-        });
+        }, false, SessionJobs::Disk::changesFiles);
     }
 
     void ImportPage::withdrawSplit()

@@ -1,6 +1,7 @@
 #include "app/pages/import/ImportPage.h"
 
 #include "core/session/TrackFiles.h"
+#include "core/session/UnfinishedSplits.h"
 
 // The disk work of a split, on the session's worker.
 namespace korvid::ui
@@ -30,14 +31,29 @@ namespace korvid::ui
     {
         const auto& files = outcome.files;
 
+        // Withdrawn before it began (the window closing behind a slow import): nothing moves.
+        if (isCancelled (shouldStop))
+        {
+            outcome.withdrawn = true;
+            return outcome;
+        }
+
         if (! outcome.original.existsAsFile())
         {
             outcome.message = "The track's file is no longer where it was imported from.";
             return outcome;
         }
 
+        // Written before the take leaves its name: a process that ends half-way leaves it, and
+        // the next import of the folder puts the take back or says where it is.
+        juce::File note;
+
+        if (! writeSplitNote ({ outcome.original, files.keptSource, files.secondPart }, note, outcome.message))
+            return outcome;
+
         if (! moveFileWithoutReplacing (outcome.original, files.keptSource))
         {
+            removeSplitNote (note);
             outcome.message = "The original could not be renamed. It may be open in another program.";
             return outcome;
         }
@@ -59,7 +75,10 @@ namespace korvid::ui
 
             if (result.ok)
             {
-                undoSplit (outcome, outcome.message);
+                // Kept while the take is not back: the next import tries again.
+                if (undoSplit (outcome, outcome.message))
+                    removeSplitNote (note);
+
                 return outcome;
             }
         }
@@ -67,7 +86,10 @@ namespace korvid::ui
         outcome.ok = result.ok;
 
         if (result.ok)
+        {
+            removeSplitNote (note);
             return outcome;
+        }
 
         if (! outcome.withdrawn)
             outcome.message = result.message;
@@ -78,8 +100,10 @@ namespace korvid::ui
                 outcome.message << "\n\n";
 
             outcome.message << "The original could not be put back; it is now " << files.keptSource.getFullPathName() << ".";
+            return outcome;
         }
 
+        removeSplitNote (note);
         return outcome;
     }
 }

@@ -1,4 +1,5 @@
 #include "app/pages/export/ExportPageTestSupport.h"
+#include "support/SlowDisk.h"
 
 #include <cstdio>
 
@@ -142,6 +143,50 @@ namespace
 
         ASSERT_TRUE (pumpUntil ([this] { return statusLine() == "Last render finished."; }, 2000));
         EXPECT_TRUE (runButtonsEnabled());
+    }
+
+    // A run reading a disk that is slow to answer stops only once the disk answers; the press
+    // of "Cancel" is taken at once all the same: the button rests and the bar says what the run
+    // waits for, on every tick until the run ends.
+    TEST_F (ExportRunsTest, CancelIsTakenAtOnceWhileTheRunWaitsForTheDisk)
+    {
+        for (const bool analysis : { true, false })
+        {
+            SCOPED_TRACE (analysis ? "analysis" : "render");
+            build();
+            prepareDelivery();
+            ASSERT_TRUE (waitForPlan());
+
+            test::SlowDisk disk (folder ("1M01"));
+
+            if (analysis)
+                page->runAnalysis();
+            else
+                page->startExport();
+
+            ASSERT_TRUE (pumpUntil ([&] { return (page->isAnalysing() || page->isExporting()) && disk.readsStarted() > 0; }));
+            ASSERT_TRUE (bar().cancelButton.isEnabled());
+
+            // The click is posted, as a user's is; its handling says it at once.
+            bar().cancelButton.triggerClick();
+            ASSERT_TRUE (pumpUntil ([this] { return ! bar().cancelButton.isEnabled(); }));
+            const juce::String cancelling ("Cancelling: the run stops as soon as the disk answers.");
+            EXPECT_EQ (statusLine(), cancelling);
+
+            // The run still waits, and the bar keeps saying so.
+            pump (400);
+            EXPECT_TRUE (page->isAnalysing() || page->isExporting());
+            EXPECT_EQ (statusLine(), cancelling);
+            EXPECT_FALSE (bar().cancelButton.isEnabled());
+            EXPECT_TRUE (runButtonsDisabled());
+
+            disk.release();
+            ASSERT_TRUE (waitForRunEnd());
+            EXPECT_EQ (statusLine(), analysis ? "Analysis cancelled." : "Export cancelled.");
+            EXPECT_FALSE (bar().cancelButton.isEnabled());
+            EXPECT_FALSE (state->hasReport);
+            EXPECT_TRUE (pumpUntil ([this] { return runButtonsEnabled(); }));
+        }
     }
 
     // An analysis's figures stay while any of its cues is listed; once none is (the list

@@ -677,6 +677,43 @@ namespace korvid::ui::importtest
         }
     }
 
+    // A split withdrawn while it still waits behind other work of the session (a slow import,
+    // the window closing) moves nothing once its turn comes, and leaves no note behind.
+    TEST_F (ImportPageTest, ASplitWithdrawnBeforeItBeganMovesNothing)
+    {
+        const auto dir = folder ("Cue");
+        const auto file = writeTake (dir.getChildFile ("Strings.wav"), 3.0);
+        importPaths ({ dir });
+        page->selectTracks ({ idOf (file) });
+        const auto before = entriesOf (dir);
+
+        auto release = std::make_shared<std::atomic<bool>> (false);
+        state->sessionJobs.start ("Waiting for the import to finish.", [release] (const CancelTest&) -> SessionJobs::Answer
+        {
+            waitOnWorker ([&] { return release->load(); });
+            return {};
+        });
+
+        std::atomic<bool> stepReached { false };
+        page->splitStep = [&] (const TrackSplitRequest& request, const CancelTest& shouldStop)
+        {
+            stepReached = true;
+            return splitTrackFile (request, shouldStop);
+        };
+
+        page->splitTrackAt (1.0, "Brass");
+        ASSERT_TRUE (page->isSplitting());
+        EXPECT_FALSE (state->sessionJobs.isChangingFiles());
+        page->withdrawSplit();
+        *release = true;
+
+        ASSERT_TRUE (waitForSplit());
+        EXPECT_FALSE (stepReached.load());
+        EXPECT_EQ (entriesOf (dir), before);
+        EXPECT_TRUE (dialogs->asked.empty()) << lastQuestion()->message;
+        EXPECT_NE (track (idOf (file)), nullptr);
+    }
+
     // While a split runs, the names it moves files to and from are its own: no other take (nor a
     // delivered file) may be renamed onto one, so the original always comes back to its name and
     // no two tracks ever read one file.

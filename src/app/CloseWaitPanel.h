@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/SessionJobs.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace korvid::ui
+{
+    /** What the window shows while its close waits for work that changes files (a split
+        putting its take back): the work's own sentence and a button to quit without it. It
+        covers the whole window, so nothing else is started meanwhile, and never holds up the
+        message thread. `onEnd` runs once, on the message thread: when no such work is left, or
+        when the button was pressed (then the jobs no longer wait for that work at the end). */
+    class CloseWaitPanel : public juce::Component,
+                           private SessionJobs::Listener
+    {
+    public:
+        static constexpr int boxWidth = 560;
+        static constexpr int boxHeight = 190;
+
+        CloseWaitPanel (SessionJobs& jobs, std::function<void()> onEnd);
+        ~CloseWaitPanel() override;
+
+        const juce::Label& getWaitLabel() const noexcept  { return waitLabel; }
+        const juce::Label& getNoteLabel() const noexcept  { return noteLabel; }
+        juce::TextButton& getQuitButton() noexcept        { return quitButton; }
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+        bool keyPressed (const juce::KeyPress& key) override;
+
+    private:
+        void sessionJobsChanged() override;
+        void end();
+        juce::Rectangle<int> boxBounds() const;
+
+        SessionJobs& sessionJobs;
+        std::function<void()> whenEnded;
+        juce::Label waitLabel;
+        juce::Label noteLabel;
+        juce::TextButton quitButton { "Quit anyway" };
+        bool ended = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CloseWaitPanel)
+    };
+}
