@@ -50,7 +50,7 @@ namespace korvid::ui
 
         juce::WeakReference<SessionJobs> owner (this);
 
-        threads.add ([owner, number = job.number, stopFlag = job.stopFlag, work = std::move (work)] (const WorkerPool::StopTest& poolStops)
+        const bool added = threads.add ([owner, number = job.number, stopFlag = job.stopFlag, work = std::move (work)] (const WorkerPool::StopTest& poolStops)
         {
             auto answer = work ([&poolStops, &stopFlag] { return poolStops() || stopFlag->load(); });
 
@@ -62,6 +62,15 @@ namespace korvid::ui
                     self->answerArrived (number, steps);
             });
         });
+
+        // Without a thread the work never runs: the job ends, with nothing to answer, rather
+        // than leave the session waiting for it.
+        if (! added)
+            juce::MessageManager::callAsync ([owner, number = job.number]
+            {
+                if (auto* self = owner.get())
+                    self->ended (number);
+            });
         showCursor (wasBusy);
         listeners.call ([] (Listener& l) { l.sessionJobsChanged(); });
         return job.number;
