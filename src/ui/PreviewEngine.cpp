@@ -616,22 +616,32 @@ void PreviewEngine::load (double startSeconds, bool autoplay, double cursorSecon
     // A stale load keeps its thread while its read waits; this one gets another.
     loaders.cancelAll();
 
-    const bool started = loaders.add ([shared = state, request] (const WorkerPool::StopTest&)
+    // Counted out when the job goes, whether it ran or was dropped before it started.
+    struct Running
     {
-        shared->runLoad (request);
+        std::shared_ptr<State> shared;
+        juce::uint64 generation;
 
+        ~Running()
         {
-            const juce::ScopedLock sl (shared->readingLock);
-            shared->reading.erase (request.generation);
-        }
+            {
+                const juce::ScopedLock sl (shared->readingLock);
+                shared->reading.erase (generation);
+            }
 
-        --shared->loadsRunning;
+            --shared->loadsRunning;
+        }
+    };
+
+    const std::shared_ptr<Running> running (new Running { state, request.generation });
+
+    const bool started = loaders.add ([running, request] (const WorkerPool::StopTest&)
+    {
+        running->shared->runLoad (request);
     });
 
     if (! started)
     {
-        --s.loadsRunning;
-
         // Earlier loads still wait on a disk, as many as may: this one would only join them.
         const auto stuckOn = loaders.isFullOfStuckJobs() ? s.oldestReading() : juce::File();
         s.finishWithFailure (request.generation, stuckOn != juce::File() ? diskDoesNotAnswerSentence (stuckOn)

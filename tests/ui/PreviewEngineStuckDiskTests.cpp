@@ -162,7 +162,9 @@ TEST_F (PreviewEngineOnAStuckShare, PressesAgainAndAgainHoldLittleKeepFewThreads
 
             // Each load that starts reads the share's first megabyte and then waits there.
             if (press <= WorkerPool::mostStuckThreads)
+            {
                 ASSERT_TRUE (disk.waitForWaitingReads (press, patienceMs)) << "press " << press;
+            }
         }
 
         // The loads left waiting are as many as the loader leaves threads to; the press after

@@ -83,7 +83,9 @@ namespace korvid::ui::importtest
 
             // Its spectrogram and its audition each wait on the disk, until as many wait as may.
             if (i < WorkerPool::mostStuckThreads)
+            {
                 ASSERT_TRUE (disk.waitForWaitingReads (2 * (i + 1), patienceMs)) << takes[i].getFileName();
+            }
         }
 
         EXPECT_LE (runningDetachedThreads() - threadsBefore, 10);
