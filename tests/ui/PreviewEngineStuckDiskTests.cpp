@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 // Auditions of a take on a share that stops answering part way through a file, pressed again
 // and again as a composer does when nothing plays: what the abandoned loads hold and how many
@@ -20,8 +18,6 @@ namespace korvid::ui
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
 constexpr double takeRate = 48000.0;
 constexpr double takeSeconds = 300.0;
 constexpr juce::int64 answeredBytes = 1 << 20;   // the share answers the first megabyte of a file
@@ -52,20 +48,13 @@ bool writeLongTake (const juce::File& file, double seconds)
     return true;
 }
 
-/** Threads of this process whose name starts with `prefix`, as the system lists them. */
-int threadsNamed (const juce::String& prefix)
+/** Threads of this process, as the system lists them. */
+int threadsOfThisProcess()
 {
     int count = 0;
 
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
-    {
-        std::ifstream comm (task.path() / "comm");
-        std::string name;
-        std::getline (comm, name);
-
-        if (juce::String (name).startsWith (prefix))
-            ++count;
-    }
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+        ++count;
 
     return count;
 }
@@ -147,7 +136,7 @@ TEST_F (PreviewEngineOnAStuckShare, PressesAgainAndAgainHoldLittleKeepFewThreads
         const juce::Array<juce::File> take = c.withLocalFile ? juce::Array<juce::File> { takes->local, takes->remote }
                                                              : juce::Array<juce::File> { takes->remote };
         const int threadsBefore = runningDetachedThreads();
-        const int namedBefore = threadsNamed ("Velvane preview");
+        const int tasksBefore = threadsOfThisProcess();
         const double residentBefore = residentMegabytes();
 
         PreviewEngine engine (PreviewEngine::OutputMode::drivenByCaller);
@@ -180,15 +169,17 @@ TEST_F (PreviewEngineOnAStuckShare, PressesAgainAndAgainHoldLittleKeepFewThreads
         EXPECT_EQ (engine.getBytesHeldByLoads(), 0);
 
         const int threadsLeft = runningDetachedThreads() - threadsBefore;
-        const int namedLeft = threadsNamed ("Velvane preview") - namedBefore;
+        const int tasksLeft = threadsOfThisProcess() - tasksBefore;
         EXPECT_LE (threadsLeft, 10);
-        EXPECT_LE (namedLeft, 10);
+        EXPECT_LE (tasksLeft, 10);
         EXPECT_GE (threadsLeft, WorkerPool::mostStuckThreads) << "the loads are abandoned, not ended by force";
 
         // Resident memory moves with the allocator, so only where it is the system's own, and
         // with a wide margin: each abandoned load held a whole window before (224 MB).
         if (test::sanitizerSlowdown == 1 && residentBefore > 0.0)
+        {
             EXPECT_LT (residentMegabytes() - residentBefore, 600.0);
+        }
 
         // The share answers again: the abandoned loads end on their own, publishing nothing,
         // and the take plays.
