@@ -89,8 +89,8 @@ namespace korvid::ui
         // Counted from now: a job dropped before it ran ends its count as it goes.
         auto token = job.changesFiles ? std::make_shared<FileWorkToken> (fileWork) : nullptr;
 
-        threads.add ([owner, number = job.number, stopFlag = job.stopFlag, workStarted = job.workStarted, token,
-                      work = std::move (work)] (const WorkerPool::StopTest& poolStops)
+        const bool added = threads.add ([owner, number = job.number, stopFlag = job.stopFlag, workStarted = job.workStarted, token,
+                                         work = std::move (work)] (const WorkerPool::StopTest& poolStops)
         {
             workStarted->store (true);
             auto answer = work ([&poolStops, &stopFlag] { return poolStops() || stopFlag->load(); });
@@ -106,6 +106,15 @@ namespace korvid::ui
                     self->answerArrived (number, steps);
             });
         });
+
+        // Without a thread the work never runs: the job ends, with nothing to answer, rather
+        // than leave the session waiting for it.
+        if (! added)
+            juce::MessageManager::callAsync ([owner, number = job.number]
+            {
+                if (auto* self = owner.get())
+                    self->ended (number);
+            });
         showCursor (wasBusy);
         listeners.call ([] (Listener& l) { l.sessionJobsChanged(); });
         return job.number;

@@ -6,9 +6,12 @@
 #include "core/audio/AudioProbe.h"
 #include "core/audio/AudioReading.h"
 #include "core/audio/CancelTest.h"
-#include "core/platform/DetachedThreads.h"
+#include "core/audio/Resampler.h"
 
 #include <cmath>
+#include <limits>
+#include <map>
+#include <vector>
 #include <utility>
 
 namespace korvid::ui
@@ -24,6 +27,12 @@ constexpr double firstSoundLeadIn = 0.05;    // seconds before the first sound
 const char* const noDeviceSentence = "No audio output device is available.";
 const char* const nothingToPlaySentence = "Nothing to play.";
 const char* const noLoaderSentence = "The audition could not be started: no thread was left to load it.";
+
+/** Said when earlier loads still wait on the disk holding `file`, as many as may. */
+juce::String diskDoesNotAnswerSentence (const juce::File& file)
+{
+    return "The disk holding '" + file.getFileName() + "' does not answer; try again once it does.";
+}
 
 double usableRate (double rate)
 {
@@ -66,14 +75,43 @@ void appendError (juce::String& errors, const juce::String& entry)
     errors << entry;
 }
 
-float largestMagnitude (const juce::AudioBuffer<double>& mix)
+float largestMagnitude (const juce::AudioBuffer<float>& mix)
 {
-    double peak = 0.0;
+    float peak = 0.0f;
 
     for (int channel = 0; channel < mix.getNumChannels(); ++channel)
-        peak = juce::jmax (peak, (double) mix.getMagnitude (channel, 0, mix.getNumSamples()));
+        peak = juce::jmax (peak, mix.getMagnitude (channel, 0, mix.getNumSamples()));
 
-    return (float) peak;
+    return peak;
+}
+
+bool atTheFileRate (double mixRate, double fileRate)
+{
+    return std::abs (mixRate - fileRate) <= 0.5;
+}
+
+/** Adds `count` frames of `source` into `destination` from frame `at` on, as mixBufferInto
+    adds a buffer: a one-channel source into every channel, otherwise channel by channel. */
+template <typename Sample>
+void addFrames (juce::AudioBuffer<float>& destination, int at, const juce::AudioBuffer<Sample>& source, int count)
+{
+    const int sourceChannels = source.getNumChannels();
+    count = juce::jmin (count, destination.getNumSamples() - at, source.getNumSamples());
+
+    if (count < 1 || sourceChannels == 0)
+        return;
+
+    for (int channel = 0; channel < destination.getNumChannels(); ++channel)
+    {
+        if (sourceChannels != 1 && channel >= sourceChannels)
+            break;
+
+        const Sample* in = source.getReadPointer (sourceChannels == 1 ? 0 : channel);
+        float* out = destination.getWritePointer (channel, at);
+
+        for (int i = 0; i < count; ++i)
+            out[i] += (float) in[i];
+    }
 }
 } // namespace
 
@@ -103,6 +141,49 @@ struct PreviewEngine::State
     // Loads not yet ended, current or stale.
     std::atomic<int> loadsRunning { 0 };
 
+    /** What a load holds while it reads: the window it mixes the files into and, for a file
+        at another rate, that file's range at its own rate. The engine takes it back from a
+        load that goes stale, so a load left waiting on a disk that does not answer holds
+        only the block it reads; the load holds it only while it adds a block. */
+    struct LoadMemory
+    {
+        LoadMemory (juce::uint64 loadGeneration, std::atomic<juce::int64>& heldBytes)
+            : generation (loadGeneration), counter (heldBytes)
+        {
+        }
+
+        ~LoadMemory()   { counter -= counted; }
+
+        /** Recounts the bytes of both buffers after either was sized. */
+        void recount()
+        {
+            const auto bytes = audioBufferBytes (window.getNumChannels(), window.getNumSamples(), (int) sizeof (float))
+                             + audioBufferBytes (atFileRate.getNumChannels(), atFileRate.getNumSamples(), (int) sizeof (double));
+            counter += bytes - counted;
+            counted = bytes;
+        }
+
+        const juce::uint64 generation;
+        juce::AudioBuffer<float> window;
+        juce::AudioBuffer<double> atFileRate;
+        int filled = 0;   // frames of the window that files have reached
+
+    private:
+        std::atomic<juce::int64>& counter;
+        juce::int64 counted = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (LoadMemory)
+    };
+
+    // The current load's memory; empty once it is stale or has published. Swapped under
+    // statusLock with the generation, so a stale load never puts its memory back.
+    std::atomic<std::shared_ptr<LoadMemory>> loadMemory;
+    std::atomic<juce::int64> bytesHeldByLoads { 0 };
+
+    // The file each running load reads now, by generation: what a refused load names.
+    juce::CriticalSection readingLock;
+    std::map<juce::uint64, juce::File> reading;
+
     juce::SpinLock bufferLock;
     SharedBuffer buffer;
     double bufferRate = fallbackRate;
@@ -129,8 +210,37 @@ struct PreviewEngine::State
     juce::String label;
     juce::String key;
     juce::String status;
+    bool failed = false;   // the status says why the audition of the key does not play
 
     bool isStale (juce::uint64 loadGeneration) const   { return generation.load() != loadGeneration; }
+
+    /** The load's memory while it is current; null once it is stale. */
+    std::shared_ptr<LoadMemory> memoryOf (juce::uint64 loadGeneration) const
+    {
+        auto memory = loadMemory.load();
+        return memory != nullptr && memory->generation == loadGeneration ? memory : nullptr;
+    }
+
+    /** Makes every load stale and takes back the memory of the one that was current, to be
+        released by the caller outside the lock. Call under statusLock. */
+    std::shared_ptr<LoadMemory> abandonLoads()
+    {
+        ++generation;
+        return loadMemory.exchange (nullptr);
+    }
+
+    void readingNow (juce::uint64 loadGeneration, const juce::File& file)
+    {
+        const juce::ScopedLock sl (readingLock);
+        reading[loadGeneration] = file;
+    }
+
+    /** The file the oldest load still running reads. */
+    juce::File oldestReading() const
+    {
+        const juce::ScopedLock sl (readingLock);
+        return reading.empty() ? juce::File() : reading.begin()->second;
+    }
 
     // In samples, from the device rate: 2 ms and 6 ms.
     int fadeLength() const                  { return lengthForRate (deviceRate, 0.002); }
@@ -143,6 +253,8 @@ struct PreviewEngine::State
     }
 
     void runLoad (const LoadRequest& request);
+    bool addFileToWindow (const juce::File& file, double mixRate, double startSeconds, double lengthSeconds,
+                          juce::uint64 loadGeneration, juce::String& error, const CancelTest& shouldCancel);
     void finishWithFailure (juce::uint64 loadGeneration, const juce::String& errorText);
     void renderBlock (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output,
                       int startSample, int numSamples);
@@ -246,13 +358,21 @@ void PreviewEngine::stop()
 {
     auto& s = *state;
 
+    std::shared_ptr<State::LoadMemory> abandoned;
+
     {
         // Abandons a running load; it checks its generation before every block it reads and
         // inside each section that publishes, so nothing it loaded can start after this.
         const juce::ScopedLock sl (s.statusLock);
-        ++s.generation;
+        abandoned = s.abandonLoads();
         s.loading = false;
+        s.failed = false;
     }
+
+    // Its window goes now, not when its read comes back from the disk. The thread is left to
+    // the read, and a new load gets one of its own.
+    abandoned.reset();
+    loaders.cancelAll();
 
     {
         const juce::SpinLock::ScopedLockType sl (s.bufferLock);
@@ -371,6 +491,17 @@ bool PreviewEngine::isLoaderRunning() const
     return state->loadsRunning.load() > 0;
 }
 
+juce::int64 PreviewEngine::getBytesHeldByLoads() const
+{
+    return state->bytesHeldByLoads.load();
+}
+
+juce::String PreviewEngine::getFailure (const juce::String& candidate) const
+{
+    const juce::ScopedLock sl (state->statusLock);
+    return state->failed && candidate.isNotEmpty() && candidate == state->key ? state->status : juce::String();
+}
+
 juce::String PreviewEngine::getStatus() const
 {
     const juce::ScopedLock sl (state->statusLock);
@@ -465,29 +596,166 @@ void PreviewEngine::load (double startSeconds, bool autoplay, double cursorSecon
     request.cursor = cursor;
     request.autoplay = autoplay;
 
+    std::shared_ptr<State::LoadMemory> abandoned;
+
     {
         // A load still running becomes stale here and publishes nothing more; it is not
         // waited for, so a read that hangs never holds up this one.
         const juce::ScopedLock sl (s.statusLock);
-        request.generation = ++s.generation;
+        abandoned = s.abandonLoads();
+        request.generation = s.generation.load();
         s.status = "Loading...";
         s.loading = true;
+        s.failed = false;
     }
 
+    abandoned.reset();
     s.progress = 0.0f;
     ++s.loadsRunning;
 
-    const bool started = startDetachedThread ("Velvane preview loader", [shared = state, request]
+    // A stale load keeps its thread while its read waits; this one gets another.
+    loaders.cancelAll();
+
+    // Counted out when the job goes, whether it ran or was dropped before it started.
+    struct Running
     {
-        shared->runLoad (request);
-        --shared->loadsRunning;
-    }, juce::Thread::Priority::low);
+        std::shared_ptr<State> shared;
+        juce::uint64 generation;
+
+        ~Running()
+        {
+            {
+                const juce::ScopedLock sl (shared->readingLock);
+                shared->reading.erase (generation);
+            }
+
+            --shared->loadsRunning;
+        }
+    };
+
+    const std::shared_ptr<Running> running (new Running { state, request.generation });
+
+    const bool started = loaders.add ([running, request] (const WorkerPool::StopTest&)
+    {
+        running->shared->runLoad (request);
+    });
 
     if (! started)
     {
-        --s.loadsRunning;
-        s.finishWithFailure (request.generation, noLoaderSentence);
+        // Earlier loads still wait on a disk, as many as may: this one would only join them.
+        const auto stuckOn = loaders.isFullOfStuckJobs() ? s.oldestReading() : juce::File();
+        s.finishWithFailure (request.generation, stuckOn != juce::File() ? diskDoesNotAnswerSentence (stuckOn)
+                                                                         : juce::String (noLoaderSentence));
     }
+}
+
+bool PreviewEngine::State::addFileToWindow (const juce::File& file, double mixRate, double startSeconds,
+                                            double lengthSeconds, juce::uint64 loadGeneration, juce::String& error,
+                                            const CancelTest& shouldCancel)
+{
+    bool converts = false;
+    AudioRange opened;
+
+    // A file at another rate is kept whole at its own rate first, then converted: in the
+    // load's memory, so that it too goes back when the load goes stale.
+    const auto keepRange = [&] (const AudioRange& range)
+    {
+        opened = range;
+        converts = ! atTheFileRate (mixRate, range.sampleRate);
+
+        if (! converts)
+            return true;
+
+        const auto memory = memoryOf (loadGeneration);
+
+        if (memory == nullptr)
+            return false;
+
+        const auto bytes = audioBufferBytes (memory->window.getNumChannels(), memory->window.getNumSamples(), (int) sizeof (float))
+                         + audioBufferBytes (range.numChannels, range.frames, (int) sizeof (double));
+
+        if (! checkAudioMemoryBudget (bytes, error))
+            return false;
+
+        memory->atFileRate.setSize (range.numChannels, (int) range.frames, false, false, false);
+        memory->recount();
+        return true;
+    };
+
+    const auto addBlock = [&] (const juce::AudioBuffer<float>& block, juce::int64 firstFrame, int count)
+    {
+        const auto memory = memoryOf (loadGeneration);
+
+        if (memory == nullptr)
+            return false;
+
+        if (converts)
+        {
+            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            {
+                const float* in = block.getReadPointer (channel);
+                double* out = memory->atFileRate.getWritePointer (channel, (int) firstFrame);
+
+                for (int i = 0; i < count; ++i)
+                    out[i] = (double) in[i];
+            }
+
+            return true;
+        }
+
+        const int at = (int) juce::jmin (firstFrame, (juce::int64) memory->window.getNumSamples());
+        addFrames (memory->window, at, block, count);
+        memory->filled = juce::jmax (memory->filled, juce::jmin (at + count, memory->window.getNumSamples()));
+        return true;
+    };
+
+    const bool read = readAudioRangeInBlocks (file, startSeconds, lengthSeconds, error, keepRange, addBlock, shouldCancel);
+    const auto memory = memoryOf (loadGeneration);
+
+    if (memory == nullptr || ! read || ! converts)
+    {
+        if (memory != nullptr && converts)
+        {
+            memory->atFileRate.setSize (0, 0);
+            memory->recount();
+        }
+
+        return read && memory != nullptr;
+    }
+
+    // Converted a block at a time, each the same as a whole conversion's.
+    const auto resampler = makeAudioResampler (opened.sampleRate, mixRate);
+    const auto sourceFrames = (int) opened.frames;
+    const auto frames = (int) juce::jmin (resampledLength (opened.frames, opened.sampleRate, mixRate),
+                                          (juce::int64) memory->window.getNumSamples());
+    juce::AudioBuffer<double> block (opened.numChannels, juce::jmax (1, juce::jmin (frames, 65536)));
+    bool converted = true;
+
+    for (int done = 0; done < frames && converted;)
+    {
+        const int count = juce::jmin (block.getNumSamples(), frames - done);
+
+        for (int channel = 0; channel < opened.numChannels && converted; ++channel)
+            converted = resampler.process (memory->atFileRate.getReadPointer (channel), sourceFrames,
+                                           block.getWritePointer (channel), count, shouldCancel, done);
+
+        if (converted)
+            addFrames (memory->window, done, block, count);
+
+        done += count;
+    }
+
+    memory->atFileRate.setSize (0, 0);
+    memory->recount();
+
+    if (! converted)
+    {
+        error = "The audio could not be converted to the requested sample rate.";
+        return false;
+    }
+
+    memory->filled = juce::jmax (memory->filled, frames);
+    return true;
 }
 
 void PreviewEngine::State::runLoad (const LoadRequest& request)
@@ -517,17 +785,22 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
 
     // Probe pass: the take is as long as its longest file.
     double longest = 0.0;
+    std::vector<AudioFileInfo> probed;
 
     for (int i = 0; i < fileCount; ++i)
     {
         if (isStale (ownGeneration))
             return;
 
+        readingNow (ownGeneration, files.getReference (i));
         AudioFileInfo info;
         juce::String ignored;
 
         if (probeAudioFile (files.getReference (i), info, ignored))
+        {
             longest = juce::jmax (longest, secondsOf (info));
+            probed.push_back (info);
+        }
 
         showProgress ((float) (i + 1) * 0.1f / share);
     }
@@ -538,9 +811,47 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
     const double windowStartSeconds = start < 0.0 ? 0.0 : juce::jmin (start, juce::jmax (longest - windowEndMargin, 0.0));
     const double windowLength = juce::jmin (longest - windowStartSeconds, maxWindowSeconds);
 
-    // Read pass.
-    juce::AudioBuffer<double> mix;
+    // The window is as long as the longest range and as wide as the widest file, at least
+    // stereo; the files are added into it as they are read.
+    int channels = 2;
+    juce::int64 windowFrames = 0;
+
+    for (const auto& info : probed)
+    {
+        AudioRange range;
+        juce::String ignored;
+
+        if (! findAudioRange (info.sampleRate, info.lengthInSamples, windowStartSeconds, windowLength, range, ignored))
+            continue;
+
+        channels = juce::jmax (channels, info.numChannels);
+        windowFrames = juce::jmax (windowFrames, atTheFileRate (mixRate, info.sampleRate)
+                                                     ? range.frames
+                                                     : resampledLength (range.frames, info.sampleRate, mixRate));
+    }
+
     juce::String errors;
+
+    {
+        juce::String error;
+
+        if (! checkAudioMemoryBudget (audioBufferBytes (channels, windowFrames, (int) sizeof (float)), error))
+            return finishWithFailure (ownGeneration, error);
+
+        auto memory = std::make_shared<LoadMemory> (ownGeneration, bytesHeldByLoads);
+        memory->window.setSize (channels, (int) juce::jmin (windowFrames, (juce::int64) std::numeric_limits<int>::max()));
+        memory->window.clear();
+        memory->recount();
+
+        const juce::ScopedLock sl (statusLock);
+
+        if (isStale (ownGeneration))
+            return;
+
+        loadMemory.store (std::move (memory));
+    }
+
+    // Read pass.
     int filesRead = 0;
 
     for (int i = 0; i < fileCount; ++i)
@@ -551,10 +862,10 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
         showProgress (0.1f + (float) i * 0.8f / share);
 
         const auto& file = files.getReference (i);
-        juce::AudioBuffer<double> part;
         juce::String error;
+        readingNow (ownGeneration, file);
 
-        if (! readAudioRange (file, mixRate, windowStartSeconds, windowLength, part, error, shouldCancel))
+        if (! addFileToWindow (file, mixRate, windowStartSeconds, windowLength, ownGeneration, error, shouldCancel))
         {
             if (isStale (ownGeneration))
                 return;
@@ -570,47 +881,45 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
             continue;
         }
 
-        if (mix.getNumSamples() < part.getNumSamples() || mix.getNumChannels() < part.getNumChannels())
-        {
-            const int channels = juce::jmax (2, mix.getNumChannels(), part.getNumChannels());
-            const int samples = juce::jmax (mix.getNumSamples(), part.getNumSamples());
-
-            // The old mix, the grown one and the single-precision copy made at the end.
-            const auto bytes = audioBufferBytes (mix.getNumChannels(), mix.getNumSamples(), (int) sizeof (double))
-                             + audioBufferBytes (channels, samples, (int) sizeof (double))
-                             + audioBufferBytes (channels, samples, (int) sizeof (float));
-
-            if (! checkAudioMemoryBudget (bytes, error))
-            {
-                appendError (errors, file.getFileName() + ": " + error);
-                continue;
-            }
-
-            juce::AudioBuffer<double> grown (channels, samples);
-            grown.clear();
-            mixBufferInto (grown, mix);
-            mix = std::move (grown);
-        }
-
-        mixBufferInto (mix, part);
         ++filesRead;
     }
 
-    if (isStale (ownGeneration))
+    auto memory = memoryOf (ownGeneration);
+
+    if (memory == nullptr)
         return;
 
-    if (filesRead == 0 || mix.getNumSamples() == 0)
+    if (filesRead == 0 || memory->filled == 0)
+    {
+        memory.reset();
         return finishWithFailure (ownGeneration, errors);
+    }
+
+    // Taken out of the load's memory: from here on it is the window to publish.
+    auto newBuffer = std::make_shared<juce::AudioBuffer<float>> (std::move (memory->window));
+    newBuffer->setSize (newBuffer->getNumChannels(), memory->filled, true, false, true);
+    memory->window = {};
+    memory->recount();
+    memory.reset();
+
+    {
+        const juce::ScopedLock sl (statusLock);
+
+        if (isStale (ownGeneration))
+            return;
+
+        loadMemory.store (nullptr);
+    }
 
     // The sum of several files may pass full scale: the whole window is scaled down instead.
-    const float peak = largestMagnitude (mix);
+    const float peak = largestMagnitude (*newBuffer);
 
     if (peak > 1.0f)
-        mix.applyGain (1.0 / (double) peak);
+        newBuffer->applyGain (1.0f / peak);
 
     showProgress (0.9f);
 
-    auto newOverview = makeWaveformOverview (mix, mixRate, overviewBuckets, shouldCancel);
+    auto newOverview = makeWaveformOverview (*newBuffer, mixRate, overviewBuckets, shouldCancel);
 
     if (cursor == firstSoundCursor)
     {
@@ -621,10 +930,6 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
 
         cursor = windowStartSeconds + offset;
     }
-
-    auto newBuffer = std::make_shared<juce::AudioBuffer<float>>();
-    newBuffer->makeCopyOf (mix);
-    mix.setSize (0, 0);
 
     if (isStale (ownGeneration))
         return;
@@ -711,6 +1016,7 @@ void PreviewEngine::State::finishWithFailure (juce::uint64 loadGeneration, const
         return;
 
     loading = false;
+    failed = true;
     status = errorText.isNotEmpty() ? errorText : juce::String (nothingToPlaySentence);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audio/WaveformOverview.h"
+#include "core/platform/WorkerPool.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
@@ -16,11 +17,15 @@ namespace korvid::ui
     300 seconds, and the audio callback plays that window with short fades and crossfaded
     seeks.
 
-    Public operations run on the message thread. Every load runs on a thread of its own
-    ("Velvane preview loader") that nobody waits for: a newer load or a stop makes it stale,
-    and a stale load stops at its next block and publishes nothing. A read that hangs on a
-    slow disk therefore holds up neither the next audition nor the end of the program: the
-    load ends whenever the disk answers, holding the engine's shared state, never the engine.
+    Public operations run on the message thread. Loads run on a worker ("Velvane preview
+    loader") that nobody waits for: a newer load or a stop makes a load stale, and a stale
+    load stops at its next block and publishes nothing. A read that hangs on a slow disk
+    therefore holds up neither the next audition nor the end of the program: the load keeps
+    its thread and ends whenever the disk answers, holding the engine's shared state, never
+    the engine. Its window is taken back the moment it goes stale, so it holds no more than
+    the block it waits for; and once as many stale loads wait as the worker leaves threads
+    to, a new audition is refused with a sentence naming a file on the disk that does not
+    answer.
 
     A load publishes a new window, together with its play position and fades, in one section
     under the spin lock; the audio callback only ever tries that lock and plays silence when
@@ -88,6 +93,14 @@ public:
     /** True while any load of this engine, current or abandoned, has not ended yet. */
     bool isLoaderRunning() const;
 
+    /** Bytes the loads of this engine hold in windows they have not published yet: the
+        current load's only, since a stale one gives its window back. */
+    juce::int64 getBytesHeldByLoads() const;
+
+    /** The sentence saying why the audition of `key` does not play, while `key` is current
+        and its load failed or was refused; empty otherwise. */
+    juce::String getFailure (const juce::String& key) const;
+
     juce::String getStatus() const;
     juce::String getCurrentKey() const;
     juce::String getOverviewKey() const;
@@ -123,6 +136,9 @@ private:
 
     juce::AudioDeviceManager deviceManager;
     juce::AudioSourcePlayer player;
+
+    // One load at a time; a stale one stuck on the disk keeps a thread of its own.
+    WorkerPool loaders { "Velvane preview loader", 1, juce::Thread::Priority::low };
 
     // What `play` asked for; a seek loads another window of the same files. Message thread only.
     juce::Array<juce::File> requestFiles;

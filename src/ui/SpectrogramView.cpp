@@ -87,6 +87,7 @@ namespace korvid::ui
     {
         data = std::move (newData);
         analysing = false;
+        unavailableText.clear();
         rebuildImage();
         repaint();
     }
@@ -95,7 +96,15 @@ namespace korvid::ui
     {
         data = emptySpectrogram();
         image = {};
+        unavailableText.clear();
         repaint();
+    }
+
+    void SpectrogramView::showUnavailable (const juce::String& sentence)
+    {
+        clear();
+        analysing = false;
+        unavailableText = sentence;
     }
 
     void SpectrogramView::setAnalysing (bool isAnalysing)
@@ -104,6 +113,10 @@ namespace korvid::ui
             return;
 
         analysing = isAnalysing;
+
+        if (analysing)
+            unavailableText.clear();
+
         repaint();
     }
 
@@ -215,7 +228,7 @@ namespace korvid::ui
 
         if (! image.isValid())
         {
-            paintCentredMessage (g, "No file selected");
+            paintCentredMessage (g, unavailableText.isNotEmpty() ? unavailableText : juce::String ("No file selected"));
             return;
         }
 
@@ -247,7 +260,7 @@ namespace korvid::ui
     {
         g.setColour (colours::textDisabled);
         g.setFont (bodyFont());
-        g.drawText (text, getLocalBounds(), juce::Justification::centred);
+        g.drawFittedText (text, getLocalBounds().reduced (8, 4), juce::Justification::centred, 2);
     }
 
     void SpectrogramView::paintImage (juce::Graphics& g, juce::Rectangle<int> area) const

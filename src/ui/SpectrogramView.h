@@ -25,6 +25,8 @@ namespace korvid::ui
         /** Shows finished data; ends the analysing state. */
         void setSpectrogram (korvid::SpectrogramData newData);
         void clear();
+        /** Clears the picture and says why there is none, in place of the usual text. */
+        void showUnavailable (const juce::String& sentence);
         void setAnalysing (bool isAnalysing);
 
         /** Fractions 0..1 of the whole take: the part the data covers, and the part shown. */
@@ -42,6 +44,7 @@ namespace korvid::ui
         /** The picture of the whole data at the view's size; invalid when there is none. */
         const juce::Image& getImage() const noexcept { return image; }
         bool isAnalysing() const noexcept { return analysing; }
+        const juce::String& getUnavailableText() const noexcept { return unavailableText; }
         double getDurationSeconds() const noexcept { return durationSeconds; }
         double getDataStart() const noexcept { return dataStart; }
         double getDataEnd() const noexcept { return dataEnd; }
@@ -71,6 +74,7 @@ namespace korvid::ui
         korvid::SpectrogramData data;
         juce::Image image;
         bool analysing = false;
+        juce::String unavailableText;   // why there is no picture, when something went wrong
         double hoverFraction = -1.0;
         double durationSeconds = 0.0;
         double dataStart = 0.0, dataEnd = 1.0;

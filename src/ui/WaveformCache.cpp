@@ -67,7 +67,7 @@ const WaveformOverview* WaveformCache::request (const juce::String& path)
     }
 
     // Added outside the lock: a free pool thread may start the job at once.
-    pool.add ([toTell = link, path, ticket] (const WorkerPool::StopTest& shouldStop)
+    const bool added = pool.add ([toTell = link, path, ticket] (const WorkerPool::StopTest& shouldStop)
     {
         WaveformOverview overview;
 
@@ -87,6 +87,10 @@ const WaveformOverview* WaveformCache::request (const juce::String& path)
         if (toTell->cache != nullptr)
             toTell->cache->jobFinished (path, ticket, std::move (overview));
     });
+
+    // With no thread to read it, the file is shown as unreadable rather than waited for.
+    if (! added)
+        jobFinished (path, ticket, {});
 
     return nullptr;
 }

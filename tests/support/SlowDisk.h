@@ -47,6 +47,15 @@ namespace korvid::test
             release();
         }
 
+        /** From now on the first `bytes` bytes of every file opened on this disk are served at
+            once, and only reads past them wait: a share that stops answering part way through
+            a file. Reads already waiting keep waiting. */
+        void answerFirstBytes (juce::int64 bytes)
+        {
+            const std::lock_guard<std::mutex> lock (gate->mutex);
+            gate->answeredBytes = bytes;
+        }
+
         /** Lets every read waiting now, and every later one, go on at once. */
         void release()
         {
@@ -85,6 +94,13 @@ namespace korvid::test
             std::condition_variable changed;
             bool released = false;
             int millisecondsPerRead = -1;
+            juce::int64 answeredBytes = 0;
+
+            bool answersAt (juce::int64 position, int bytes)
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                return position + bytes <= answeredBytes;
+            }
             int waiting = 0, started = 0, served = 0;
 
             void wait()
@@ -120,7 +136,9 @@ namespace korvid::test
 
             int read (void* destination, int bytes) override
             {
-                gate->wait();
+                if (! gate->answersAt (inner->getPosition(), bytes))
+                    gate->wait();
+
                 return inner->read (destination, bytes);
             }
 

@@ -384,17 +384,9 @@ bool readWholeAudioFile (const juce::File& file, juce::AudioBuffer<double>& outp
     return readAudioFileForRender (file, 0.0, output, error, renderFrameLimit, shouldCancel);
 }
 
-bool readAudioRange (const juce::File& file, double targetRate, double startSeconds, double lengthSeconds,
-                     juce::AudioBuffer<double>& output, juce::String& error, const CancelTest& shouldCancel)
+bool findAudioRange (double rate, juce::int64 length, double startSeconds, double lengthSeconds,
+                     AudioRange& range, juce::String& error)
 {
-    auto reader = openForReading (file, error);
-
-    if (reader == nullptr)
-        return false;
-
-    const double rate = reader->sampleRate;
-    const juce::int64 length = reader->lengthInSamples;
-
     // Clamped as doubles first so that no huge or invalid time can overflow the conversion.
     const double startPosition = startSeconds > 0.0 ? juce::jmin (startSeconds * rate, (double) length) : 0.0;
     const auto start = juce::jlimit ((juce::int64) 0, length, (juce::int64) startPosition);
@@ -417,6 +409,28 @@ bool readAudioRange (const juce::File& file, double targetRate, double startSeco
         return false;
     }
 
+    range.sampleRate = rate;
+    range.startFrame = start;
+    range.frames = frames;
+    return true;
+}
+
+bool readAudioRange (const juce::File& file, double targetRate, double startSeconds, double lengthSeconds,
+                     juce::AudioBuffer<double>& output, juce::String& error, const CancelTest& shouldCancel)
+{
+    auto reader = openForReading (file, error);
+
+    if (reader == nullptr)
+        return false;
+
+    const double rate = reader->sampleRate;
+    AudioRange range;
+
+    if (! findAudioRange (rate, reader->lengthInSamples, startSeconds, lengthSeconds, range, error))
+        return false;
+
+    const auto start = range.startFrame;
+    const auto frames = range.frames;
     juce::int64 convertedLength = 0;
 
     if (needsConversion (targetRate, rate))
@@ -435,6 +449,66 @@ bool readAudioRange (const juce::File& file, double targetRate, double startSeco
         return false;
 
     return readAndConvert (file, *reader, start, (int) frames, targetRate, output, error, shouldCancel);
+}
+
+bool readAudioRangeInBlocks (const juce::File& file, double startSeconds, double lengthSeconds, juce::String& error,
+                             const AudioRangeOpened& opened, const AudioRangeBlock& takeBlock,
+                             const CancelTest& shouldCancel)
+{
+    juce::String refusal;
+    auto reader = openForReading (file, refusal);
+
+    if (reader == nullptr)
+    {
+        error = refusal;
+        return false;
+    }
+
+    AudioRange range;
+    range.numChannels = (int) reader->numChannels;
+
+    if (! findAudioRange (reader->sampleRate, reader->lengthInSamples, startSeconds, lengthSeconds, range, refusal)
+        || ! checkAudioMemoryBudget (audioBufferBytes (range.numChannels, framesPerBlock, (int) sizeof (float)), refusal))
+    {
+        error = refusal;
+        return false;
+    }
+
+    if (! fileMayHoldFrames (file, *reader, range.startFrame + range.frames))
+    {
+        error = damagedAudioSentence;
+        return false;
+    }
+
+    if (opened != nullptr && ! opened (range))
+        return false;
+
+    juce::AudioBuffer<float> block (range.numChannels, (int) juce::jmin ((juce::int64) framesPerBlock, range.frames));
+
+    for (juce::int64 done = 0; done < range.frames;)
+    {
+        if (isCancelled (shouldCancel))
+        {
+            error = cancelledSentence;
+            return false;
+        }
+
+        const int count = (int) juce::jmin ((juce::int64) framesPerBlock, range.frames - done);
+        block.clear();
+
+        if (! reader->read (block.getArrayOfWritePointers(), range.numChannels, range.startFrame + done, count))
+        {
+            error = damagedAudioSentence;
+            return false;
+        }
+
+        if (takeBlock != nullptr && ! takeBlock (block, done, count))
+            return false;
+
+        done += count;
+    }
+
+    return true;
 }
 
 } // namespace korvid

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <memory>
 
 namespace korvid
@@ -61,5 +62,35 @@ bool readWholeAudioFile (const juce::File& file, juce::AudioBuffer<double>& outp
 bool readAudioRange (const juce::File& file, double targetRate, double startSeconds, double lengthSeconds,
                      juce::AudioBuffer<double>& output, juce::String& error,
                      const CancelTest& shouldCancel = {});
+
+/** A range of a file as `readAudioRange` takes it, at the file's own rate. */
+struct AudioRange
+{
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    juce::int64 startFrame = 0;   // of the file
+    juce::int64 frames = 0;
+};
+
+/** The range `readAudioRange` reads of a file of `length` frames at `rate`; false, with a
+    sentence, when it starts past the end or is too long to read at once. */
+bool findAudioRange (double rate, juce::int64 length, double startSeconds, double lengthSeconds,
+                     AudioRange& range, juce::String& error);
+
+/** Called with the range once the file is open, before any block: false ends the read. */
+using AudioRangeOpened = std::function<bool (const AudioRange& range)>;
+
+/** Called with each block read, at most 65536 frames, and where it starts in the range:
+    false ends the read. */
+using AudioRangeBlock = std::function<bool (const juce::AudioBuffer<float>& block, juce::int64 firstFrame, int count)>;
+
+/** The same frames as `readAudioRange`, at the file's own rate, handed over a block at a
+    time as they are read: nothing is held but the block, so a read that waits on the disk
+    holds no more than that. False with a sentence when the file or the range is refused, the
+    data breaks off or the cancel test stops it; false with `error` left as it was when a
+    callback ended the read. */
+bool readAudioRangeInBlocks (const juce::File& file, double startSeconds, double lengthSeconds, juce::String& error,
+                             const AudioRangeOpened& opened, const AudioRangeBlock& takeBlock,
+                             const CancelTest& shouldCancel = {});
 
 } // namespace korvid

@@ -200,8 +200,11 @@ void WaveformOverview::updatePeak()
         peak = juce::jmax (peak, std::abs (value));
 }
 
-WaveformOverview makeWaveformOverview (const juce::AudioBuffer<double>& buffer, double sampleRate, int numBuckets,
-                                       const CancelTest& shouldCancel)
+namespace
+{
+template <typename Sample>
+WaveformOverview overviewOfBuffer (const juce::AudioBuffer<Sample>& buffer, double sampleRate, int numBuckets,
+                                  const CancelTest& shouldCancel)
 {
     const int channels = buffer.getNumChannels();
     const int frames = buffer.getNumSamples();
@@ -211,7 +214,7 @@ WaveformOverview makeWaveformOverview (const juce::AudioBuffer<double>& buffer, 
 
     auto overview = emptyBuckets (clampBucketCount (numBuckets), sampleRate, frames, channels);
     BucketFiller filler (overview, frames);
-    std::vector<const double*> pointers ((size_t) channels);
+    std::vector<const Sample*> pointers ((size_t) channels);
 
     for (int done = 0; done < frames; done += framesPerBlock)
     {
@@ -226,6 +229,19 @@ WaveformOverview makeWaveformOverview (const juce::AudioBuffer<double>& buffer, 
 
     overview.updatePeak();
     return overview;
+}
+} // namespace
+
+WaveformOverview makeWaveformOverview (const juce::AudioBuffer<double>& buffer, double sampleRate, int numBuckets,
+                                       const CancelTest& shouldCancel)
+{
+    return overviewOfBuffer (buffer, sampleRate, numBuckets, shouldCancel);
+}
+
+WaveformOverview makeWaveformOverview (const juce::AudioBuffer<float>& buffer, double sampleRate, int numBuckets,
+                                       const CancelTest& shouldCancel)
+{
+    return overviewOfBuffer (buffer, sampleRate, numBuckets, shouldCancel);
 }
 
 WaveformOverview readWaveformOverview (const juce::File& file, int numBuckets, juce::String& error,

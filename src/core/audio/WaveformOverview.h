@@ -33,6 +33,8 @@ struct WaveformOverview
     cancel seen between blocks, gives the default overview. */
 WaveformOverview makeWaveformOverview (const juce::AudioBuffer<double>& buffer, double sampleRate, int numBuckets,
                                        const CancelTest& shouldCancel = {});
+WaveformOverview makeWaveformOverview (const juce::AudioBuffer<float>& buffer, double sampleRate, int numBuckets,
+                                       const CancelTest& shouldCancel = {});
 
 /** The overview of a whole file, read block by block. Problems come back as one sentence in
     `error`: the default overview when nothing could be read, a partly filled one when the

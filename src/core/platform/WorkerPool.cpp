@@ -28,6 +28,7 @@ struct WorkerPool::Queue
     int threads = 0;   // that take jobs: started, and neither ended nor left to a cancelled job
     int idle = 0;      // of those, waiting for a job
     int busy = 0;      // of those, running one
+    int stuck = 0;     // threads left to cancelled jobs that have not ended yet
     int running = 0;   // jobs running, cancelled ones included
 
     // A job stops once the round it started in is over: cancelAll begins a new one.
@@ -72,7 +73,10 @@ struct WorkerPool::Queue
 
             // Cancelled while it ran: the thread was handed to the job and counts no more.
             if (round.load() != startedIn)
+            {
+                --stuck;
                 return;
+            }
 
             --busy;
         }
@@ -86,6 +90,7 @@ struct WorkerPool::Queue
         // A cancelled job keeps its thread until it ends, and that thread then ends too; new
         // jobs get threads of their own instead of waiting behind one stuck on the disk.
         threads -= busy;
+        stuck += busy;
         busy = 0;
 
         auto dropped = std::move (waiting);
@@ -117,10 +122,19 @@ bool WorkerPool::add (Job job)
 
     {
         const std::lock_guard<std::mutex> lock (queue->mutex);
-        queue->waiting.push_back (std::move (job));
 
         // A thread is started only when none is free to take the job.
-        if (queue->idle < (int) queue->waiting.size() && queue->threads < queue->maxThreads)
+        const bool wantsThread = queue->idle <= (int) queue->waiting.size() && queue->threads < queue->maxThreads;
+        const bool full = queue->stuck >= mostStuckThreads;
+
+        // With every thread left to a stuck job, nothing would ever run this one.
+        if (wantsThread && full && queue->threads == 0)
+            return false;
+
+        queue->waiting.push_back (std::move (job));
+
+        // Threads of the pool that are busy take it in turn.
+        if (wantsThread && ! full)
         {
             ++queue->threads;
             startThread = true;
@@ -155,6 +169,18 @@ bool WorkerPool::add (Job job)
 void WorkerPool::cancelAll()
 {
     auto dropped = queue->takeWaiting();
+}
+
+bool WorkerPool::isFullOfStuckJobs() const
+{
+    const std::lock_guard<std::mutex> lock (queue->mutex);
+    return queue->stuck >= mostStuckThreads;
+}
+
+juce::String WorkerPool::whyRefused() const
+{
+    return isFullOfStuckJobs() ? "Earlier work still waits for a disk that does not answer; try again once it does."
+                               : "No thread could be started for the work.";
 }
 
 int WorkerPool::getNumJobs() const

@@ -171,6 +171,64 @@ TEST (WorkerPool, APoolThatGoesLeavesItsRunningJobToEndOnItsOwn)
     EXPECT_TRUE (watch.expired()) << "what the job captured is released before its thread counts as ended";
 }
 
+// A job cancelled while it waits on a disk that does not answer keeps its thread; cancelled
+// again and again, as a page does each time the user moves on, such jobs would leave a thread
+// each. The pool leaves only so many: after that a job with no thread of the pool to take it
+// is refused, and the pool says why; once the disk answers, jobs run again.
+TEST (WorkerPool, CancelsOfJobsStuckOnTheDiskLeaveOnlySoManyThreadsAndThenRefuseJobs)
+{
+    ASSERT_TRUE (waitForDetachedThreads (patienceMs));
+    const int threadsBefore = runningDetachedThreads();
+
+    WorkerPool pool ("Velvane test worker");
+    auto disk = std::make_shared<Hold>();
+    std::atomic<int> entered { 0 }, stoppedOnTheirOwn { 0 };
+    int accepted = 0, refused = 0;
+    juce::String refusal;
+
+    for (int cancel = 0; cancel < 300; ++cancel)
+    {
+        const bool added = pool.add ([disk, &entered, &stoppedOnTheirOwn] (const WorkerPool::StopTest& shouldStop)
+        {
+            ++entered;
+            disk->release.wait (-1);
+
+            if (shouldStop())
+                ++stoppedOnTheirOwn;
+        });
+
+        if (! added)
+        {
+            ++refused;
+            refusal = pool.whyRefused();
+            continue;
+        }
+
+        // Cancelled only once it waits on the disk, so that it keeps its thread.
+        ++accepted;
+        ASSERT_TRUE (waitFor ([&] { return entered.load() == accepted; })) << "cancel " << cancel;
+        pool.cancelAll();
+    }
+
+    EXPECT_EQ (accepted, WorkerPool::mostStuckThreads);
+    EXPECT_EQ (refused, 300 - WorkerPool::mostStuckThreads);
+    EXPECT_TRUE (pool.isFullOfStuckJobs());
+    EXPECT_EQ (refusal, "Earlier work still waits for a disk that does not answer; try again once it does.");
+    EXPECT_EQ (runningDetachedThreads() - threadsBefore, WorkerPool::mostStuckThreads);
+
+    // The disk answers: the stuck jobs end, told they were cancelled, their threads with them,
+    // and the pool takes jobs again.
+    disk->release.signal();
+    ASSERT_TRUE (pool.waitUntilIdle (patienceMs));
+    EXPECT_EQ (stoppedOnTheirOwn.load(), WorkerPool::mostStuckThreads);
+    ASSERT_TRUE (waitFor ([&] { return ! pool.isFullOfStuckJobs() && runningDetachedThreads() == threadsBefore; }));
+
+    juce::WaitableEvent ran (true);
+    ASSERT_TRUE (pool.add ([&] (const WorkerPool::StopTest&) { ran.signal(); }));
+    EXPECT_TRUE (ran.wait (patienceMs));
+    ASSERT_TRUE (pool.waitUntilIdle (patienceMs));
+}
+
 TEST (WorkerPool, SeveralThreadsTakeJobsSideBySideUpToTheirNumber)
 {
     constexpr int threads = 3;

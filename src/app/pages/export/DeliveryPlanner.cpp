@@ -75,7 +75,16 @@ namespace korvid::ui
         const int number = ++lastNumber;
         newest->of (inputs.analysisOnly).store (number);
 
-        pool.add ([cacheToUse = cache, newestRequests = newest, number, inputs = std::move (inputs),
+        // Said as a plan that cannot be used, should no thread take the request.
+        auto refused = std::make_shared<PlannedDelivery>();
+        refused->number = number;
+        refused->sessionVersion = inputs.sessionVersion;
+        refused->preset = inputs.preset;
+        refused->exportFolder = inputs.exportFolder;
+        refused->analysisOnly = inputs.analysisOnly;
+        auto answer = onPlanned;
+
+        const bool added = pool.add ([cacheToUse = cache, newestRequests = newest, number, inputs = std::move (inputs),
                    onPlanned = std::move (onPlanned)] (const WorkerPool::StopTest& shouldStop)
         {
             // A newer request came while this one waited: its plan would be dropped anyway.
@@ -90,6 +99,12 @@ namespace korvid::ui
             delivery->number = number;
             onPlanned (std::move (delivery));
         });
+
+        if (! added)
+        {
+            refused->plan.issues.errors.add (pool.whyRefused());
+            answer (std::move (refused));
+        }
 
         return number;
     }

@@ -241,7 +241,11 @@ namespace korvid::ui
         cachedAuditions.addIfNotAlreadyThere (cached.getFullPathName());   // the page's to remove, ready or not
         setStatusLine ("Preparing " + name + " ...", true);
         auto job = std::make_shared<CleanedAuditionJob> (juce::Component::SafePointer<ExportPage> (this), order);
-        auditionPool->add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); });
+        if (! auditionPool->add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); }))
+        {
+            pendingAudition = {};
+            setStatusLine ("Could not prepare " + name + ": " + auditionPool->whyRefused(), true);
+        }
     }
 
     void ExportPage::withdrawPendingAudition()

@@ -226,7 +226,10 @@ namespace korvid::ui
             if (! useful)
             {
                 auto job = std::make_shared<DetailJob> (safeThis, rows[i].file, viewStart, viewEnd, (int) i, generation);
-                detailPool->add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); });
+
+                // Refused, the rows keep the whole take's waveform: nothing waits for a detail.
+                if (! detailPool->add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); }))
+                    break;
             }
         }
     }

@@ -76,7 +76,7 @@ namespace korvid::ui
             return;
         }
 
-        fileNameLabel.setText (juce::File (path).getFileName(), juce::dontSendNotification);
+        fileNameLabel.setText (shownFileName(), juce::dontSendNotification);
         refreshWaveform();
         startSpectrogram (path);
         showSplitState();
@@ -224,6 +224,10 @@ namespace korvid::ui
 
         if (timeLabel.getText() != time)
             timeLabel.setText (time, juce::dontSendNotification);
+
+        // A refused or failed audition says why next to the take's name.
+        if (const auto name = shownFileName(); currentPath.isNotEmpty() && fileNameLabel.getText() != name)
+            fileNameLabel.setText (name, juce::dontSendNotification);
     }
 
     void ImportPage::setSplitMarker (double fileFraction)

@@ -280,6 +280,8 @@ namespace korvid::ui
         void showWarning (const juce::String& title, const juce::String& message);
         bool isShownTrackSplitting() const;
         void showSplitState();
+        /** The shown take's name, with the split under way or why its audition does not play. */
+        juce::String shownFileName() const;
         void seekFromView (double viewFraction);
         double fileFractionForView (double viewFraction) const;
 

@@ -82,7 +82,8 @@ namespace korvid::ui
         const int jobGeneration = ++generation;
         auto job = std::make_shared<SpectrogramJob> (juce::Component::SafePointer<ImportPage> (this), path,
                                                      jobGeneration, start, length);
-        spectrogramPool.add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); });
+        if (! spectrogramPool.add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); }))
+            spectrogramView.showUnavailable (spectrogramPool.whyRefused());
     }
 
     void ImportPage::applySpectrogramResult (SpectrogramResult&& result)

@@ -200,6 +200,18 @@ namespace korvid::ui
         return isSplitting() && currentTrackId == getSplittingTrackId();
     }
 
+    juce::String ImportPage::shownFileName() const
+    {
+        auto text = juce::File (currentPath).getFileName();
+
+        if (isShownTrackSplitting())
+            text << "  (splitting at " << formatDuration (splittingSeconds) << "...)";
+        else if (const auto failure = appState.preview.getFailure (getTrackPreviewKey()); failure.isNotEmpty())
+            text << ": " << failure;
+
+        return text;
+    }
+
     bool ImportPage::isSplitting() const noexcept
     {
         return getSplittingTrackId().isNotEmpty();
@@ -213,14 +225,7 @@ namespace korvid::ui
     void ImportPage::showSplitState()
     {
         if (currentPath.isNotEmpty())
-        {
-            auto text = juce::File (currentPath).getFileName();
-
-            if (isShownTrackSplitting())
-                text << "  (splitting at " << formatDuration (splittingSeconds) << "...)";
-
-            fileNameLabel.setText (text, juce::dontSendNotification);
-        }
+            fileNameLabel.setText (shownFileName(), juce::dontSendNotification);
 
         if (isShownTrackSplitting())
         {

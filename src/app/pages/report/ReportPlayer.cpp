@@ -162,7 +162,8 @@ namespace korvid::ui
         const int generation = ++spectrogramGeneration;
         auto job = std::make_shared<SpectrogramJob> (juce::Component::SafePointer<ReportPage> (this), juce::File (path),
                                                      generation);
-        spectrogramPool.add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); });
+        if (! spectrogramPool.add ([job] (const WorkerPool::StopTest& shouldStop) { job->run (shouldStop); }))
+            spectrogramView.showUnavailable (spectrogramPool.whyRefused());
     }
 
     void ReportPage::stopSpectrogram()

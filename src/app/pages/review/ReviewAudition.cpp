@@ -364,6 +364,11 @@ namespace korvid::ui
             else
                 text = engine.getStatus();
         }
+        else if (const auto key = engine.getCurrentKey(); key.startsWith ("track:") || key.startsWith ("mix:"))
+        {
+            // A refused or failed audition says why.
+            text = engine.getFailure (key);
+        }
 
         if (auditionLabel.getText() != text)
             auditionLabel.setText (text, juce::dontSendNotification);

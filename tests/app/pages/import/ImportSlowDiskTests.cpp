@@ -1,5 +1,6 @@
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "core/platform/DetachedThreads.h"
+#include "core/platform/WorkerPool.h"
 #include "support/SlowDisk.h"
 
 namespace korvid::ui::importtest
@@ -52,5 +53,61 @@ namespace korvid::ui::importtest
         disk.release();
         EXPECT_TRUE (waitForDetachedThreads (patienceMs));
         EXPECT_GT (disk.readsServed(), 0);
+    }
+
+    // Twenty takes on a disk that does not answer, each shown and played in turn, as a
+    // composer clicks through them. Each leaves its audition and its spectrogram waiting on
+    // the disk, but only so many wait: then the take says why it does not play, beside its
+    // name, and its spectrogram why there is none, and no thread is started for either.
+    TEST_F (ImportPageTest, TakesClickedThroughOnADiskThatDoesNotAnswerLeaveFewThreadsAndSaySo)
+    {
+        constexpr int takeCount = 20;
+        const auto slowFolder = folder ("Share");
+        juce::Array<juce::File> takes;
+
+        for (int i = 1; i <= takeCount; ++i)
+            takes.add (writeTake (slowFolder.getChildFile ("Horn " + juce::String (i) + ".wav"), 2.0));
+
+        importPaths ({ slowFolder });
+
+        for (const auto& take : takes)
+            ASSERT_TRUE (waitForOverview (take));
+
+        const int threadsBefore = runningDetachedThreads();
+        test::SlowDisk disk (slowFolder);
+
+        for (int i = 0; i < takeCount; ++i)
+        {
+            page->showTrack (takes[i].getFullPathName(), idOf (takes[i]));
+            page->togglePlay();
+
+            // Its spectrogram and its audition each wait on the disk, until as many wait as may.
+            if (i < WorkerPool::mostStuckThreads)
+            {
+                ASSERT_TRUE (disk.waitForWaitingReads (2 * (i + 1), patienceMs)) << takes[i].getFileName();
+            }
+        }
+
+        EXPECT_LE (runningDetachedThreads() - threadsBefore, 10);
+        EXPECT_EQ (disk.readsServed(), 0);
+
+        const juce::String sentence = "The disk holding 'Horn 1.wav' does not answer; try again once it does.";
+        EXPECT_TRUE (pumpUntil ([this, &sentence] { return page->getFileNameLabel().getText() == "Horn 20.wav: " + sentence; }))
+            << page->getFileNameLabel().getText();
+        EXPECT_FALSE (page->getSpectrogramView().isAnalysing());
+        EXPECT_EQ (page->getSpectrogramView().getUnavailableText(),
+                   "Earlier work still waits for a disk that does not answer; try again once it does.");
+
+        // The disk answers: what waited ends on its own, and the take plays.
+        disk.release();
+        ASSERT_TRUE (pumpUntil ([this] { return ! state->preview.isLoaderRunning(); }, patienceMs));
+        page->togglePlay();
+        ASSERT_TRUE (waitForEngine());
+        EXPECT_EQ (state->preview.getStatus(), "Playing");
+        EXPECT_TRUE (pumpUntil ([this] { return page->getFileNameLabel().getText() == "Horn 20.wav"; }));
+
+        page.reset();
+        state.reset();
+        EXPECT_TRUE (waitForDetachedThreads (patienceMs));
     }
 }

@@ -1,0 +1,208 @@
+#include "ui/PreviewEngine.h"
+
+#include "PreviewTestAudio.h"
+#include "core/platform/DetachedThreads.h"
+#include "core/platform/WorkerPool.h"
+#include "support/MessageLoop.h"
+#include "support/SlowDisk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+// Auditions of a take on a share that stops answering part way through a file, pressed again
+// and again as a composer does when nothing plays: what the abandoned loads hold and how many
+// threads they keep.
+namespace korvid::ui
+{
+namespace
+{
+constexpr double takeRate = 48000.0;
+constexpr double takeSeconds = 300.0;
+constexpr juce::int64 answeredBytes = 1 << 20;   // the share answers the first megabyte of a file
+constexpr int patienceMs = 60000 * test::sanitizerSlowdown;   // only a failure waits this long
+
+/** A stereo 16-bit take of `seconds` at the take rate, written a block at a time. */
+bool writeLongTake (const juce::File& file, double seconds)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+
+    if (! stream->openedOk())
+        return false;
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), takeRate, 2, 16, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    const auto block = test::makeSignal (2, 48000, [] (int c, int i) { return (c == 0 ? 0.25f : -0.25f) * (float) (i % 100) / 100.0f; });
+
+    for (juce::int64 done = 0, frames = (juce::int64) (seconds * takeRate); done < frames; done += block.getNumSamples())
+        if (! writer->writeFromAudioSampleBuffer (block, 0, (int) juce::jmin ((juce::int64) block.getNumSamples(), frames - done)))
+            return false;
+
+    return true;
+}
+
+/** Threads of this process, as the system lists them. */
+int threadsOfThisProcess()
+{
+    int count = 0;
+
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+        ++count;
+
+    return count;
+}
+
+/** Resident memory of this process in megabytes; -1 when it cannot be read. */
+double residentMegabytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (juce::String (line).startsWith ("VmRSS:"))
+            return juce::String (line).fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue() / 1024.0;
+
+    return -1.0;
+}
+
+/** Two 300 s stereo takes, one on a local disk and one on the share, written once. */
+struct LongTakes
+{
+    LongTakes()
+    {
+        share = temp.folder.getChildFile ("Share");
+        share.createDirectory();
+        local = temp.file ("Horn local.wav");
+        remote = share.getChildFile ("Horn share.wav");
+
+        if (! writeLongTake (local, takeSeconds) || ! writeLongTake (remote, takeSeconds))
+            ADD_FAILURE() << "could not write the long takes";
+    }
+
+    test::TempAudioFolder temp;
+    juce::File share, local, remote;
+};
+
+class PreviewEngineOnAStuckShare : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { takes = new LongTakes(); }
+    static void TearDownTestSuite()
+    {
+        delete takes;
+        takes = nullptr;
+    }
+
+    static LongTakes* takes;
+};
+
+LongTakes* PreviewEngineOnAStuckShare::takes = nullptr;
+} // namespace
+
+// A take of two 300 s stereo files whose second stops answering after its first megabyte, and
+// a take of that file alone: each press of play abandons the load before it, which waits on
+// the share. An abandoned load gives its window back; only as many wait as the loader leaves
+// threads to, and the press after that says the disk does not answer instead of starting
+// another. Once the share answers again, the take plays.
+TEST_F (PreviewEngineOnAStuckShare, PressesAgainAndAgainHoldLittleKeepFewThreadsAndSayTheDiskDoesNotAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        bool withLocalFile;
+        int presses;
+    };
+
+    const Case cases[] = {
+        { "a take of a local file and one on the share, five presses", true, 5 },
+        { "a take of the file on the share alone, twenty presses", false, 20 },
+    };
+
+    const juce::String expectedSentence = "The disk holding 'Horn share.wav' does not answer; try again once it does.";
+    constexpr juce::int64 megabyte = 1 << 20;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (waitForDetachedThreads (patienceMs)) << "an earlier test left threads running";
+
+        const juce::Array<juce::File> take = c.withLocalFile ? juce::Array<juce::File> { takes->local, takes->remote }
+                                                             : juce::Array<juce::File> { takes->remote };
+        const int threadsBefore = runningDetachedThreads();
+        const int tasksBefore = threadsOfThisProcess();
+        const double residentBefore = residentMegabytes();
+
+        PreviewEngine engine (PreviewEngine::OutputMode::drivenByCaller);
+        engine.prepareToPlay (512, takeRate);
+
+        test::SlowDisk disk (takes->share);
+        disk.answerFirstBytes (answeredBytes);
+
+        for (int press = 1; press <= c.presses; ++press)
+        {
+            engine.play (take, takeRate, "Horn", "mix:horn", 0.0, -1.0);
+
+            // Each load that starts reads the share's first megabyte and then waits there.
+            if (press <= WorkerPool::mostStuckThreads)
+            {
+                ASSERT_TRUE (disk.waitForWaitingReads (press, patienceMs)) << "press " << press;
+            }
+        }
+
+        // The loads left waiting are as many as the loader leaves threads to; the press after
+        // them was refused and said why, naming the file on the share.
+        EXPECT_FALSE (engine.loading);
+        EXPECT_FALSE (engine.playing);
+        EXPECT_EQ (engine.getStatus(), expectedSentence);
+        EXPECT_EQ (engine.getFailure ("mix:horn"), expectedSentence);
+        EXPECT_EQ (engine.getFailure ("mix:other"), "");
+        EXPECT_EQ (disk.readsServed(), 0);
+
+        // None of the abandoned loads keeps its window: only the block each waits for.
+        EXPECT_EQ (engine.getBytesHeldByLoads(), 0);
+
+        const int threadsLeft = runningDetachedThreads() - threadsBefore;
+        const int tasksLeft = threadsOfThisProcess() - tasksBefore;
+        EXPECT_LE (threadsLeft, 10);
+        EXPECT_LE (tasksLeft, 10);
+        EXPECT_GE (threadsLeft, WorkerPool::mostStuckThreads) << "the loads are abandoned, not ended by force";
+
+        // Resident memory moves with the allocator, so only where it is the system's own, and
+        // with a wide margin: each abandoned load held a whole window before (224 MB).
+        if (test::sanitizerSlowdown == 1 && residentBefore > 0.0)
+        {
+            EXPECT_LT (residentMegabytes() - residentBefore, 600.0);
+        }
+
+        // The share answers again: the abandoned loads end on their own, publishing nothing,
+        // and the take plays.
+        disk.release();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&engine] { return ! engine.isLoaderRunning(); }, patienceMs));
+        EXPECT_EQ (engine.getWindow().lengthSeconds, 0.0);
+        EXPECT_EQ (engine.getBytesHeldByLoads(), 0);
+
+        engine.play (take, takeRate, "Horn", "mix:horn", 0.0, -1.0);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&engine] { return ! engine.loading.load() && ! engine.isLoaderRunning(); },
+                                              patienceMs));
+        EXPECT_EQ (engine.getStatus(), "Playing");
+        EXPECT_EQ (engine.getFailure ("mix:horn"), "");
+        EXPECT_NEAR (engine.getWindow().lengthSeconds, takeSeconds, 1.0e-6);
+        EXPECT_EQ (engine.getBytesHeldByLoads(), 0) << "a published window is no longer the load's";
+
+        // While a load reads, what it holds is its window, no more.
+        engine.play (take, takeRate, "Horn", "mix:horn", 0.0, -1.0);
+        EXPECT_LE (engine.getBytesHeldByLoads(), (juce::int64) (takeSeconds * takeRate) * 2 * (juce::int64) sizeof (float));
+        EXPECT_LT (engine.getBytesHeldByLoads(), 600 * megabyte);
+        engine.stop();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&engine] { return ! engine.isLoaderRunning(); }, patienceMs));
+        EXPECT_EQ (engine.getBytesHeldByLoads(), 0);
+    }
+}
+} // namespace korvid::ui
