@@ -1,5 +1,5 @@
 #include "app/MainWindow.h"
-#include "app/ScreenOfItsOwn.h"
+#include "ui/ScreenOfItsOwn.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

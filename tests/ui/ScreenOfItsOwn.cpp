@@ -1,4 +1,4 @@
-#include "app/ScreenOfItsOwn.h"
+#include "ui/ScreenOfItsOwn.h"
 #include "core/platform/ProgramSpawn.h"
 
 #include <gtest/gtest.h>
