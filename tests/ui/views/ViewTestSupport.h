@@ -1,15 +1,11 @@
 #pragma once
 
-#include "support/ScopedEnvironmentVariable.h"
-#include "ui/ScreenOfItsOwn.h"
+#include "ui/OnAScreenOfItsOwn.h"
 #include "ui/UiTestSupport.h"
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -17,6 +13,7 @@
 namespace korvid::ui::viewtesting
 {
     using InkTest = std::function<bool (juce::Colour)>;
+    using testsupport::onAScreenOfItsOwn;
 
     /** The smallest box holding every pixel of a region that passes the ink test; empty when none does. */
     inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> region, const InkTest& isInk)
@@ -80,46 +77,6 @@ namespace korvid::ui::viewtesting
                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                  juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false };
-    }
-
-    /** Runs checks in a death test's child and ends it, with 0 when none failed. The child
-        reports nothing of its own, so each failure is said on its error output, which the
-        runner shows when the child ends otherwise. */
-    [[noreturn]] inline void runAndExit (const std::function<void()>& checks)
-    {
-        ::testing::TestPartResultArray failures;
-
-        {
-            const ::testing::ScopedFakeTestPartResultReporter catcher (
-                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
-            checks();
-        }
-
-        for (int i = 0; i < failures.size(); ++i)
-        {
-            const auto& failure = failures.GetTestPartResult (i);
-            std::fprintf (stderr, "%s:%d: %s\n", failure.file_name() != nullptr ? failure.file_name() : "?",
-                          failure.line_number(), failure.message());
-        }
-
-        std::fflush (stderr);
-        std::_Exit (failures.size() == 0 ? 0 : 1);
-    }
-
-    /** Runs checks that need the display's pointer where no other test can move it: in a
-        process of its own (a death test's child, which runs the test again from its start)
-        whose display is a screen of its own. On the runner's display every test shares the
-        one pointer, and another test's window or warp takes it away at any moment. */
-    inline void onAScreenOfItsOwn (const std::function<void()>& checks)
-    {
-        testsupport::ScreenOfItsOwn screen (640, 480, false);
-
-        if (! screen.isRunning())
-            GTEST_SKIP() << "no Xvfb to make a screen of its own";
-
-        const test::ScopedEnvironmentVariable display ("DISPLAY", screen.getName());
-        GTEST_FLAG_SET (death_test_style, "threadsafe");
-        EXPECT_EXIT (runAndExit (checks), ::testing::ExitedWithCode (0), "");
     }
 
     /** Puts a view in a window with the real pointer over it at a local point and delivers the
