@@ -2,15 +2,17 @@
 
 #include "app/AppState.h"
 #include "ui/Palette.h"
+#include "ui/WindowManagerCatchUp.h"
 #include "ui/WindowPlacement.h"
 
 namespace korvid::ui
 {
     namespace
     {
-        // How long the window waits, at most, to learn the frame the window manager draws.
+        // How often the window looks for the frame the window manager draws, and how many
+        // times at most: without a window manager none is ever told.
         constexpr int framePollMilliseconds = 50;
-        constexpr int maxFramePolls = 100;
+        constexpr int maxFramePolls = 200;
 
         void quitApplication()
         {
@@ -64,10 +66,34 @@ namespace korvid::ui
         const bool framed = peer != nullptr && static_cast<bool> (peer->getFrameSizeIfPresent());
 
         if (framed)
+        {
             fitOnScreen (*this, true);
-
-        if (framed || ++framePolls >= maxFramePolls)
             stopTimer();
+            return;
+        }
+
+        // The window manager may have told the frame in a notice JUCE has taken in but not
+        // read: without this the window could stay where it was first put, past the screen's
+        // edges, once the polls ran out.
+        wakeEventReading (*this);
+
+        if (++framePolls >= maxFramePolls)
+            stopTimer();
+    }
+
+    // JUCE puts the window's place and size in the hints it holds the window manager to each
+    // time it moves or sizes it, and puts the limits back only once it has read the display's
+    // answer, which can wait long: the window could be dragged below its minimum meanwhile.
+    void MainWindow::moved()
+    {
+        juce::DocumentWindow::moved();
+        retellSizeLimits (*this);
+    }
+
+    void MainWindow::resized()
+    {
+        juce::DocumentWindow::resized();
+        retellSizeLimits (*this);
     }
 
     void MainWindow::closeButtonPressed()

@@ -36,6 +36,10 @@ namespace korvid::ui
         /** Lets the main component ask first (while a render runs), then quits. */
         void closeButtonPressed() override;
 
+        /** Each tells the window manager the window's limits again (retellSizeLimits). */
+        void moved() override;
+        void resized() override;
+
     private:
         void timerCallback() override;
 

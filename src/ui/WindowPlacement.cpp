@@ -1,5 +1,6 @@
 #include "ui/WindowPlacement.h"
 
+#include "ui/WindowManagerCatchUp.h"
 #include "ui/WindowSizeLimits.h"
 
 #include <cmath>
@@ -70,5 +71,8 @@ namespace korvid::ui
 
         if (placed != window.getBounds())
             window.setBounds (placed);
+
+        // Placed or not, the window manager holds the window to its limits as they are now.
+        retellSizeLimits (window);
     }
 }

@@ -14,6 +14,7 @@ namespace korvid::ui
 
     /** Fits a window on the desktop to the user area of its display as placedInside does,
         counting the frame the window manager has drawn around it (when it has told it yet).
-        Its minimum is that of its size limits when it is a ResizableWindow that has them. */
+        Its minimum is that of its size limits when it is a ResizableWindow that has them.
+        A shown window's limits are told to the window manager again (retellSizeLimits). */
     void fitOnScreen (juce::Component& window, bool centre);
 }

@@ -1,5 +1,5 @@
 #include "app/MainTestSupport.h"
-#include "app/ScreenOfItsOwn.h"
+#include "ui/ScreenOfItsOwn.h"
 #include "app/VelvaneApplication.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedEnvironmentVariable.h"

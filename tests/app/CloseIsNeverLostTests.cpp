@@ -1,6 +1,6 @@
 #include "app/MainComponent.h"
 #include "app/MainTestSupport.h"
-#include "app/ScreenOfItsOwn.h"
+#include "ui/ScreenOfItsOwn.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ namespace
             // A click needs the window where the window manager will keep it; a close sent
             // to the window needs only the window.
             const bool clicked = throughTitleBar || afterTwoTabs;
-            const auto window = screen.waitForWindow ("Velvane", 30000 * test::sanitizerSlowdown, clicked ? 300 : 0);
+            const auto window = screen.waitForWindow ("Velvane", 30000 * test::sanitizerSlowdown, {}, clicked ? 300 : 0);
             ASSERT_TRUE (window.has_value()) << "no window on " << screen.getName();
 
             if (afterTwoTabs)

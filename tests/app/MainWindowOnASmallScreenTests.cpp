@@ -1,5 +1,5 @@
 #include "app/MainWindow.h"
-#include "app/ScreenOfItsOwn.h"
+#include "ui/ScreenOfItsOwn.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +60,34 @@ namespace
             if (! program.screen.isRunning())
                 GTEST_SKIP() << "no Xvfb to make a screen of its own";
 
-            const auto window = program.screen.waitForWindow ("Velvane", 20000 * test::sanitizerSlowdown);
-            ASSERT_TRUE (window.has_value()) << "no window on " << program.screen.getName();
-
             const double scale = c.percent / 100.0;
             const int minimumWidth = (int) std::ceil (MainWindow::minimumWidth * scale - 0.001);
             const int minimumHeight = (int) std::ceil (MainWindow::minimumHeight * scale - 0.001);
+            const bool fits = minimumWidth <= 1280 && minimumHeight <= 720;
             const auto outerWidth = [] (const ScreenOfItsOwn::Window& w) { return w.outerRight() - w.outerLeft(); };
             const auto outerHeight = [] (const ScreenOfItsOwn::Window& w) { return w.outerBottom() - w.outerTop(); };
+
+            // The window is first put on the screen before the window manager has said what
+            // frame it draws, so it may show past the edges a moment. It has settled once the
+            // limits it gives the window manager count that frame (it has learnt it), and it
+            // stands where it was placed with it: wholly on the screen where it fits, at the
+            // top-left corner where it does not.
+            const auto limitsTold = [&] (const ScreenOfItsOwn::Window& w)
+            {
+                return ! program.screen.hasWindowManager()
+                    || (w.limited && w.minimumWidth + w.frameLeft + w.frameRight == minimumWidth
+                        && w.minimumHeight + w.frameTop + w.frameBottom == minimumHeight);
+            };
+            const auto placed = [&] (const ScreenOfItsOwn::Window& w)
+            {
+                return fits ? w.outerLeft() >= 0 && w.outerTop() >= 0 && w.outerRight() <= 1280 && w.outerBottom() <= 720
+                            : w.outerLeft() == 0 && w.outerTop() == 0;
+            };
+
+            const auto window = program.screen.waitForWindow ("Velvane", 30000 * test::sanitizerSlowdown,
+                                                              [&] (const auto& w) { return limitsTold (w) && placed (w); });
+            ASSERT_TRUE (window.has_value()) << "the window never settled on " << program.screen.getName() << ": "
+                                             << program.screen.lastSeen();
 
             EXPECT_GE (outerWidth (*window), minimumWidth);
             EXPECT_GE (outerHeight (*window), minimumHeight);
@@ -76,7 +96,7 @@ namespace
             EXPECT_GE (window->outerLeft(), 0);
             EXPECT_GE (window->outerTop(), 0);
 
-            if (minimumWidth <= 1280 && minimumHeight <= 720)
+            if (fits)
             {
                 EXPECT_LE (window->outerRight(), 1280);
                 EXPECT_LE (window->outerBottom(), 720);
@@ -94,8 +114,8 @@ namespace
             if (program.screen.hasWindowManager())
             {
                 program.screen.askToResize ("Velvane", 600, 400);
-                const auto dragged = program.screen.waitForWindow ("Velvane", 10000 * test::sanitizerSlowdown);
-                ASSERT_TRUE (dragged.has_value());
+                const auto dragged = program.screen.waitForWindow ("Velvane", 30000 * test::sanitizerSlowdown, limitsTold);
+                ASSERT_TRUE (dragged.has_value()) << "the window never settled after the drag: " << program.screen.lastSeen();
                 const int onePixel = (int) std::ceil (scale);
                 EXPECT_GE (outerWidth (*dragged), minimumWidth);
                 EXPECT_LE (outerWidth (*dragged), minimumWidth + onePixel);

@@ -1,5 +1,6 @@
 #include "ui/WholeTextView.h"
 
+#include "ui/OnAScreenOfItsOwn.h"
 #include "ui/PointerGestures.h"
 #include "ui/UiTestSupport.h"
 
@@ -119,33 +120,37 @@ namespace
     // selection as it stands in the text; the keys the view does not use go on to its parent.
     TEST (WholeTextView, TheMouseAndTheKeysSelectAndCopyTheTextAsItWasGiven)
     {
-        testsupport::ScopedAppLookAndFeel look;
-        const auto star = juce::String::charToString (0x1F3BB);
-        const juce::String text = "First line " + star + " here\r\nSecond line\nThird line, the last";
-        WholeTextView view (text, juce::Font (15.0f));
-        view.setBounds (0, 0, 400, 200);
-        view.setVisible (true);
-        view.addToDesktop (0);
+        // The copy goes on the display's clipboard, which another test's copy would take over.
+        testsupport::onAScreenOfItsOwn ([]
+        {
+            testsupport::ScopedAppLookAndFeel look;
+            const auto star = juce::String::charToString (0x1F3BB);
+            const juce::String text = "First line " + star + " here\r\nSecond line\nThird line, the last";
+            WholeTextView view (text, juce::Font (15.0f));
+            view.setBounds (0, 0, 400, 200);
+            view.setVisible (true);
+            view.addToDesktop (0);
 
-        // From the first character of the first line to the far right of the second.
-        const int lineHeight = juce::roundToInt (view.getFont().getHeight());
-        const juce::Point<int> firstCharacter (WholeTextView::margin + 1, WholeTextView::margin + lineHeight / 2);
-        testsupport::PointerGestures::dragAt (view, firstCharacter, { 390, WholeTextView::margin + lineHeight * 3 / 2 });
-        EXPECT_EQ (view.getSelectedText(), "First line " + star + " here\r\nSecond line");
+            // From the first character of the first line to the far right of the second.
+            const int lineHeight = juce::roundToInt (view.getFont().getHeight());
+            const juce::Point<int> firstCharacter (WholeTextView::margin + 1, WholeTextView::margin + lineHeight / 2);
+            testsupport::PointerGestures::dragAt (view, firstCharacter, { 390, WholeTextView::margin + lineHeight * 3 / 2 });
+            EXPECT_EQ (view.getSelectedText(), "First line " + star + " here\r\nSecond line");
 
-        EXPECT_TRUE (view.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0)));
-        EXPECT_EQ (view.getSelectedText(), text);
-        EXPECT_TRUE (view.keyPressed (juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0)));
-        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), text);
+            EXPECT_TRUE (view.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0)));
+            EXPECT_EQ (view.getSelectedText(), text);
+            EXPECT_TRUE (view.keyPressed (juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0)));
+            EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), text);
 
-        for (const auto& key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey),
-                                 juce::KeyPress (juce::KeyPress::tabKey),
-                                 juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0),
-                                 juce::KeyPress ('x') })
-            EXPECT_FALSE (view.keyPressed (key)) << key.getTextDescription();
+            for (const auto& key : { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey),
+                                     juce::KeyPress (juce::KeyPress::tabKey),
+                                     juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0),
+                                     juce::KeyPress ('x') })
+                EXPECT_FALSE (view.keyPressed (key)) << key.getTextDescription();
 
-        EXPECT_FALSE (view.keyStateChanged (true)) << "a key going down reaches the parent's buttons";
-        view.removeFromDesktop();
+            EXPECT_FALSE (view.keyStateChanged (true)) << "a key going down reaches the parent's buttons";
+            view.removeFromDesktop();
+        });
     }
 
     /** A view on the desktop, where the framework gives it an accessibility handler. */

@@ -319,13 +319,17 @@ namespace
         const juce::Rectangle<int> bubbleBand (100, 3, 203, 16);
         EXPECT_TRUE (inkBounds (image, bubbleBand, isWhiteInk).isEmpty());
 
-        const PointerOver pointer (f.view, { 228, 120 });
-        ASSERT_DOUBLE_EQ (f.view.getHoverFraction(), 0.75);
-        const auto text = formatDuration (7.5);
-        const auto width = juce::jmax (std::ceil (tinyFont().getStringWidthFloat (text)) + 8.0f, 34.0f);
-        EXPECT_EQ (inkBounds (f.snapshot(), bubbleBand, isWhiteInk),
-                   expectedTextInk ({ viewWidth, viewHeight }, text, tinyFont(), juce::Colours::white, { 232.0f, 5.0f, width, 13.0f },
-                                    juce::Justification::centred, isWhiteInk));
+        onAScreenOfItsOwn ([&f, bubbleBand]
+        {
+            const PointerOver pointer (f.view, { 228, 120 });
+            ASSERT_TRUE (f.view.isMouseOver());
+            ASSERT_DOUBLE_EQ (f.view.getHoverFraction(), 0.75);
+            const auto text = formatDuration (7.5);
+            const auto width = juce::jmax (std::ceil (tinyFont().getStringWidthFloat (text)) + 8.0f, 34.0f);
+            EXPECT_EQ (inkBounds (f.snapshot(), bubbleBand, isWhiteInk),
+                       expectedTextInk ({ viewWidth, viewHeight }, text, tinyFont(), juce::Colours::white, { 232.0f, 5.0f, width, 13.0f },
+                                        juce::Justification::centred, isWhiteInk));
+        });
     }
 
     TEST (SpectrogramViewTests, SettersAndGesturesFollowTheWaveformView)

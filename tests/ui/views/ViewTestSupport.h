@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/OnAScreenOfItsOwn.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 namespace korvid::ui::viewtesting
 {
     using InkTest = std::function<bool (juce::Colour)>;
+    using testsupport::onAScreenOfItsOwn;
 
     /** The smallest box holding every pixel of a region that passes the ink test; empty when none does. */
     inline juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> region, const InkTest& isInk)
@@ -78,7 +80,9 @@ namespace korvid::ui::viewtesting
     }
 
     /** Puts a view in a window with the real pointer over it at a local point and delivers the
-        move the way the window system would, so the view knows the mouse is over it. */
+        move the way the window system would, so the view knows the mouse is over it. Only on a
+        screen of the test's own (onAScreenOfItsOwn): the view asks the display where the
+        pointer is whenever it paints. */
     class PointerOver
     {
     public:

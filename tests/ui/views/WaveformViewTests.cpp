@@ -319,34 +319,37 @@ namespace
     TEST (WaveformViewTests, HoverBubbleShowsTheTimeUnderThePointerOnlyWhenItIsOverTheView)
     {
         // 100 s shown from 20 % to 60 %: the pointer at a fraction f points at (0.2 + 0.4 f) x 100 s.
-        struct Case { int pointerX; double fraction; bool leftOfLine; };
-        const Case cases[] = { { 53, 0.25, false }, { 200, 0.985, true } };
-
-        for (const auto& c : cases)
+        onAScreenOfItsOwn ([]
         {
-            SCOPED_TRACE (c.pointerX);
-            ViewFixture f;
-            // One loud bucket keeps the rest of the outline (top at y = 39) clear of the bubble.
-            f.view.setOverview (overviewOf ({ { 1, 1.0f }, { 99, 0.3f } }));
-            f.view.setDurationSeconds (100.0);
-            f.view.setVisibleRange (0.2, 0.6);
-            const PointerOver pointer (f.view, { c.pointerX, 50 });
-            ASSERT_TRUE (f.view.isMouseOver());
-            ASSERT_DOUBLE_EQ (f.view.getHoverFraction(), c.fraction);
+            struct Case { int pointerX; double fraction; bool leftOfLine; };
+            const Case cases[] = { { 53, 0.25, false }, { 200, 0.985, true } };
 
-            const auto text = formatDuration ((0.2 + 0.4 * c.fraction) * 100.0);
-            const auto width = juce::jmax (std::ceil (tinyFont().getStringWidthFloat (text)) + 8.0f, 34.0f);
-            const auto lineX = (float) (int) (3.0 + c.fraction * 200.0);
-            const juce::Rectangle<float> box (c.leftOfLine ? lineX - 4.0f - width : lineX + 4.0f, 5.0f, width, 13.0f);
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (c.pointerX);
+                ViewFixture f;
+                // One loud bucket keeps the rest of the outline (top at y = 39) clear of the bubble.
+                f.view.setOverview (overviewOf ({ { 1, 1.0f }, { 99, 0.3f } }));
+                f.view.setDurationSeconds (100.0);
+                f.view.setVisibleRange (0.2, 0.6);
+                const PointerOver pointer (f.view, { c.pointerX, 50 });
+                ASSERT_TRUE (f.view.isMouseOver());
+                ASSERT_DOUBLE_EQ (f.view.getHoverFraction(), c.fraction);
 
-            const auto image = f.snapshot();
-            EXPECT_EQ (inkBounds (image, isWhiteInk),
-                       expectedTextInk ({ viewWidth, viewHeight }, text, tinyFont(), juce::Colours::white, box,
-                                        juce::Justification::centred, isWhiteInk));
-            EXPECT_TRUE (coloursNear (image.getPixelAt ((int) box.getX() + 2, 11),
-                                      juce::Colours::black.interpolatedWith (colours::windowBackground, 0.78f)))
-                << "bubble ground";
-        }
+                const auto text = formatDuration ((0.2 + 0.4 * c.fraction) * 100.0);
+                const auto width = juce::jmax (std::ceil (tinyFont().getStringWidthFloat (text)) + 8.0f, 34.0f);
+                const auto lineX = (float) (int) (3.0 + c.fraction * 200.0);
+                const juce::Rectangle<float> box (c.leftOfLine ? lineX - 4.0f - width : lineX + 4.0f, 5.0f, width, 13.0f);
+
+                const auto image = f.snapshot();
+                EXPECT_EQ (inkBounds (image, isWhiteInk),
+                           expectedTextInk ({ viewWidth, viewHeight }, text, tinyFont(), juce::Colours::white, box,
+                                            juce::Justification::centred, isWhiteInk));
+                EXPECT_TRUE (coloursNear (image.getPixelAt ((int) box.getX() + 2, 11),
+                                          juce::Colours::black.interpolatedWith (colours::windowBackground, 0.78f)))
+                    << "bubble ground";
+            }
+        });
 
         // The same hover set by the owner, with the pointer elsewhere, draws the line but no time.
         ViewFixture f;

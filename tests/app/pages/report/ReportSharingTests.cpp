@@ -3,6 +3,7 @@
 #include "app/pages/report/ReportSharing.h"
 #include "core/report/ReportText.h"
 #include "support/FileSizeCap.h"
+#include "ui/OnAScreenOfItsOwn.h"
 
 #include <signal.h>
 
@@ -408,18 +409,24 @@ namespace korvid::ui::reporttest
 
     TEST_F (ReportSharingTest, TheDeliveryListGoesOnTheClipboardWithoutAWord)
     {
-        page->getCopyListButton().triggerClick();
-        pump();
-        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), state->lastReport.deliveryListText());
-        EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("Drums.wav"));
+        // On a display of its own: another test's copy would take the clipboard over. The
+        // process that checks ends there, so it clears its own folders up first.
+        testsupport::onAScreenOfItsOwn ([this]
+        {
+            const juce::ScopeGuard clearUp { [this] { TearDown(); } };
+            page->getCopyListButton().triggerClick();
+            pump();
+            EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), state->lastReport.deliveryListText());
+            EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("Drums.wav"));
 
-        // A run that wrote nothing puts the core's empty text there, also silently.
-        auto empty = completedCue ("Nothing");
-        deliver (reportOf ({ empty }));
-        page->getCopyListButton().triggerClick();
-        pump();
-        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), juce::String());
-        EXPECT_TRUE (dialogs->asked.empty());
+            // A run that wrote nothing puts the core's empty text there, also silently.
+            auto empty = completedCue ("Nothing");
+            deliver (reportOf ({ empty }));
+            page->getCopyListButton().triggerClick();
+            pump();
+            EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), juce::String());
+            EXPECT_TRUE (dialogs->asked.empty());
+        });
     }
 
     TEST_F (ReportSharingTest, AChooserAnswerAfterThePageWentDoesNothing)

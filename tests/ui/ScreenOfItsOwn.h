@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -41,6 +42,8 @@ namespace korvid::ui::testsupport
             int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
             bool framed = false;                                  // the window manager said what frame it drew
             unsigned long id = 0;                                 // the program's own window
+            int minimumWidth = 0, minimumHeight = 0;              // the smallest own area the window asks of the window manager
+            bool limited = false;                                 // it asks for one at all
 
             int outerLeft() const noexcept     { return x - frameLeft; }
             int outerTop() const noexcept      { return y - frameTop; }
@@ -48,10 +51,15 @@ namespace korvid::ui::testsupport
             int outerBottom() const noexcept   { return y + height + frameBottom; }
         };
 
-        /** Waits until a window of that title is shown (framed, where a window manager runs)
-            and has kept its place and size for `steadyMilliseconds`; nothing when none did in
-            time. */
-        std::optional<Window> waitForWindow (const std::string& title, int timeoutMilliseconds, int steadyMilliseconds = 800);
+        /** Waits until a window of that title is shown (framed, where a window manager runs),
+            `settled` holds for it (when given) and it has kept its place, size and limits for
+            `steadyMilliseconds`; nothing when none did in time (lastSeen then says how it was). */
+        std::optional<Window> waitForWindow (const std::string& title, int timeoutMilliseconds,
+                                             const std::function<bool (const Window&)>& settled = {},
+                                             int steadyMilliseconds = 800);
+
+        /** The window as the last wait saw it, for a failure's message. */
+        std::string lastSeen() const;
 
         /** Asks for the window of that title to take this size, as a user dragging its edge
             would: a window manager running holds it to the limits the window gave it. */
@@ -79,5 +87,6 @@ namespace korvid::ui::testsupport
         std::vector<pid_t> programs;
         bool published = false;
         std::optional<std::string> previousVariable;
+        std::optional<Window> seen;
     };
 }

@@ -1,4 +1,4 @@
-#include "app/ScreenOfItsOwn.h"
+#include "ui/ScreenOfItsOwn.h"
 #include "core/platform/ProgramSpawn.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <csignal>
@@ -372,6 +373,16 @@ namespace korvid::ui::testsupport
         if (data != nullptr)
             XFree (data);
 
+        XSizeHints hints {};
+        long supplied = 0;
+
+        if (XGetWMNormalHints (x, window, &hints, &supplied) && (hints.flags & PMinSize) != 0)
+        {
+            found.minimumWidth = hints.min_width;
+            found.minimumHeight = hints.min_height;
+            found.limited = true;
+        }
+
         return found;
     }
 
@@ -443,30 +454,48 @@ namespace korvid::ui::testsupport
     }
 
     std::optional<ScreenOfItsOwn::Window> ScreenOfItsOwn::waitForWindow (const std::string& title, int timeoutMilliseconds,
+                                                                         const std::function<bool (const Window&)>& settled,
                                                                          int steadyMilliseconds)
     {
+        seen.reset();
+
         if (display == nullptr)
             return std::nullopt;
 
         constexpr int step = 100;
-        std::optional<Window> last;
         int steady = 0;
 
         for (int waited = 0; waited < timeoutMilliseconds; waited += step)
         {
             XSync (xDisplay (display), False);
             const auto now = findWindow (title);
-            const bool same = now && last && now->x == last->x && now->y == last->y && now->width == last->width
-                              && now->height == last->height && now->framed == last->framed;
+            const bool same = now && seen && now->x == seen->x && now->y == seen->y && now->width == seen->width
+                              && now->height == seen->height && now->framed == seen->framed
+                              && now->limited == seen->limited && now->minimumWidth == seen->minimumWidth
+                              && now->minimumHeight == seen->minimumHeight;
             steady = same ? steady + step : 0;
-            last = now;
+            seen = now;
 
-            if (now && (now->framed || ! hasWindowManager()) && steady >= steadyMilliseconds)
+            if (now && (now->framed || ! hasWindowManager()) && (! settled || settled (*now)) && steady >= steadyMilliseconds)
                 return now;
 
             sleepFor (step);
         }
 
         return std::nullopt;
+    }
+
+    std::string ScreenOfItsOwn::lastSeen() const
+    {
+        if (! seen)
+            return "no window shown";
+
+        const auto& w = *seen;
+        return "own area " + std::to_string (w.width) + " x " + std::to_string (w.height) + " at " + std::to_string (w.x)
+               + ", " + std::to_string (w.y) + (w.framed ? ", frame " + std::to_string (w.frameLeft) + " " + std::to_string (w.frameRight)
+                                                            + " " + std::to_string (w.frameTop) + " " + std::to_string (w.frameBottom)
+                                                          : ", no frame told")
+               + (w.limited ? ", asks for at least " + std::to_string (w.minimumWidth) + " x " + std::to_string (w.minimumHeight)
+                            : ", asks for no minimum");
     }
 }
