@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -1411,6 +1412,35 @@ namespace
         }
     }
 
+    /** Once the session's list reaches a state, posts an action to the message thread: it
+        runs after the change that brought the state, before anything posted later. */
+    class ListReaches : private Session::Listener
+    {
+    public:
+        explicit ListReaches (Session& s) : session (s)   { session.addListener (this); }
+        ~ListReaches() override                             { session.removeListener (this); }
+
+        void then (std::function<bool()> reachedNow, std::function<void()> actionToPost)
+        {
+            reached = std::move (reachedNow);
+            action = std::move (actionToPost);
+        }
+
+    private:
+        void tracksChanged() override
+        {
+            if (reached != nullptr && action != nullptr && reached())
+            {
+                juce::MessageManager::callAsync (std::move (action));
+                action = nullptr;
+            }
+        }
+
+        Session& session;
+        std::function<bool()> reached;
+        std::function<void()> action;
+    };
+
     // Project A is open; B is asked for, then a project that is not there. Whatever the moment
     // of the second request, the session is A or B as a whole, under its own file, and a save
     // never writes one project's list over another's file.
@@ -1452,9 +1482,38 @@ namespace
             juce::MemoryBlock bytesOfA;
             ASSERT_TRUE (projectA.loadFileAsData (bytesOfA));
 
-            bool bDone = false, bOpened = false, nowhereDone = false;
+            bool bDone = false, bOpened = false, nowhereDone = false, nowhereAsked = false;
             juce::StringArray bMissing { "not asked" };
             juce::String nowhereError;
+
+            const auto askForNowhere = [&]
+            {
+                s.openProject (nowhere, [&] (bool ok, const juce::String& e, const ui::ProjectOpenNotes&)
+                {
+                    nowhereDone = true;
+                    EXPECT_FALSE (ok);
+                    nowhereError = e;
+                });
+                nowhereAsked = true;
+            };
+
+            // The open's steps may follow one another with hardly a pause, so the second
+            // request is not timed: it is posted, as a click would come, from inside the step
+            // that brought the moment, and so runs before the next step.
+            ListReaches reaches (s.session);
+
+            if (moment == Moment::afterItsFirstStep)
+                reaches.then ([&] { return s.session.getTracks().empty(); }, askForNowhere);
+
+            // Taken out of the list between the steps, behind the page's back: still on disk,
+            // so not missing.
+            if (moment == Moment::afterItsTracksCameIn)
+                reaches.then ([&] { return s.session.getTracks().size() == 2; }, [&]
+                {
+                    EXPECT_FALSE (bDone);
+                    s.session.removeTracks (juce::StringArray (s.session.getTracks().front().id));
+                    askForNowhere();
+                });
 
             s.openProject (projectB, [&] (bool ok, const juce::String&, const ui::ProjectOpenNotes& notes)
             {
@@ -1463,27 +1522,10 @@ namespace
                 bMissing = notes.missingSources;
             });
 
-            if (moment == Moment::afterItsFirstStep)
-            {
-                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return s.session.getTracks().empty(); }));
-            }
+            if (moment == Moment::beforeItsFirstStep)
+                askForNowhere();
 
-            // Taken out of the list between the steps, behind the page's back: still on disk,
-            // so not missing.
-            if (moment == Moment::afterItsTracksCameIn)
-            {
-                ASSERT_TRUE (test::pumpMessagesUntil ([&] { return s.session.getTracks().size() == 2; }));
-                ASSERT_FALSE (bDone);
-                s.session.removeTracks (juce::StringArray (s.session.getTracks().front().id));
-            }
-
-            s.openProject (nowhere, [&] (bool ok, const juce::String& e, const ui::ProjectOpenNotes&)
-            {
-                nowhereDone = true;
-                EXPECT_FALSE (ok);
-                nowhereError = e;
-            });
-
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return nowhereAsked; }));
             ASSERT_TRUE (test::pumpMessagesUntil ([&] { return nowhereDone && ! s.sessionJobs.isBusy(); }));
             EXPECT_EQ (nowhereError, "There is no file at " + nowhere.getFullPathName() + ".");
             EXPECT_FALSE (s.isOpeningProject());

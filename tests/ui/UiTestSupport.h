@@ -8,8 +8,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #if JUCE_LINUX
  #include <dlfcn.h>
@@ -112,7 +114,11 @@ namespace korvid::ui::testsupport
         connection stays open so the server keeps the atoms for the whole run.
         The runner also forgives X errors as the application does, saying each on stderr:
         with a window manager, the window JUCE asks about when it checks the display's focus
-        (another program's, or a frame around one) can go between two of its requests. */
+        (another program's, or a frame around one) can go between two of its requests.
+        A display server resets when its last client leaves, forgetting every atom, and a
+        connection asked for during that reset is refused: when the test before this one has
+        just ended, the first tries can fail, so they are repeated until the display takes
+        one. Without it JUCE would connect after the reset and find none of the atoms. */
     inline void prepareDisplayForWindows()
     {
        #if JUCE_LINUX
@@ -127,10 +133,27 @@ namespace korvid::ui::testsupport
             using InternAtom = unsigned long (*) (void*, const char*, int);
             auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
             auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-            void* display = openDisplay != nullptr ? openDisplay (nullptr) : nullptr;
 
-            if (display == nullptr || internAtom == nullptr)
+            if (openDisplay == nullptr || internAtom == nullptr)
                 return false;
+
+            void* display = openDisplay (nullptr);
+            const char* displayName = std::getenv ("DISPLAY");
+            const bool displayNamed = displayName != nullptr && *displayName != 0;
+
+            for (int tries = 0; display == nullptr && displayNamed && tries < 500; ++tries)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                display = openDisplay (nullptr);
+            }
+
+            if (display == nullptr)
+            {
+                if (displayNamed)
+                    std::fprintf (stderr, "The display %s took no connection: windows cannot be tested.\n", displayName);
+
+                return false;
+            }
 
             for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
                                       "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",

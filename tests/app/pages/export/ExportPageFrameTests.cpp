@@ -38,8 +38,8 @@ namespace
         EXPECT_EQ (colourOfLine(), colours::textSecondary);   // not refreshed through the page's own edit
         EXPECT_EQ (row (0).codecBox.getText(), "FLAC");
 
-        pump (200);
-        EXPECT_EQ (colourOfLine(), colours::warning);
+        // The next tick comes when the loaded machine gets to it: waited for, not timed.
+        EXPECT_TRUE (pumpUntil ([&] { return colourOfLine() == colours::warning; }));
     }
 
     TEST_F (ExportPageFrameTest, TheSummaryOfManyCuesIsTimed)

@@ -215,19 +215,43 @@ namespace korvid::ui::importtest
         page->selectTracks (ids);
         ASSERT_TRUE (waitForSpectrogram());
         ASSERT_FALSE (page->getWholeFileSpectrogram().magnitudes.empty());
-        const int before = page->getGeneration();
 
-        page->zoomBy (0.5, 0.5);
-        pump (100);
-        page->zoomBy (0.5, 0.5);
+        // The second step must come while the first still settles. On a loaded machine the
+        // moment between them can outlast the settling time (the framework's timers may also
+        // come early): that pair is not quick, so its analysis is let finish and the pair is
+        // tried again from the whole file.
+        int before = 0;
+        bool secondCameWhileSettling = false;
+
+        for (int attempt = 0; attempt < 20 && ! secondCameWhileSettling; ++attempt)
+        {
+            page->setVisibleRange (0.0, 1.0);
+            before = page->getGeneration();
+            page->zoomBy (0.5, 0.5);
+            ASSERT_TRUE (page->isZoomSettling());
+            pump (50);
+
+            if (page->getGeneration() == before && page->isZoomSettling())
+            {
+                page->zoomBy (0.5, 0.5);
+                secondCameWhileSettling = true;
+            }
+            else
+            {
+                ASSERT_TRUE (waitForSpectrogram());
+            }
+        }
+
+        ASSERT_TRUE (secondCameWhileSettling) << "no second step came while the first settled";
         EXPECT_EQ (page->getGeneration(), before);
-        pump (60);
-        EXPECT_EQ (page->getGeneration(), before) << "still settling";
+        EXPECT_TRUE (page->isZoomSettling());
 
-        ASSERT_TRUE (pumpUntil ([&] { return page->getGeneration() != before; }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return page->getGeneration() != before; }));
         EXPECT_EQ (page->getGeneration(), before + 1);
         EXPECT_NEAR (page->getAnalysedRange().x, 0.375, tolerance);
         ASSERT_TRUE (waitForSpectrogram());
+        EXPECT_EQ (page->getGeneration(), before + 1) << "one analysis for both steps";
+        EXPECT_FALSE (page->isZoomSettling());
         EXPECT_NEAR (page->getSpectrogramView().getDataStart(), 0.375, tolerance);
         EXPECT_NEAR (page->getWaveformView().getDataStart(), 0.375, tolerance);
 
