@@ -1,3 +1,4 @@
+#include "support/FolderContents.h"
 #include "app/MainTestSupport.h"
 #include "app/VelvaneApplication.h"
 #include "app/pages/import/ImportPage.h"
@@ -18,6 +19,8 @@ namespace korvid::ui
 namespace
 {
     using maintest::MainComponentTest;
+    using test::bytesOf;
+    using test::entriesOf;
 
     // The close used to wait 30 s for any job; what it may take now is shutting the window down.
     constexpr double closeLimitMs = 12000.0 * test::sanitizerSlowdown;
@@ -31,23 +34,7 @@ namespace
         return file;
     }
 
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
 
-    juce::StringArray entriesOf (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : listFolder (folder).files)
-            names.add (file.getFileName());
-
-        names.sort (false);
-        return names;
-    }
 
     MainComponent* mainComponentOf (KorvidApplication& application)
     {

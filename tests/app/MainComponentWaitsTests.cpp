@@ -1,3 +1,4 @@
+#include "support/FolderContents.h"
 #include "app/MainTestSupport.h"
 #include "core/platform/DiskNames.h"
 #include "support/MessageLoop.h"
@@ -17,6 +18,8 @@ namespace korvid::ui
 namespace
 {
     using maintest::MainComponentTest;
+    using test::bytesOf;
+    using test::entriesOf;
 
     constexpr int generousMs = 30000 * test::sanitizerSlowdown;
 
@@ -29,24 +32,7 @@ namespace
         return file;
     }
 
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
 
-    /** Every entry of the folder, hidden ones included, sorted. */
-    juce::StringArray entriesOf (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : listFolder (folder).files)
-            names.add (file.getFileName());
-
-        names.sort (false);
-        return names;
-    }
 
     bool waitOnThisThread (const std::function<bool()>& condition)
     {

@@ -1,3 +1,4 @@
+#include "support/FolderContents.h"
 #include "SessionTestSupport.h"
 #include "core/session/UnfinishedSplits.h"
 #include "core/platform/DiskNames.h"
@@ -12,24 +13,7 @@ namespace
 {
     constexpr int sourceFrames = 4800;
 
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
 
-    /** Every entry of the folder, hidden ones included, sorted. */
-    juce::StringArray entriesOf (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : listFolder (folder).files)
-            names.add (file.getFileName());
-
-        names.sort (false);
-        return names;
-    }
 
     UnfinishedSplits settleFolder (const juce::File& folder)
     {

@@ -1,3 +1,4 @@
+#include "support/FolderContents.h"
 #include "app/TrackDialogs.h"
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "app/pages/import/ImportRows.h"
@@ -16,24 +17,8 @@ namespace korvid::ui::importtest
 {
     namespace
     {
-        juce::MemoryBlock bytesOf (const juce::File& file)
-        {
-            juce::MemoryBlock block;
-            file.loadFileAsData (block);
-            return block;
-        }
-
-        /** Every entry of the folder, hidden ones included, sorted. */
-        juce::StringArray entriesOf (const juce::File& folder)
-        {
-            juce::StringArray names;
-
-            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-                names.add (entry.getFileName());
-
-            names.sort (false);
-            return names;
-        }
+        using test::bytesOf;
+        using test::entriesOf;
 
         /** Waits on a worker until the condition holds; false after a generous time. */
         bool waitOnWorker (const std::function<bool()>& condition)
