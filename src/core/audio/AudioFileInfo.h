@@ -14,6 +14,8 @@ struct AudioFileInfo
     bool floatingPoint = false;
     int numChannels = 0;
     juce::int64 lengthInSamples = 0;  // frames
+    juce::int64 fileBytes = 0;        // the file's size when probed
+    juce::int64 modifiedUtcMs = 0;    // its modification time then; 0 when the disk would not say
 
     // Texts for the track table.
     juce::String channelsText() const;

@@ -132,6 +132,9 @@ bool probeAudioFile (const juce::File& file, AudioFileInfo& info, juce::String& 
     probed.floatingPoint = reader->usesFloatingPointData;
     probed.numChannels = (int) reader->numChannels;
     probed.lengthInSamples = reader->lengthInSamples;
+    // With the rest, what tells this recording from another of its name (see TakeIdentity).
+    probed.fileBytes = size;
+    probed.modifiedUtcMs = file.getLastModificationTime().toMilliseconds();
 
     info = probed;
     return true;

@@ -3,6 +3,20 @@
 namespace korvid
 {
 
+TakeIdentity identityOf (const Track& track)
+{
+    if (! track.error.isEmpty())
+        return {};
+
+    TakeIdentity identity;
+    identity.fileBytes = track.info.fileBytes;
+    identity.lengthInFrames = track.info.lengthInSamples;
+    identity.sampleRate = track.info.sampleRate;
+    identity.channels = track.info.numChannels;
+    identity.modifiedUtcMs = track.info.modifiedUtcMs;
+    return identity;
+}
+
 void setUserAssignment (Track& track, const juce::String& stemId, bool lock)
 {
     track.stemId = stemId;

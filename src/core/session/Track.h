@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audio/AudioFileInfo.h"
+#include "core/model/TakeIdentity.h"
 #include "core/model/Types.h"
 #include "core/session/KeywordMatcher.h"
 
@@ -31,6 +32,10 @@ struct Track
     /** Read without error and at least one sample long. */
     bool isUsable() const noexcept { return error.isEmpty() && info.lengthInSamples >= 1; }
 };
+
+/** What the track's probe found that tells its recording from another of its name; incomplete
+    for a track that could not be read. */
+TakeIdentity identityOf (const Track& track);
 
 /** The track placed by the user's hand: on the stem, locked or not, or with an empty stem id
     on none, as the user's own unassignment. */

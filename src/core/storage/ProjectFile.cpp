@@ -137,6 +137,17 @@ namespace
         object->setProperty ("source", toString (track.source));
         object->setProperty ("locked", track.locked);
         object->setProperty ("unassignedByUser", track.unassignedByUser);
+
+        // Optional members an older reader passes over, so no new schema version.
+        if (const auto& identity = track.identity; identity.isComplete())
+        {
+            object->setProperty ("fileBytes", identity.fileBytes);
+            object->setProperty ("lengthInFrames", identity.lengthInFrames);
+            object->setProperty ("sampleRate", identity.sampleRate);
+            object->setProperty ("channels", identity.channels);
+            object->setProperty ("modifiedUtcMs", identity.modifiedUtcMs);
+        }
+
         return value;
     }
 
@@ -148,6 +159,7 @@ namespace
         saved.source = track.source;
         saved.locked = track.source == AssignmentSource::locked;
         saved.unassignedByUser = track.unassignedByUser;
+        saved.identity = identityOf (track);
         return saved;
     }
 
@@ -184,6 +196,46 @@ namespace
         return cue;
     }
 
+    // A whole number written as one: a text, a fraction or one beyond 64 bits is none.
+    std::optional<juce::int64> wholeNumber (const juce::var& value)
+    {
+        if (value.isInt() || value.isInt64())
+            return static_cast<juce::int64> (value);
+
+        if (value.isDouble())
+        {
+            const auto number = static_cast<double> (value);
+
+            if (std::isfinite (number) && number == std::floor (number) && std::abs (number) < 9.0e18)
+                return (juce::int64) number;
+        }
+
+        return std::nullopt;
+    }
+
+    // All of it or nothing: a take known by part of what tells it apart could be taken for
+    // another recording of its name.
+    TakeIdentity readTakeIdentity (const juce::var& entry)
+    {
+        const auto bytes = wholeNumber (entry["fileBytes"]);
+        const auto frames = wholeNumber (entry["lengthInFrames"]);
+        const auto channels = wholeNumber (entry["channels"]);
+        const auto modified = wholeNumber (entry["modifiedUtcMs"]);
+        const auto& rate = entry["sampleRate"];
+
+        if (! bytes || ! frames || ! channels || ! modified || ! isJsonNumber (rate) || ! std::isfinite (numberForm (rate))
+            || *channels > std::numeric_limits<int>::max())
+            return {};
+
+        TakeIdentity identity;
+        identity.fileBytes = *bytes;
+        identity.lengthInFrames = *frames;
+        identity.sampleRate = numberForm (rate);
+        identity.channels = (int) *channels;
+        identity.modifiedUtcMs = *modified;
+        return identity.isComplete() ? identity : TakeIdentity();
+    }
+
     bool readTrack (const juce::var& entry, ProjectTrack& track)
     {
         track.path = textForm (entry["path"]);
@@ -198,6 +250,7 @@ namespace
 
         track.locked = readProjectBool (entry, "locked", false);
         track.unassignedByUser = readProjectBool (entry, "unassignedByUser", false);
+        track.identity = readTakeIdentity (entry);
         return true;
     }
 

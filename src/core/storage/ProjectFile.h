@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/Preset.h"
+#include "core/model/TakeIdentity.h"
 #include "core/model/Types.h"
 #include "core/model/ValidationResult.h"
 #include "core/platform/FilePresence.h"
@@ -31,6 +32,10 @@ struct ProjectTrack
     AssignmentSource source = AssignmentSource::none;
     bool locked = false;
     bool unassignedByUser = false;                      // absent in documents written before: false
+    // What tells the recording from another of its name, so a take kept aside is known again
+    // in a folder moved or renamed. Written only when complete; absent in documents written
+    // before, and then the take cannot be known again anywhere else.
+    TakeIdentity identity;
 };
 
 /** One saved cue. */

@@ -164,6 +164,10 @@ TEST (AudioProbe, FillsTheRecordForEachFormat)
         EXPECT_EQ (info.floatingPoint, c.floating);
         EXPECT_EQ (info.numChannels, 2);
         EXPECT_EQ (info.lengthInSamples, 4410);
+        // What a project saves to know the recording again elsewhere.
+        EXPECT_EQ (info.fileBytes, file.getSize());
+        EXPECT_EQ (info.modifiedUtcMs, file.getLastModificationTime().toMilliseconds());
+        EXPECT_NE (info.modifiedUtcMs, 0);
     }
 }
 

@@ -1372,6 +1372,96 @@ TEST (ProjectFile, EntriesAreReadLeniently)
     EXPECT_TRUE (project.tracks[1].locked);
 }
 
+// Each readable take is saved with what tells its recording from another of its name, as its
+// probe found it; a take that could not be read is saved without. The reader takes the fields
+// whole or not at all, so a hand-edited or older entry never passes for another recording.
+TEST_F (ProjectFileSession, ATakeIsSavedWithWhatTellsItApartAndReadWholeOrNotAtAll)
+{
+    test::writeTextFile (cue1.getChildFile ("broken.wav"), "not audio");
+    session.importFiles ({ cue1.getFullPathName() }, false);
+
+    const auto doc = document();
+    const juce::StringArray fields { "fileBytes", "lengthInFrames", "sampleRate", "channels", "modifiedUtcMs" };
+
+    for (const auto& entry : *doc["tracks"].getArray())
+    {
+        const juce::File take (entry["path"].toString());
+        const auto* object = entry.getDynamicObject();
+
+        if (take.getFileName() == "broken.wav")
+        {
+            for (const auto& field : fields)
+                EXPECT_FALSE (object->hasProperty (field)) << field;
+
+            continue;
+        }
+
+        const auto* track = trackWithFile (session, take);
+        ASSERT_NE (track, nullptr) << shown (take);
+        EXPECT_EQ ((juce::int64) entry["fileBytes"], take.getSize());
+        EXPECT_EQ ((juce::int64) entry["lengthInFrames"], track->info.lengthInSamples);
+        EXPECT_EQ ((double) entry["sampleRate"], track->info.sampleRate);
+        EXPECT_EQ ((int) entry["channels"], track->info.numChannels);
+        EXPECT_EQ ((juce::int64) entry["modifiedUtcMs"], take.getLastModificationTime().toMilliseconds());
+    }
+
+    const auto loaded = readProjectFile (juce::JSON::toString (doc));
+    ASSERT_TRUE (loaded.ok);
+
+    for (const auto& saved : loaded.project.tracks)
+    {
+        const auto* track = trackWithFile (session, juce::File (saved.path));
+        ASSERT_NE (track, nullptr) << saved.path;
+        EXPECT_EQ (saved.identity.isComplete(), track->error.isEmpty()) << saved.path;
+        EXPECT_TRUE (saved.identity.isComplete() == isSameRecording (saved.identity, identityOf (*track))) << saved.path;
+    }
+
+    const juce::String whole (R"("fileBytes": 38444, "lengthInFrames": 9600, "sampleRate": 48000.0, "channels": 2)");
+    const struct
+    {
+        const char* label;
+        juce::String fields;
+        bool complete;
+    } cases[] = {
+        { "whole", whole + R"(, "modifiedUtcMs": 1767225600000)", true },
+        { "a rate written as a whole number", R"("fileBytes": 38444, "lengthInFrames": 9600, "sampleRate": 48000, )"
+                                               R"("channels": 2, "modifiedUtcMs": 1767225600000)", true },
+        { "written before: none of them", "\"locked\": false", false },
+        { "the time missing", whole, false },
+        { "the time as text", whole + R"(, "modifiedUtcMs": "1767225600000")", false },
+        { "a fraction of a frame", R"("fileBytes": 38444, "lengthInFrames": 9600.5, "sampleRate": 48000.0, )"
+                                   R"("channels": 2, "modifiedUtcMs": 1767225600000)", false },
+        { "no channels", R"("fileBytes": 38444, "lengthInFrames": 9600, "sampleRate": 48000.0, "channels": 0, )"
+                         R"("modifiedUtcMs": 1767225600000)", false },
+        { "more channels than a number holds", R"("fileBytes": 38444, "lengthInFrames": 9600, "sampleRate": 48000.0, )"
+                                               R"("channels": 4294967298, "modifiedUtcMs": 1767225600000)", false },
+        { "a negative size", R"("fileBytes": -1, "lengthInFrames": 9600, "sampleRate": 48000.0, "channels": 2, )"
+                             R"("modifiedUtcMs": 1767225600000)", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto edited = juce::JSON::parse (writeProjectFile (Session(), {}, true));
+        test::put (*edited.getDynamicObject(), "tracks",
+                   juce::JSON::parse ("[ { \"path\": \"/a/take.wav\", " + c.fields + " } ]"));
+        const auto read = readProjectFile (juce::JSON::toString (edited));
+        ASSERT_TRUE (read.ok) << read.validation.toText();
+        ASSERT_EQ (read.project.tracks.size(), 1u);
+        const auto& identity = read.project.tracks[0].identity;
+        EXPECT_EQ (identity.isComplete(), c.complete);
+
+        if (c.complete)
+        {
+            EXPECT_TRUE (isSameRecording (identity, { 38444, 9600, 48000.0, 2, 1767225600000 }));
+        }
+
+        // Written back as read: whole, or not at all.
+        const auto again = juce::JSON::parse (projectToJson (Preset(), {}, {}, read.project.tracks, {}, true));
+        EXPECT_EQ (again["tracks"][0].getDynamicObject()->hasProperty ("modifiedUtcMs"), c.complete);
+    }
+}
+
 TEST_F (ProjectFileSession, AnEmptyProjectEmptiesTheSessionUnderItsPreset)
 {
     Session emptySession;
