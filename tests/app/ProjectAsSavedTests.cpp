@@ -568,9 +568,9 @@ namespace
                 EXPECT_EQ (trackOf (moved.getChildFile ("Brass.wav"))->source, AssignmentSource::automatic);
                 const auto boxes = boxesShown();
                 ASSERT_EQ (boxes.size(), 1);
-                EXPECT_TRUE (boxes[0].startsWith ("Takes of these names are still kept aside\nThe project still keeps "
-                                                  "aside 2 takes of the same names as takes just added (Brass.wav, "
-                                                  "Piano.wav), in a folder that was not found when it was opened: "
+                EXPECT_TRUE (boxes[0].startsWith ("A folder the project keeps may have moved\nTakes just added "
+                                                  "(Brass.wav, Piano.wav) look like 2 takes the project keeps aside, "
+                                                  "moved from a folder that was not found when the project was opened: "
                                                   + secondCue.getFullPathName() + ".")) << boxes[0];
                 EXPECT_EQ (session().getKeptProjectPart().tracks.size(), 2u);
             }

@@ -13,10 +13,10 @@ struct ImportResult
     int alreadyInList = 0;         // files skipped because a track holds them
     juce::StringArray alreadySplit;   // names of skipped split sources
     juce::StringArray problems;    // one sentence per problem, in the order met
-    // What the project still keeps aside under the names of takes that came in from another
-    // place (a folder moved or renamed since the save), and how to let go of it; empty when
-    // nothing is.
-    juce::String keptUnderTheseNames;
+    // The takes the project still keeps aside that takes just added are, by what it saved of
+    // each, moved (their folder moved or renamed since the save), and what to do if it was
+    // moved for good; empty when none is.
+    juce::String keptTakesMoved;
     juce::StringArray unfinishedSplits;   // one sentence per split found cut off, put back or not
 
     /** "3 imported, 1 already in the list, 2 already split, 1 could not be read";

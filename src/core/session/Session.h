@@ -298,10 +298,12 @@ private:
     /** Lays what the kept cues and takes saved on the listed ones that reached them. */
     LaidOn layKeptPartReached (const KeptPartReached& reached);
 
-    /** The sentence that names the kept takes of the same names as the listed tracks from
-        `firstAdded` on, the folders they are kept in and how to let go of them; empty when
-        none is. */
-    juce::String keptUnderNamesOf (size_t firstAdded) const;
+    /** The sentence that names the kept takes that listed tracks from `firstAdded` on are,
+        moved: the same name and every field the project saved of the take (see TakeIdentity)
+        alike, never the name alone, as a DAW names the stems of every cue alike. It names the
+        folders they are kept for, what a folder moved for good is let go with, and that one
+        only away comes back as saved; empty when no kept take is met. */
+    juce::String keptTakesMovedHere (size_t firstAdded) const;
 
     /** Saved entries laid on the listed cues and tracks of the given ids, in order, as an
         open lays its project on the list: the work as it was saved, not edits made now, so

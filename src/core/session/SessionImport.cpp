@@ -769,11 +769,11 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
         placeCuesAsSaved (reached);
     }
 
-    // Kept takes come back as saved only at their own place: takes of their names from another
-    // place (their folder moved or renamed) come in as new ones while the kept ones stay, and a
-    // save writes both. The user hears of it, with how to let go of the kept ones.
+    // Kept takes come back as saved only at their own place: the same takes from another place
+    // (their folder moved or renamed) come in as new ones while the kept ones stay, and a save
+    // writes both. The user hears of it, with what to do if the folder was moved for good.
     if (prepared.request.keptAtOpen == nullptr)
-        result.keptUnderTheseNames = keptUnderNamesOf (tracksBefore);
+        result.keptTakesMoved = keptTakesMovedHere (tracksBefore);
 
     // Said once, where the limit was met, with the counts the import ended with, and naming the
     // takes left out whatever came in: past the limit the takes the project kept aside still
@@ -819,15 +819,21 @@ ImportResult Session::finishImport (const PreparedImport& prepared)
     return result;
 }
 
-juce::String Session::keptUnderNamesOf (size_t firstAdded) const
+juce::String Session::keptTakesMovedHere (size_t firstAdded) const
 {
     if (keptFromProject.tracks.empty() || firstAdded >= tracks.size())
         return {};
 
-    IdSet addedNames;
+    // The takes just added by name, each with what tells its recording from another of that
+    // name: a DAW names the stems of every cue alike.
+    std::unordered_multimap<juce::String, TakeIdentity, IdHash> addedByName;
 
     for (auto i = firstAdded; i < tracks.size(); ++i)
-        addedNames.insert (tracks[i].file.getFileName());
+        if (const auto identity = identityOf (tracks[i]); identity.isComplete())
+            addedByName.emplace (tracks[i].file.getFileName(), identity);
+
+    if (addedByName.empty())
+        return {};
 
     KeptPlaces places;
     juce::StringArray names;
@@ -836,12 +842,15 @@ juce::String Session::keptUnderNamesOf (size_t firstAdded) const
 
     for (const auto& take : keptFromProject.tracks)
     {
-        if (! juce::File::isAbsolutePath (take.saved.path))
+        // A take saved without what tells it apart (by an earlier version) is known nowhere
+        // but at its own place.
+        if (! juce::File::isAbsolutePath (take.saved.path) || ! take.saved.identity.isComplete())
             continue;
 
         const juce::File file (take.saved.path);
+        const auto [first, last] = addedByName.equal_range (file.getFileName());
 
-        if (addedNames.count (file.getFileName()) == 0)
+        if (std::none_of (first, last, [&] (const auto& added) { return isSameRecording (added.second, take.saved.identity); }))
             continue;
 
         ++count;
@@ -860,12 +869,47 @@ juce::String Session::keptUnderNamesOf (size_t firstAdded) const
     if (names.size() > namesShown)
         shownNames << " and " << (names.size() - namesShown) << " more";
 
-    return (count == 1 ? juce::String ("The project still keeps aside a take of the same name as one just added (")
-                       : "The project still keeps aside " + juce::String (count)
-                             + " takes of the same names as takes just added (")
-         + shownNames + ")" + places.inFoldersText() + ". Kept takes come back as saved only at their own place, so "
-         + (count == 1 ? "it stays" : "they stay") + " kept beside the takes just added, and a save keeps both. "
-         + howToLetGoOfKeptPart();
+    // Letting go lets go of all the project keeps: what it would take besides is said.
+    int otherFolders = 0;
+
+    for (const auto& folder : placesOfKeptPart (keptFromProject).folders)
+        if (places.named.count (folder) == 0)
+            ++otherFolders;
+
+    const bool one = count == 1, oneFolder = places.folders.size() == 1;
+    const juce::String it (oneFolder ? "it" : "they");
+    juce::String text;
+
+    text << (one ? "A take just added (" + shownNames + ") looks like one the project keeps aside"
+                 : "Takes just added (" + shownNames + ") look like " + juce::String (count)
+                       + " takes the project keeps aside")
+         << ", moved from " << (oneFolder ? juce::String ("a folder") : juce::String (places.folders.size()) + " folders")
+         << " that " << places.causeText() << " when the project was opened: " << places.namesText() << ". "
+         << "Kept takes come back as saved only at their own place, so the project keeps " << (one ? "it" : "them")
+         << " beside what was just added, and a save keeps both. "
+         << "If " << (oneFolder ? "that folder was" : "those folders were") << " moved for good, \"Let go of kept "
+         << "takes...\" in the Menu lets go of what is kept for " << (oneFolder ? "it" : "them");
+
+    if (otherFolders > 0)
+        text << ", and also of what the project keeps for " << otherFolders
+             << (otherFolders == 1 ? " other folder" : " other folders");
+
+    // Never a push to let go of a folder that may only be away: it comes back by itself.
+    text << ". If " << it;
+
+    if (places.away && places.notShown)
+        text << (oneFolder ? " is" : " are") << " only away (a drive not plugged in) or could not be read, " << it
+             << (oneFolder ? " comes" : " come") << " back as saved once " << it << (oneFolder ? " is" : " are")
+             << " back and can be read.";
+    else if (places.away)
+        text << (oneFolder ? " is" : " are") << " only away (a drive not plugged in), " << it
+             << (oneFolder ? " comes" : " come") << " back as saved once " << it << (oneFolder ? " is" : " are")
+             << " back.";
+    else
+        text << " only could not be read, " << it << (oneFolder ? " comes" : " come") << " back as saved once " << it
+             << " can be read.";
+
+    return text;
 }
 
 const Cue& Session::cueForFolder (const juce::File& file, const juce::File& root)

@@ -38,7 +38,7 @@ namespace korvid::ui
         {
             const bool problems = ! result.problems.isEmpty();
             const int splitCount = result.alreadySplit.size();
-            const auto& kept = result.keptUnderTheseNames;
+            const auto& kept = result.keptTakesMoved;
             const int unfinishedCount = result.unfinishedSplits.size();
 
             if (! problems && splitCount == 0 && unfinishedCount == 0)
@@ -47,10 +47,10 @@ namespace korvid::ui
                     return ImportReport { juce::MessageBoxIconType::InfoIcon, "Nothing was imported",
                                           "No WAV, AIFF or FLAC files were found there." };
 
-                // Unsaid, the kept takes would ride into every save beside the new ones.
+                // Unsaid, the kept takes would ride into every save beside the same ones moved.
                 if (kept.isNotEmpty())
                     return ImportReport { juce::MessageBoxIconType::WarningIcon,
-                                          "Takes of these names are still kept aside", kept };
+                                          "A folder the project keeps may have moved", kept };
 
                 return std::nullopt;
             }

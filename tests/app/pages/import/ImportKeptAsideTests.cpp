@@ -1,4 +1,5 @@
 #include "app/ProjectOpening.h"
+#include "core/audio/AudioProbe.h"
 #include "app/SessionWorkerPermissions.h"
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "support/UnlistableFolder.h"
@@ -573,66 +574,92 @@ namespace korvid::ui::importtest
     }
 
     // Kept takes come back as saved only at their own place: a folder moved or renamed since the
-    // save, added again, comes in as new takes while the project still keeps those of the same
-    // names. The import's box says so, naming each cause as the open's box does and how to let
-    // go of them; takes of other names say nothing.
-    TEST_F (ImportKeptAsideTest, TakesOfNamesTheProjectKeepsForAnotherPlaceAreSaid)
+    // save, added again, comes in as new takes while the project still keeps the same takes. The
+    // import's box says the takes just added look like the kept ones moved, by every field the
+    // project saved of each (never the name alone), naming each cause as the open's box does, what
+    // lets go of them if the folder was moved for good and that one only away comes back by itself.
+    // Other recordings of the same names, and takes saved without those fields, say nothing.
+    TEST_F (ImportKeptAsideTest, TakesThatAreKeptOnesMovedAreSaidAndOthersOfTheirNamesAreNot)
     {
         const auto moved = folder ("Film/1M02 moved");
-        writeTake (moved.getChildFile ("bass.wav"), 0.2);
-        writeTake (moved.getChildFile ("piano.wav"), 0.2);
+        const auto movedBass = writeTake (moved.getChildFile ("bass.wav"), 0.2);
+        const auto movedPiano = writeTake (moved.getChildFile ("piano.wav"), 0.3);
         const auto withBadTake = folder ("Film/1M02 copy");
-        writeTake (withBadTake.getChildFile ("bass.wav"), 0.2);
+        const auto copiedBass = withBadTake.getChildFile ("bass.wav");
+        ASSERT_TRUE (movedBass.copyFileTo (copiedBass));
+        ASSERT_TRUE (copiedBass.setLastModificationTime (movedBass.getLastModificationTime()));
         ASSERT_TRUE (withBadTake.getChildFile ("piano.wav").replaceWithText ("not audio"));
+        const auto otherCue = folder ("Film/2M05");
+        writeTake (otherCue.getChildFile ("bass.wav"), 0.5);
+        writeTake (otherCue.getChildFile ("piano.wav"), 0.6);
         const auto other = folder ("Film/1M05");
         writeTake (other.getChildFile ("horn.wav"), 0.2);
+
+        const auto identityOfFile = [] (const juce::File& file)
+        {
+            AudioFileInfo info;
+            juce::String error;
+            EXPECT_TRUE (probeAudioFile (file, info, error)) << error;
+            return TakeIdentity { info.fileBytes, info.lengthInSamples, info.sampleRate, info.numChannels,
+                                  info.modifiedUtcMs };
+        };
 
         // Where the takes were saved: a folder gone from the disk, and one of another user.
         const auto gone = film.getChildFile ("1M02 as saved");
         const juce::String shared ("/Shared/1M02");
         const juce::String away (keptNotOnTheDisk), denied ("permission denied");
-        const auto keptTake = [] (const juce::String& path, const juce::String& why)
+        const auto keptTake = [] (const juce::String& path, const juce::String& why, const TakeIdentity& identity)
         {
             KeptProjectPart::KeptTake take;
             take.saved.path = path;
+            take.saved.identity = identity;
             take.why = why;
             return take;
         };
 
-        const auto bassGone = keptTake (gone.getChildFile ("bass.wav").getFullPathName(), away);
-        const auto pianoGone = keptTake (gone.getChildFile ("piano.wav").getFullPathName(), away);
-        const auto bassShared = keptTake (shared + "/bass.wav", denied);
-        const juce::String letGo (" To let go of what the project keeps aside and keep the list as it is, choose Let go "
-                                  "of kept takes in the Menu.");
-        const juce::String stay (". Kept takes come back as saved only at their own place, so ");
+        const auto bassGone = keptTake (gone.getChildFile ("bass.wav").getFullPathName(), away, identityOfFile (movedBass));
+        const auto pianoGone = keptTake (gone.getChildFile ("piano.wav").getFullPathName(), away, identityOfFile (movedPiano));
+        const auto bassShared = keptTake (shared + "/bass.wav", denied, identityOfFile (movedBass));
+        const auto bassSavedBefore = keptTake (bassGone.saved.path, away, {});
+        const auto pianoSavedBefore = keptTake (pianoGone.saved.path, away, {});
+
+        const juce::String keep (". Kept takes come back as saved only at their own place, so the project keeps ");
+        const juce::String aside (" beside what was just added, and a save keeps both. ");
+        const juce::String thatFolder ("If that folder was moved for good, \"Let go of kept takes...\" in the Menu lets go "
+                                       "of what is kept for it. ");
+        const juce::String onlyAway ("If it is only away (a drive not plugged in), it comes back as saved once it is back.");
+        const juce::String title ("A folder the project keeps may have moved");
 
         const struct
         {
             const char* label;
             std::vector<KeptProjectPart::KeptTake> kept;
             juce::File added;
-            const char* title;        // nullptr: no box
+            juce::String title;       // empty: no box
             juce::String note;
         } cases[] = {
-            { "the folder moved", { bassGone, pianoGone }, moved, "Takes of these names are still kept aside",
-              "The project still keeps aside 2 takes of the same names as takes just added (bass.wav, piano.wav), in a "
-              "folder that was not found when it was opened: " + gone.getFullPathName() + stay + "they stay kept beside "
-              "the takes just added, and a save keeps both." + letGo },
-            { "one name, its folder unreadable", { bassShared }, moved, "Takes of these names are still kept aside",
-              "The project still keeps aside a take of the same name as one just added (bass.wav), in a folder that "
-              "could not be read when it was opened: " + shared + stay + "it stays kept beside the takes just added, "
-              "and a save keeps both." + letGo },
-            { "one name in two places, both causes", { bassGone, bassShared }, moved,
-              "Takes of these names are still kept aside",
-              "The project still keeps aside 2 takes of the same names as takes just added (bass.wav), in 2 folders that "
-              "were not found or could not be read when it was opened: " + gone.getFullPathName() + ", " + shared + stay
-              + "they stay kept beside the takes just added, and a save keeps both." + letGo },
-            { "beside a take that could not be read", { bassGone, pianoGone }, withBadTake,
+            { "the folder moved", { bassGone, pianoGone }, moved, title,
+              "Takes just added (bass.wav, piano.wav) look like 2 takes the project keeps aside, moved from a folder "
+              "that was not found when the project was opened: " + gone.getFullPathName() + keep + "them" + aside
+              + thatFolder + onlyAway },
+            { "one take, its folder unreadable", { bassShared }, moved, title,
+              "A take just added (bass.wav) looks like one the project keeps aside, moved from a folder that could not "
+              "be read when the project was opened: " + shared + keep + "it" + aside + thatFolder
+              + "If it only could not be read, it comes back as saved once it can be read." },
+            { "one take kept in two places, both causes", { bassGone, bassShared }, moved, title,
+              "Takes just added (bass.wav) look like 2 takes the project keeps aside, moved from 2 folders that were "
+              "not found or could not be read when the project was opened: " + gone.getFullPathName() + ", " + shared
+              + keep + "them" + aside + "If those folders were moved for good, \"Let go of kept takes...\" in the Menu "
+              "lets go of what is kept for them. If they are only away (a drive not plugged in) or could not be read, "
+              "they come back as saved once they are back and can be read." },
+            { "a copy beside a take that could not be read", { bassGone, pianoGone }, withBadTake,
               "Some files could not be imported",
-              "The project still keeps aside 2 takes of the same names as takes just added (bass.wav, piano.wav), in a "
-              "folder that was not found when it was opened: " + gone.getFullPathName() + stay + "they stay kept beside "
-              "the takes just added, and a save keeps both." + letGo },
-            { "no name shared", { bassGone, pianoGone }, other, nullptr, {} },
+              "A take just added (bass.wav) looks like one the project keeps aside, moved from a folder that was not "
+              "found when the project was opened: " + gone.getFullPathName() + keep + "it" + aside + thatFolder
+              + onlyAway },
+            { "other recordings of the same names", { bassGone, pianoGone }, otherCue, {}, {} },
+            { "takes saved before they were told apart", { bassSavedBefore, pianoSavedBefore }, moved, {}, {} },
+            { "no name shared", { bassGone, pianoGone }, other, {}, {} },
         };
 
         for (const auto& c : cases)
@@ -648,7 +675,7 @@ namespace korvid::ui::importtest
             EXPECT_FALSE (state->session.getTracks().empty());
             EXPECT_EQ (state->session.getKeptProjectPart().tracks.size(), c.kept.size());
 
-            if (c.title == nullptr)
+            if (c.title.isEmpty())
             {
                 EXPECT_EQ (dialogs->asked.size(), 1u) << lastQuestion()->message;
                 continue;
@@ -660,7 +687,85 @@ namespace korvid::ui::importtest
             EXPECT_EQ (box.icon, juce::MessageBoxIconType::WarningIcon);
             EXPECT_EQ (box.title, c.title);
             EXPECT_TRUE (box.message == c.note || box.message.endsWith ("\n\n" + c.note)) << box.message;
-            EXPECT_EQ (box.message == c.note, juce::String (c.title) != "Some files could not be imported") << box.message;
+            EXPECT_EQ (box.message == c.note, c.title == title) << box.message;
         }
+    }
+
+    // The drive of 1M02 unplugged, the project opened, and 2M05 added, whose stems share names with
+    // 1M02's as a DAW names them: nothing is said of 1M02, and once the drive is back the project
+    // gives 1M02 back as saved (its name, the lock, the hand assignment). 1M02 itself renamed is
+    // said, and the words leave a folder that is only away alone.
+    TEST_F (ImportKeptAsideTest, AnotherCueOfTheSameStemNamesLeavesTheAwayFolderAlone)
+    {
+        writeTake (firstCue.getChildFile ("Violin.wav"), 0.2);
+        const auto bass = writeTake (secondCue.getChildFile ("Bass.wav"), 0.2);
+        const auto piano = writeTake (secondCue.getChildFile ("Piano.wav"), 0.3);
+        importPaths ({ firstCue, secondCue });
+        ASSERT_EQ (state->session.getTracks().size(), 3u);
+
+        state->session.assignTracks ({ idOf (bass) }, stemId ("Keys"), true);
+        state->session.assignTracks ({ idOf (piano) }, stemId ("Strings"), false);
+        ASSERT_TRUE (state->session.renameCue (cueIdForFolder (secondCue), "1M02 Chase"));
+        const auto project = root.getChildFile ("Film.vlpr");
+        save (project);
+
+        const auto expectAsSaved = [&]
+        {
+            EXPECT_EQ (state->session.findCue (cueIdForFolder (secondCue))->name, "1M02 Chase");
+            const auto* bassTrack = track (idOf (bass));
+            const auto* pianoTrack = track (idOf (piano));
+            ASSERT_NE (bassTrack, nullptr);
+            ASSERT_NE (pianoTrack, nullptr);
+            EXPECT_EQ (bassTrack->stemId, stemId ("Keys"));
+            EXPECT_EQ (bassTrack->source, AssignmentSource::locked);
+            EXPECT_EQ (pianoTrack->stemId, stemId ("Strings"));
+            EXPECT_EQ (pianoTrack->source, AssignmentSource::manual);
+        };
+
+        const auto unplugged = root.getChildFile ("Drive").getChildFile ("1M02");
+        ASSERT_TRUE (unplugged.getParentDirectory().createDirectory());
+        ASSERT_TRUE (secondCue.moveFileTo (unplugged));
+        ProjectOpenNotes notes;
+        openReadable (project, notes);
+        ASSERT_FALSE (notes.keptAway.isEmpty());
+        ASSERT_EQ (keptTakePaths().size(), 2);
+
+        const auto newCue = folder ("Film/2M05");
+        writeTake (newCue.getChildFile ("Brass.wav"), 0.2);
+        writeTake (newCue.getChildFile ("Piano.wav"), 0.5);
+        dialogs->asked.clear();
+        addFolderThroughChooser (newCue);
+        EXPECT_EQ (dialogs->asked.size(), 1u) << lastQuestion()->message;
+        EXPECT_EQ (state->session.getTracks().size(), 3u);
+        EXPECT_EQ (keptTakePaths().size(), 2);
+        save (project);
+
+        ASSERT_TRUE (unplugged.moveFileTo (secondCue));
+        openReadable (project, notes);
+        EXPECT_TRUE (notes.isEmpty()) << notes.takesNotInProject.joinIntoString ("\n");
+        EXPECT_EQ (state->session.getTracks().size(), 5u);
+        expectAsSaved();
+
+        // 1M02 renamed for good: the add says so, and how a folder only away comes back.
+        const auto renamed = film.getChildFile ("1M02 take 2");
+        ASSERT_TRUE (secondCue.moveFileTo (renamed));
+        openReadable (project, notes);
+        dialogs->asked.clear();
+        addFolderThroughChooser (renamed);
+        ASSERT_EQ (dialogs->asked.size(), 2u);
+        EXPECT_EQ (dialogs->asked[1].title, "A folder the project keeps may have moved");
+        EXPECT_EQ (dialogs->asked[1].message,
+                   "Takes just added (Bass.wav, Piano.wav) look like 2 takes the project keeps aside, moved from a folder "
+                   "that was not found when the project was opened: " + secondCue.getFullPathName() + ". Kept takes come "
+                   "back as saved only at their own place, so the project keeps them beside what was just added, and a "
+                   "save keeps both. If that folder was moved for good, \"Let go of kept takes...\" in the Menu lets go "
+                   "of what is kept for it. If it is only away (a drive not plugged in), it comes back as saved once it "
+                   "is back.");
+        EXPECT_EQ (keptTakePaths().size(), 2);
+
+        // Only renamed for a while: back, and as saved.
+        ASSERT_TRUE (renamed.moveFileTo (secondCue));
+        openReadable (project, notes);
+        expectAsSaved();
     }
 }
