@@ -395,7 +395,12 @@ namespace korvid::ui
         if (! entry->file.loadFileAsData (bytes))
             bytes.reset();
 
-        if (storedCopy.id != presetId || storedCopy.file != entry->file || storedCopy.bytes != bytes)
+        // Compared by size first: the framework's comparison hands two empty blocks' null
+        // pointers to memcmp.
+        const bool sameBytes = storedCopy.bytes.getSize() == bytes.getSize()
+                            && (bytes.isEmpty() || storedCopy.bytes == bytes);
+
+        if (storedCopy.id != presetId || storedCopy.file != entry->file || ! sameBytes)
         {
             auto loaded = presetStore->loadPreset (presetId);
             storedCopy.id = presetId;

@@ -2,6 +2,7 @@
 #include "app/MainTestSupport.h"
 #include "app/VelvaneApplication.h"
 #include "app/pages/import/ImportPage.h"
+#include "core/model/PathGuards.h"
 #include "core/platform/DiskNames.h"
 #include "support/MessageLoop.h"
 #include "support/SlowDisk.h"
@@ -93,9 +94,9 @@ namespace
         std::exit (0);
     }
 
-    /** The program splits the take, from a disk that then stops answering; the window is
-        closed, says what it waits for, and "Quit anyway" is pressed. Exits with 0 when the
-        program ended with the split still under way. */
+    /** The program splits the take, which stops answering once both parts have begun; the
+        window is closed, says what it waits for, and "Quit anyway" is pressed. Exits with 0
+        when the program ended with the split still under way. */
     [[noreturn]] void quitAnywayDuringASplit (const juce::File& take)
     {
         auto application = maintest::startProgramHere (90);
@@ -114,14 +115,23 @@ namespace
         auto* importPage = main->getImportPage();
         importPage->selectTracks ({ state.session.getTracks().front().id });
 
-        // Never let go: the process ends with the split waiting.
+        // The split itself, its parts begun and a block written to each; then it never lets go,
+        // and the process ends with it waiting.
         auto* reached = new std::atomic<bool> (false);
-        importPage->splitStep = [reached] (const TrackSplitRequest&, const CancelTest&) -> TrackSplitResult
+        importPage->splitStep = [reached] (const TrackSplitRequest& request, const CancelTest&) -> TrackSplitResult
         {
-            *reached = true;
+            int blocksAsked = 0;
 
-            for (;;)
-                std::this_thread::sleep_for (std::chrono::seconds (1));
+            return splitTrackFile (request, [reached, &blocksAsked]
+            {
+                if (++blocksAsked < 2)
+                    return false;
+
+                *reached = true;
+
+                for (;;)
+                    std::this_thread::sleep_for (std::chrono::seconds (1));
+            });
         };
 
         importPage->splitTrackAt (1.0, "Brass");
@@ -135,7 +145,7 @@ namespace
         if (! test::pumpMessagesUntil ([&] { return main->getCloseWaitPanel() != nullptr; }, 30000 * test::sanitizerSlowdown))
             std::_Exit (7);
 
-        if (main->getCloseWaitPanel()->getWaitLabel().getText() != "Waiting for the split of 'Strings.wav' to finish.")
+        if (main->getCloseWaitPanel()->getWaitLabel().getText() != "Waiting for the split of '" + take.getFileName() + "' to finish.")
             std::_Exit (8);
 
         // It waits: the window is still there a moment later.
@@ -169,54 +179,89 @@ TEST (CloseWhileWorkRuns, AProjectOpeningFromAHangingDiskDoesNotHoldTheCloseUp)
     EXPECT_EXIT (closeWhileAProjectOpens (cue, home.folder.getChildFile ("Score.vlpr")), ::testing::ExitedWithCode (0), "");
 }
 
-// The composer quits anyway while a split waits for the disk: the program ends, and the next
-// "Add folder" finds the split it cut off, puts the take back and says so.
-TEST_F (MainComponentTest, QuitAnywayDuringASplitEndsTheProgramAndTheNextImportPutsTheTakeBack)
+namespace
 {
-    // The child runs this test again from the start: the folder is the parent's, handed down.
-    constexpr const char* folderVariable = "VELVANE_TEST_CUT_OFF_SPLIT_FOLDER";
-    juce::File cue;
-
-    if (const char* given = std::getenv (folderVariable))
+    /** Names a take can have: beyond the Basic Multilingual Plane (an emoji, a musical
+        symbol), and with a backslash, which is no separator here. */
+    struct TakeName
     {
-        cue = juce::File (given);
-    }
-    else
+        const char* label;
+        const char* utf8;
+    };
+
+    void PrintTo (const TakeName& name, std::ostream* out)   { *out << name.label; }
+
+    class QuitAnywayDuringASplitTest : public MainComponentTest, public ::testing::WithParamInterface<TakeName>
     {
-        cue = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getChildFile ("velvane-cut-off-split-" + juce::Uuid().toString()).getChildFile ("1M01");
-        writeTake (cue, "Strings.wav");
-        setenv (folderVariable, cue.getFullPathName().toRawUTF8(), 1);
-    }
-
-    const auto take = cue.getChildFile ("Strings.wav");
-    const auto before = bytesOf (take);
-
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (quitAnywayDuringASplit (take), ::testing::ExitedWithCode (0), "");
-    unsetenv (folderVariable);
-
-    // The process ended with the take under its kept name and the split's note beside it.
-    EXPECT_FALSE (take.exists());
-    EXPECT_TRUE (cue.getChildFile ("Strings_splitted.wav").existsAsFile());
-
-    auto& main = build();
-    auto& state = main.getAppState();
-    auto* importPage = main.getImportPage();
-    importPage->importPaths ({ cue });
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! importPage->isImporting(); }, 30000 * test::sanitizerSlowdown));
-
-    ASSERT_FALSE (dialogs->asked.empty());
-    const auto& said = dialogs->asked.back();
-    EXPECT_EQ (said.icon, juce::MessageBoxIconType::WarningIcon);
-    EXPECT_EQ (said.title, "A split had not finished");
-    EXPECT_EQ (said.message, "The split of 'Strings.wav' in " + cue.getFullPathName()
-                                 + " was cut off before it finished; its original is back under its own name.");
-    ASSERT_EQ (state.session.getTracks().size(), 1u);
-    EXPECT_EQ (state.session.getTracks().front().file, take);
-    EXPECT_EQ (entriesOf (cue), juce::StringArray ({ "Strings.wav" }));
-    EXPECT_TRUE (bytesOf (take) == before);
-
-    cue.getParentDirectory().deleteRecursively();
+    };
 }
+
+    // The composer quits anyway while a split waits for the disk, its parts begun: the program
+    // ends, and the next "Add folder" finds the split it cut off, puts the take back with its
+    // bytes, says so, takes nothing else, and leaves nothing else in the folder, whatever the
+    // take is called.
+    TEST_P (QuitAnywayDuringASplitTest, EndsTheProgramAndTheNextImportPutsTheTakeBackAlone)
+    {
+        const auto name = juce::String::fromUTF8 (GetParam().utf8);
+
+        // The child runs this test again from the start: the folder is the parent's, handed down.
+        constexpr const char* folderVariable = "VELVANE_TEST_CUT_OFF_SPLIT_FOLDER";
+        juce::File cue;
+
+        if (const char* given = std::getenv (folderVariable))
+        {
+            cue = juce::File (given);
+        }
+        else
+        {
+            cue = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("velvane-cut-off-split-" + juce::Uuid().toString()).getChildFile ("1M01");
+            writeTake (cue, name);
+            setenv (folderVariable, cue.getFullPathName().toRawUTF8(), 1);
+        }
+
+        const auto take = fileInFolder (cue, name);
+        const auto kept = fileInFolder (cue, take.getFileNameWithoutExtension() + "_splitted.wav");
+        const auto before = bytesOf (take);
+
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+        EXPECT_EXIT (quitAnywayDuringASplit (take), ::testing::ExitedWithCode (0), "");
+        unsetenv (folderVariable);
+
+        // The process ended with the take under its kept name, the split's note beside it and
+        // both parts begun under hidden names.
+        EXPECT_FALSE (take.exists());
+        EXPECT_TRUE (kept.existsAsFile());
+        EXPECT_EQ (entriesOf (cue).size(), 4) << entriesOf (cue).joinIntoString (", ");
+
+        auto& main = build();
+        auto& state = main.getAppState();
+        auto* importPage = main.getImportPage();
+        importPage->importPaths ({ cue });
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! importPage->isImporting(); }, 30000 * test::sanitizerSlowdown));
+
+        ASSERT_EQ (dialogs->asked.size(), 1u);
+        const auto& said = dialogs->asked.back();
+        EXPECT_EQ (said.icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (said.title, "A split had not finished");
+        EXPECT_EQ (said.message, "The split of '" + name + "' in " + cue.getFullPathName()
+                                     + " was cut off before it finished; its original is back under its own name.");
+        ASSERT_EQ (state.session.getTracks().size(), 1u);
+        EXPECT_EQ (state.session.getTracks().front().file, take);
+        EXPECT_TRUE (state.session.getTracks().front().error.isEmpty());
+        EXPECT_EQ (entriesOf (cue), juce::StringArray ({ name }));
+        EXPECT_TRUE (bytesOf (take) == before);
+
+        cue.getParentDirectory().deleteRecursively();
+    }
+
+    const TakeName takeNames[] = {
+        { "Plain", "Strings.wav" },
+        { "Emoji", "\xf0\x9f\x8e\xbb Violin.wav" },
+        { "MusicalSymbol", "\xf0\x9d\x84\x9e Strings.wav" },
+        { "Backslash", "Str\\ings.wav" },
+    };
+
+    INSTANTIATE_TEST_SUITE_P (EveryName, QuitAnywayDuringASplitTest, ::testing::ValuesIn (takeNames),
+                              [] (const ::testing::TestParamInfo<TakeName>& info) { return std::string (info.param.label); });
 }

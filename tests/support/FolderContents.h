@@ -4,14 +4,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 namespace korvid::test
 {
-    /** The file's bytes, to show that a take came back exactly as it was. */
-    inline juce::MemoryBlock bytesOf (const juce::File& file)
+    /** The file's bytes, to show that a take came back exactly as it was; empty when there
+        is none. A string, since juce::MemoryBlock compares two empty blocks by handing their
+        null pointers to memcmp. */
+    inline std::string bytesOf (const juce::File& file)
     {
         juce::MemoryBlock block;
         file.loadFileAsData (block);
-        return block;
+        return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
     }
 
     /** Every entry of the folder, hidden ones included, sorted. */

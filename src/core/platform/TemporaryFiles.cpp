@@ -303,6 +303,21 @@ bool temporaryFileWriterOf (const juce::File& file, TemporaryFileWriter& writer)
     return true;
 }
 
+bool temporaryFileNamePart (const juce::File& file, juce::String& namePart, bool& mayBeCutShort)
+{
+    TemporaryName parsed;
+
+    if (! parseTemporaryName (file.getFileName(), parsed))
+        return false;
+
+    namePart = parsed.namePart;
+
+    // Cut at the character limit, or where one more character could have passed the bytes'.
+    mayBeCutShort = namePart.length() >= longestNamePart
+                 || (int) file.getFileName().getNumBytesAsUTF8() > longestFileName - 4;
+    return true;
+}
+
 bool isTemporaryFileWriterRunning (const TemporaryFileWriter& writer, const TemporaryFileWriter& self)
 {
     if (! canBeLookedUp (writer, self))

@@ -41,6 +41,11 @@ juce::File writeCheckFileIn (const juce::File& folder);
     machine has 8 digits and which has no boot); false for any other name. */
 bool temporaryFileWriterOf (const juce::File& file, TemporaryFileWriter& writer);
 
+/** The part of its target's name that a temporary file's name carries: the name without its
+    extension, cut short where temporaryFileFor had to (the whole of it when
+    `mayBeCutShort` is false). False for a name that is not a temporary file's. */
+bool temporaryFileNamePart (const juce::File& file, juce::String& namePart, bool& mayBeCutShort);
+
 /** False only when the writer certainly no longer runs: it wrote on the machine and in the
     boot of `self`, and its process has ended (or the id now belongs to a later process).
     A writer of another machine or boot, of a name of the previous form, or of a machine

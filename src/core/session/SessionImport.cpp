@@ -10,6 +10,7 @@
 #include "core/platform/FileIdentity.h"
 #include "core/platform/FilePresence.h"
 #include "core/platform/SystemErrorText.h"
+#include "core/platform/TemporaryFiles.h"
 #include "core/session/FolderListingSentence.h"
 #include "core/session/HeldFiles.h"
 #include "core/session/ProjectRoom.h"
@@ -38,13 +39,21 @@ namespace
         });
     }
 
+    // A file one of our writers has not named yet (a part of a split under way, or cut off) is
+    // never a take, whoever wrote it.
+    bool isTemporaryFileOfOurs (const juce::File& file)
+    {
+        TemporaryFileWriter writer;
+        return file.getFileName().startsWithChar ('.') && temporaryFileWriterOf (file, writer);
+    }
+
     // Extensions are matched in any letter case ("TAKE.WAV"), so list everything and filter.
     juce::Array<juce::File> audioFilesIn (const FolderListing& listing)
     {
         juce::Array<juce::File> files;
 
         for (const auto& file : listing.files)
-            if (matchesAudioFileWildcard (file))
+            if (matchesAudioFileWildcard (file) && ! isTemporaryFileOfOurs (file))
                 files.add (file);
 
         sortByName (files);
@@ -255,6 +264,9 @@ namespace
             for (const auto& kept : unfinished.stillKept)
                 files.removeFirstMatchingValue (kept);
 
+            for (const auto& gone : unfinished.removed)
+                files.removeFirstMatchingValue (gone);
+
             if (! unfinished.putBack.empty())
             {
                 for (const auto& moved : unfinished.putBack)
@@ -290,6 +302,9 @@ namespace
 
         void addFile (const juce::File& file, const juce::File& root)
         {
+            if (isTemporaryFileOfOurs (file))
+                return;
+
             if (isSplitSource (file))
             {
                 prepared.scanned.alreadySplit.add (file.getFileName());

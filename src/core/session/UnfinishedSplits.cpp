@@ -1,11 +1,15 @@
 #include "core/session/UnfinishedSplits.h"
 
+#include "core/audio/AudioFormats.h"
 #include "core/audio/AudioProbe.h"
+#include "core/audio/SplitPartCheck.h"
 #include "core/model/OneLineText.h"
 #include "core/model/PathGuards.h"
 #include "core/platform/DiskNames.h"
 #include "core/platform/FileMoves.h"
 #include "core/platform/FilePresence.h"
+#include "core/platform/FolderLock.h"
+#include "core/platform/JsonSurrogatePairs.h"
 #include "core/platform/SafeFileWriter.h"
 #include "core/platform/TemporaryFiles.h"
 #include "core/session/TrackFiles.h"
@@ -20,6 +24,9 @@ namespace
     const char* const keptKey = "keptAs";
     const char* const secondKey = "secondPart";
     constexpr juce::int64 largestNoteBytes = 16 * 1024;
+
+    // Another window settling the folder reads whole takes to tell its parts.
+    constexpr int settleLockTimeoutMs = 30000;
 
     // A split takes no day: a writer that cannot be asked (another machine on a shared
     // folder) and has left its note alone that long is gone, as a temporary file's is.
@@ -52,52 +59,119 @@ namespace
         return modified.toMilliseconds() > 0 && juce::Time::getCurrentTime() - modified >= abandonedAge;
     }
 
-    // A name the note gives must name a file of its own folder, nothing else.
+    // A name the note gives must name a file of its own folder, nothing else. Any other
+    // character is one a take's name may hold here, a backslash on this system too.
     bool isPlainName (const juce::String& name)
     {
-        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\")
-            && ! name.containsChar (0);
+        if (name.isEmpty() || name == "." || name == ".." || name.containsChar (0)
+            || name.containsChar (juce::File::getSeparatorChar()))
+            return false;
+
+       #if JUCE_WINDOWS
+        if (name.containsChar ('/'))
+            return false;
+       #endif
+
+        return true;
     }
 
-    enum class NoteRead { read, unreadable, notANote };
-
-    NoteRead readSplitNote (const juce::File& noteFile, SplitNote& note)
+    /** The take's own name, as the split made the kept name of it: the kept name without
+        "_splitted" and the number that follows it when that name was taken. */
+    juce::File originalOfKept (const juce::File& kept)
     {
-        const auto size = noteFile.getSize();
+        const auto base = kept.getFileNameWithoutExtension();
+        int end = base.length();
 
-        if (size > largestNoteBytes)
-            return NoteRead::unreadable;
+        while (end > 0 && base[end - 1] >= '0' && base[end - 1] <= '9')
+            --end;
+
+        const auto original = base.substring (0, end).dropLastCharacters (juce::String ("_splitted").length());
+        return fileInFolder (kept.getParentDirectory(), original + kept.getFileExtension());
+    }
+
+    /** Whether the note's own name, which carries the kept name as a temporary file carries
+        its target's, names this file. */
+    bool isKeptNamedByNote (const juce::File& kept, const juce::File& noteFile)
+    {
+        juce::String namePart;
+        bool mayBeCutShort = false;
+
+        if (! temporaryFileNamePart (noteFile, namePart, mayBeCutShort))
+            return false;
+
+        const auto base = kept.getFileNameWithoutExtension();
+        return base == namePart || (mayBeCutShort && namePart.isNotEmpty() && base.startsWith (namePart));
+    }
+
+    // A note is one object of three names: nothing nested, which the framework's parser
+    // would go into once per level however deep a note that is not ours goes.
+    bool holdsOneFlatObject (const juce::String& text)
+    {
+        int objects = 0;
+        char quote = 0;
+
+        for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+        {
+            if (quote != 0)
+            {
+                if (*p == '\\' && p[1] != 0)
+                    ++p;
+                else if (*p == quote)
+                    quote = 0;
+            }
+            else if (*p == '"' || *p == '\'')
+                quote = *p;
+            else if (*p == '[' || (*p == '{' && ++objects > 1))
+                return false;
+        }
+
+        return true;
+    }
+
+    /** The note as its split wrote it: false for one that cannot be read whole, or whose
+        names do not agree with each other and with its own name (a changed byte, a hand's
+        edit), whatever it reads as. */
+    bool readSplitNote (const juce::File& noteFile, SplitNote& note)
+    {
+        if (noteFile.getSize() > largestNoteBytes)
+            return false;
 
         juce::MemoryBlock bytes;
 
         if (! noteFile.loadFileAsData (bytes))
-            return NoteRead::unreadable;
+            return false;
 
         const std::string_view view (static_cast<const char*> (bytes.getData()), bytes.getSize());
         juce::String text;
 
-        if (! textFromDiskBytes (view, text))
-            return NoteRead::notANote;
+        if (! textFromDiskBytes (view, text) || ! holdsOneFlatObject (text))
+            return false;
 
-        const auto parsed = juce::JSON::parse (text);
+        // The framework's writer spells a name beyond the Basic Multilingual Plane in escaped
+        // pairs its parser does not join.
+        juce::var parsed;
+
+        if (juce::JSON::parse (withEscapedSurrogatePairsJoined (text), parsed).failed() || ! parsed.isObject())
+            return false;
+
+        const auto& take = parsed[takeKey];
+        const auto& kept = parsed[keptKey];
+        const auto& second = parsed[secondKey];
+
+        if (! take.isString() || ! kept.isString() || ! second.isString() || ! isPlainName (take.toString())
+            || ! isPlainName (kept.toString()) || ! isPlainName (second.toString()))
+            return false;
+
         const auto folder = noteFile.getParentDirectory();
-        const auto take = parsed[takeKey].toString();
-        const auto kept = parsed[keptKey].toString();
-        const auto second = parsed[secondKey].toString();
+        note.original = fileInFolder (folder, take.toString());
+        note.keptSource = fileInFolder (folder, kept.toString());
+        note.secondPart = fileInFolder (folder, second.toString());
 
-        if (! isPlainName (take) || ! isPlainName (kept) || ! isPlainName (second))
-            return NoteRead::notANote;
-
-        note.original = fileInFolder (folder, take);
-        note.keptSource = fileInFolder (folder, kept);
-        note.secondPart = fileInFolder (folder, second);
-
-        // Only ever a kept original goes back, and only to a name of its own kind.
-        if (! isSplitSource (note.keptSource) || isSplitSource (note.original)
-            || ! note.keptSource.getFileExtension().equalsIgnoreCase (note.original.getFileExtension()))
-            return NoteRead::notANote;
-
-        return NoteRead::read;
+        // Only ever a kept original goes back, to the name it was kept from, and only the part
+        // the split began beside it is looked at.
+        return isSplitSource (note.keptSource) && ! isSplitSource (note.original) && ! isSplitSource (note.secondPart)
+            && note.original == originalOfKept (note.keptSource) && isKeptNamedByNote (note.keptSource, noteFile)
+            && note.secondPart != note.original && note.secondPart != note.keptSource;
     }
 
     /** A part as the split writes it: readable, as long as the original, at its rate and with
@@ -116,6 +190,12 @@ namespace
         return "'" + shownOnOneLine (file.getFileName()) + "'";
     }
 
+    juce::String cutOffOpening (const juce::File& folder, const juce::File& original)
+    {
+        return "The split of " + quoted (original) + " in " + shownOnOneLine (folder.getFullPathName())
+             + " was cut off before it finished";
+    }
+
     void settle (const juce::File& folder, const juce::File& noteFile, const SplitNote& note, UnfinishedSplits& found)
     {
         std::error_code why;
@@ -132,57 +212,114 @@ namespace
             return;
         }
 
-        const auto opening = "The split of " + quoted (note.original) + " in " + shownOnOneLine (folder.getFullPathName())
-                           + " was cut off before it finished";
+        const auto opening = cutOffOpening (folder, note.original);
 
-        if (! isFileNameTaken (note.original, note.keptSource))
+        if (isFileNameTaken (note.original, note.keptSource))
         {
-            if (! moveFileWithoutReplacing (note.keptSource, note.original))
+            AudioFileInfo source;
+            juce::String error;
+            const bool sourceRead = probeAudioFile (note.keptSource, source, error);
+            const bool firstWhole = sourceRead && isWholePart (note.original, source);
+            const bool secondWhole = sourceRead && isWholePart (note.secondPart, source);
+
+            // It had ended; only the note was left behind.
+            if (firstWhole && secondWhole)
             {
-                found.sentences.add (opening + ". Its original is kept as " + quoted (note.keptSource)
-                                     + ", which could not be given its own name back: rename it to "
-                                     + quoted (note.original) + " to have the take back.");
-                found.stillKept.add (note.keptSource);
+                removeSplitNote (noteFile);
                 return;
             }
 
-            removeSplitNote (noteFile);
-            found.putBack.push_back ({ note.keptSource, note.original });
+            // A first part the split wrote whole holds nothing its original does not: it goes,
+            // and the original takes its name back. Anything else there is never touched.
+            if (firstWhole && isSplitPartOf (note.original, note.keptSource, SplitPartSide::first)
+                && note.original.deleteFile())
+            {
+                found.removed.add (note.original);
+            }
+            else
+            {
+                auto sentence = opening + ". Its original is kept as " + quoted (note.keptSource) + "; ";
 
-            auto sentence = opening + "; its original is back under its own name.";
+                if (firstWhole)
+                    sentence << quoted (note.original) << " holds its first part, but its second part, " << quoted (note.secondPart)
+                             << ", is " << (note.secondPart.exists() ? "cut short" : "missing");
+                else
+                    sentence << quoted (note.original) << " beside it is not a whole part of it";
 
-            if (note.secondPart.exists())
-                sentence << " " << quoted (note.secondPart) << ", which that split had begun, was left as it is.";
+                sentence << ". To take the split back, move " << quoted (note.original) << " out of the folder and rename "
+                         << quoted (note.keptSource) << " to " << quoted (note.original) << ".";
+                found.sentences.add (sentence);
+                found.stillKept.add (note.keptSource);
+                return;
+            }
+        }
 
-            found.sentences.add (sentence);
+        if (! moveFileWithoutReplacing (note.keptSource, note.original))
+        {
+            found.sentences.add (opening + ". Its original is kept as " + quoted (note.keptSource)
+                                 + ", which could not be given its own name back: rename it to "
+                                 + quoted (note.original) + " to have the take back.");
+            found.stillKept.add (note.keptSource);
             return;
         }
 
-        AudioFileInfo source;
-        juce::String error;
-        const bool sourceRead = probeAudioFile (note.keptSource, source, error);
-        const bool firstWhole = sourceRead && isWholePart (note.original, source);
-        const bool secondWhole = sourceRead && isWholePart (note.secondPart, source);
+        removeSplitNote (noteFile);
+        found.putBack.push_back ({ note.keptSource, note.original });
 
-        // It had ended; only the note was left behind.
-        if (firstWhole && secondWhole)
+        auto sentence = opening + "; its original is back under its own name.";
+
+        // A second part written whole goes the same way; whatever else has its name stays.
+        if (note.secondPart.exists())
+        {
+            if (isSplitPartOf (note.secondPart, note.original, SplitPartSide::second) && note.secondPart.deleteFile())
+                found.removed.add (note.secondPart);
+            else
+                sentence << " " << quoted (note.secondPart) << ", which that split had begun, was left as it is.";
+        }
+
+        found.sentences.add (sentence);
+    }
+
+    /** A note that cannot be read is never taken at its word, nor ever dropped while what it
+        kept aside is there: the original its own name points to (a split source of that name)
+        is named with how to take the split back, and the note stays until that is done. A note
+        that points to none (cut short while it was written, before anything moved, or settled
+        by hand) goes. */
+    void sayUnreadableNote (const juce::File& folder, const juce::File& noteFile, const std::vector<juce::File>& folderFiles,
+                            UnfinishedSplits& found)
+    {
+        juce::Array<juce::File> keptFiles;
+
+        for (const auto& file : folderFiles)
+            if (isSplitSource (file) && matchesAudioFileWildcard (file) && isKeptNamedByNote (file, noteFile)
+                && file.existsAsFile())
+                keptFiles.add (file);
+
+        if (keptFiles.isEmpty())
         {
             removeSplitNote (noteFile);
             return;
         }
 
-        auto sentence = opening + ". Its original is kept as " + quoted (note.keptSource) + "; ";
+        for (const auto& kept : keptFiles)
+        {
+            const auto original = originalOfKept (kept);
+            auto sentence = cutOffOpening (folder, original) + ", and the note it left cannot be read. Its original is kept as "
+                          + quoted (kept) + "; to take the split back, ";
 
-        if (firstWhole)
-            sentence << quoted (note.original) << " holds its first part, but its second part, " << quoted (note.secondPart)
-                     << ", is " << (note.secondPart.exists() ? "cut short" : "missing");
-        else
-            sentence << quoted (note.original) << " beside it is not a whole part of it";
+            if (isFileNameTaken (original, kept))
+                sentence << "move " << quoted (original) << " out of the folder and ";
 
-        sentence << ". To take the split back, move " << quoted (note.original) << " out of the folder and rename "
-                 << quoted (note.keptSource) << " to " << quoted (note.original) << ".";
-        found.sentences.add (sentence);
-        found.stillKept.add (note.keptSource);
+            sentence << "rename " << quoted (kept) << " to " << quoted (original) << ".";
+            found.sentences.add (sentence);
+            found.stillKept.add (kept);
+        }
+    }
+
+    /** An audio file a writer of ours began beside its target and never named: never a take. */
+    bool isLeftoverAudio (const juce::File& file)
+    {
+        return file.getFileName().startsWithChar ('.') && matchesAudioFileWildcard (file) && isLeftoverTemporaryFile (file);
     }
 }
 
@@ -221,21 +358,38 @@ UnfinishedSplits settleUnfinishedSplits (const juce::File& folder, const std::ve
 {
     UnfinishedSplits found;
 
+    std::vector<juce::File> notes;
+
     for (const auto& file : folderFiles)
+        if (isSplitNoteFile (file) && isWriterGone (file))
+            notes.push_back (file);
+
+    if (! notes.empty())
     {
-        if (! isSplitNoteFile (file) || ! isWriterGone (file))
-            continue;
+        // Two windows importing the folder at once would settle the same split, one deleting
+        // a part the other has just put the original in place of: one at a time, each looking
+        // again at what the other left. One that waits too long leaves it to the next import.
+        const FolderLock lock (folder, settleLockTimeoutMs);
 
-        SplitNote note;
-        const auto read = readSplitNote (file, note);
+        for (const auto& file : notes)
+        {
+            if (lock.timedOut() || ! file.existsAsFile())
+                continue;
 
-        // Cut short while it was written: its split had not moved anything yet.
-        if (read == NoteRead::notANote)
-            removeSplitNote (file);
+            SplitNote note;
 
-        if (read == NoteRead::read)
-            settle (folder, file, note, found);
+            if (readSplitNote (file, note))
+                settle (folder, file, note, found);
+            else
+                sayUnreadableNote (folder, file, folderFiles, found);
+        }
     }
+
+    // What a writer that has gone began and never named (a split's parts, cut off half-way):
+    // each is made of audio held elsewhere, never the only copy of it.
+    for (const auto& file : folderFiles)
+        if (isLeftoverAudio (file) && file.deleteFile())
+            found.removed.add (file);
 
     return found;
 }

@@ -1,6 +1,6 @@
 #include "core/storage/JsonParsing.h"
 
-#include "core/platform/DiskNames.h"
+#include "core/platform/JsonSurrogatePairs.h"
 #include "core/storage/TextDecoding.h"
 
 #include <charconv>
@@ -197,114 +197,6 @@ namespace
         }
     };
 
-    int hexDigitValue (char c)
-    {
-        if (isDigit (c))              return c - '0';
-        if (c >= 'a' && c <= 'f')     return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')     return c - 'A' + 10;
-        return -1;
-    }
-
-    // The UTF-16 unit of a "\uXXXX" escape starting at `p`, or -1 when there is none.
-    int escapedUnitAt (const char* p)
-    {
-        if (p[0] != '\\' || p[1] != 'u')
-            return -1;
-
-        int unit = 0;
-
-        for (int i = 2; i < 6; ++i)
-        {
-            const int digit = hexDigitValue (p[i]);
-
-            if (digit < 0)
-                return -1;
-
-            unit = unit * 16 + digit;
-        }
-
-        return unit;
-    }
-
-    bool isHighSurrogate (int unit) { return unit >= 0xd800 && unit <= 0xdbff; }
-    bool isLowSurrogate (int unit)  { return unit >= 0xdc00 && unit <= 0xdfff; }
-
-    // The framework's writer spells a character beyond the Basic Multilingual Plane as two
-    // escapes (its UTF-16 surrogate pair), and its parser takes each escape as a character
-    // of its own. This spells every escaped pair inside a string as the character itself,
-    // and an escaped half without its partner as U+FFFD, before the parser sees the text.
-    // The text is only copied when it holds such an escape.
-    juce::String withSurrogateEscapesJoined (const juce::String& text)
-    {
-        const char* p = text.toRawUTF8();
-        const char* copiedUpTo = p;
-        std::string joined;
-        bool changed = false;
-        char quote = 0;
-
-        while (*p != 0)
-        {
-            const char c = *p;
-
-            if (quote == 0)
-            {
-                if (c == '"' || c == '\'')
-                    quote = c;
-
-                ++p;
-                continue;
-            }
-
-            if (c == quote)
-            {
-                quote = 0;
-                ++p;
-                continue;
-            }
-
-            if (c != '\\')
-            {
-                ++p;
-                continue;
-            }
-
-            const int unit = escapedUnitAt (p);
-
-            if (! isHighSurrogate (unit) && ! isLowSurrogate (unit))
-            {
-                // Any other escape, "\\" included, is passed over whole.
-                p += (p[1] != 0 ? 2 : 1);
-                continue;
-            }
-
-            if (! changed)
-                joined.reserve (text.getNumBytesAsUTF8());
-
-            changed = true;
-            joined.append (copiedUpTo, (size_t) (p - copiedUpTo));
-            const int next = isHighSurrogate (unit) ? escapedUnitAt (p + 6) : -1;
-
-            if (isLowSurrogate (next))
-            {
-                appendUtf8 (joined, (juce::uint32) (0x10000 + ((unit - 0xd800) << 10) + (next - 0xdc00)));
-                p += 12;
-            }
-            else
-            {
-                appendUtf8 (joined, 0xfffd);
-                p += 6;
-            }
-
-            copiedUpTo = p;
-        }
-
-        if (! changed)
-            return text;
-
-        joined.append (copiedUpTo, (size_t) (p - copiedUpTo));
-        return juce::String::fromUTF8 (joined.data(), (int) joined.size());
-    }
-
     // A number's value, read exactly (rounded to the nearest double); false when it lies
     // beyond the range of normal doubles.
     bool exactNumber (const char* start, const char* end, double& value)
@@ -460,7 +352,7 @@ bool parseJsonDocument (const juce::String& text, juce::var& result, juce::Strin
     if (! screen.run (error))
         return false;
 
-    const auto parsed = juce::JSON::parse (withNumbersSpeltExactly (withSurrogateEscapesJoined (checked)), result);
+    const auto parsed = juce::JSON::parse (withNumbersSpeltExactly (withEscapedSurrogatePairsJoined (checked)), result);
 
     if (parsed.failed())
     {

@@ -61,6 +61,13 @@ TEST (TemporaryFiles, ANameCarriesItsWriterAndKeepsTheTargetsExtension)
         TemporaryFileWriter named;
         ASSERT_TRUE (temporaryFileWriterOf (file, named)) << file.getFileName();
         EXPECT_TRUE (named == c.writer);
+
+        // The target's name comes back whole from a short one.
+        juce::String namePart;
+        bool mayBeCutShort = true;
+        ASSERT_TRUE (temporaryFileNamePart (file, namePart, mayBeCutShort));
+        EXPECT_EQ (namePart, temp.file (c.target).getFileNameWithoutExtension());
+        EXPECT_FALSE (mayBeCutShort);
     }
 
     // However long the target's name, in whatever letters, the temporary name stays a name
@@ -83,6 +90,14 @@ TEST (TemporaryFiles, ANameCarriesItsWriterAndKeepsTheTargetsExtension)
 
         TemporaryFileWriter named;
         EXPECT_TRUE (temporaryFileWriterOf (longName, named));
+
+        // Cut short, and said to be.
+        juce::String namePart;
+        bool mayBeCutShort = false;
+        ASSERT_TRUE (temporaryFileNamePart (longName, namePart, mayBeCutShort));
+        EXPECT_TRUE (mayBeCutShort);
+        EXPECT_LT (namePart.length(), target.getFileNameWithoutExtension().length());
+        EXPECT_TRUE (target.getFileNameWithoutExtension().startsWith (namePart));
     }
 }
 
@@ -103,6 +118,10 @@ TEST (TemporaryFiles, OtherNamesNameNoWriter)
     {
         TemporaryFileWriter writer;
         EXPECT_FALSE (temporaryFileWriterOf (juce::File ("/tmp").getChildFile (name), writer)) << name;
+
+        juce::String namePart;
+        bool mayBeCutShort = false;
+        EXPECT_FALSE (temporaryFileNamePart (juce::File ("/tmp").getChildFile (name), namePart, mayBeCutShort)) << name;
     }
 }
 
