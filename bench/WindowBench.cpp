@@ -1,6 +1,7 @@
 #include "PageBenchSupport.h"
 
 #include "app/MainComponent.h"
+#include "app/ProjectSaving.h"
 #include "app/pages/export/ExportContent.h"
 #include "app/pages/export/ExportPage.h"
 #include "app/pages/review/ReviewPage.h"
@@ -207,7 +208,7 @@ void BM_WindowOpenProject (benchmark::State& bench)
     const auto project = korvid::bench::pageBenchRoot().getChildFile ("Album.vlpr");
     juce::String error;
 
-    if (! state.saveProject (project, error))
+    if (! korvid::test::saveProjectAndWait (state, project, error))
     {
         bench.SkipWithError (error.toRawUTF8());
         return;

@@ -726,20 +726,76 @@ namespace korvid::ui
         return whatWaits + " while the project '" + file.getFileNameWithoutExtension() + "' is being opened.";
     }
 
-    bool AppState::saveProject (const juce::File& file, juce::String& error)
+    void AppState::saveProject (const juce::File& file, SaveEnded whenSaved)
     {
+        juce::String text, error;
+
         if (isOpeningProject())
-        {
             error = "A project is still being opened. Save once its tracks are in the list.";
-            return false;
+        else
+            makeProjectDocument (session, outputFolder.getFullPathName(), text, error);
+
+        if (error.isNotEmpty())
+        {
+            if (whenSaved != nullptr)
+                whenSaved (false, error);
+
+            return;
         }
 
-        if (! saveProjectFile (session, outputFolder.getFullPathName(), file, error))
-            return false;
+        const auto order = ++projectSavesAsked;
+        projectSaves.push_back ({ order, file, projectSubject() });
+        juce::WeakReference<AppState> weakThis (this);
 
-        projectFile = file;
-        addRecentProject (file);
-        return true;
+        documentSaves.save ({ file, text, LineEnds::lineFeed, "the project" },
+                            [weakThis, order, whenSaved = std::move (whenSaved)] (bool ok, const juce::String& writeError)
+        {
+            if (weakThis == nullptr)
+                return;
+
+            weakThis->projectSaveEnded (order, ok);
+
+            if (whenSaved != nullptr)
+                whenSaved (ok, writeError);
+        });
+    }
+
+    void AppState::projectSaveEnded (int order, bool ok)
+    {
+        const auto found = std::find_if (projectSaves.begin(), projectSaves.end(),
+                                         [order] (const ProjectSave& s) { return s.order == order; });
+
+        if (found == projectSaves.end())
+            return;
+
+        const auto save = *found;
+        projectSaves.erase (found);
+
+        if (! ok)
+            return;
+
+        // The file holds the session as it was when the save was asked for. Only while that
+        // project is still the one open, and no later save of it got there first, is it the
+        // project's file.
+        if (isStillProject (save.subject) && order > newestProjectSaveDone)
+        {
+            projectFile = save.target;
+            newestProjectSaveDone = order;
+        }
+
+        addRecentProject (save.target);
+        sendChangeMessage();
+    }
+
+    juce::File AppState::projectFileToSave() const
+    {
+        const auto subject = projectSubject();
+
+        for (auto save = projectSaves.rbegin(); save != projectSaves.rend(); ++save)
+            if (save->subject == subject && ! openingProject && save->order > newestProjectSaveDone)
+                return save->target;
+
+        return projectFile;
     }
 
     juce::File AppState::projectFileForChoice (const juce::File& chosen)

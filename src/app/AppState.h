@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DocumentSaves.h"
 #include "app/ProjectOpenNotes.h"
 #include "app/SessionJobs.h"
 #include "app/SettingsFile.h"
@@ -128,10 +129,22 @@ namespace korvid::ui
             project's last step matches its saved settings to the list it imported. */
         juce::String whyListMustWait (const juce::String& whatWaits) const;
 
-        /** Writes the project to exactly this file; projectFile and the recent list change
-            only on success. Refused while a project is being opened: the session is about to be
-            replaced. */
-        bool saveProject (const juce::File& file, juce::String& error);
+        /** How a save ended, on the message thread: `ok`, or the sentence for the user. */
+        using SaveEnded = std::function<void (bool ok, const juce::String& error)>;
+
+        /** Saves the project to exactly this file: its text is made now, from the session as
+            it stands, and written on a worker (documentSaves), behind a save of the same file
+            still under way. Once the write has succeeded the file goes into the recent list
+            and, while this project is still the one open and no later save of it has
+            succeeded, becomes projectFile; a failed write changes neither. `whenSaved` runs
+            then, or at once when the project may not be saved: while a project is being
+            opened (the session is about to be replaced), or when the open would refuse the
+            document. */
+        void saveProject (const juce::File& file, SaveEnded whenSaved);
+
+        /** The file "Save project" writes: that of the latest save of this project still
+            under way, else projectFile. */
+        juce::File projectFileToSave() const;
 
         /** The file a project chosen in a save chooser is written to: the choice itself
             when it ends in ".vlpr" (any case), else the choice with ".vlpr" appended. */
@@ -233,6 +246,9 @@ namespace korvid::ui
         FileRenameCheck checkRename (const juce::File& file, const juce::String& newName, RenamedFile kind,
                                      const juce::StringArray& readers) const;
 
+        /** The saves of documents to places the composer chose. */
+        DocumentSaves documentSaves;
+
         /** Imports, projects being opened and splits; last, so it stops and waits for its worker
             before anything else goes. */
         SessionJobs sessionJobs;
@@ -281,6 +297,19 @@ namespace korvid::ui
         juce::File documentBeingRead;
         bool openingProject = false;  // an open whose document is a project is on its way
         juce::File projectBeingOpened;   // the newest such open's file
+
+        /** A project save under way: the project it was made of, and the order it was asked in. */
+        struct ProjectSave
+        {
+            int order = 0;
+            juce::File target;
+            juce::String subject;
+        };
+
+        std::vector<ProjectSave> projectSaves;
+        int projectSavesAsked = 0;
+        int newestProjectSaveDone = 0;   // the order of the latest save that became projectFile
+        void projectSaveEnded (int order, bool ok);
         /** Puts the files at the front of the list, the first of them first, and saves. */
         void addToFileList (const juce::String& key, int cap, const juce::Array<juce::File>& newestFirst);
 

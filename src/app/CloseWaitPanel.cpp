@@ -16,41 +16,65 @@ namespace korvid::ui
         constexpr int buttonHeight = 30;
     }
 
-    CloseWaitPanel::CloseWaitPanel (SessionJobs& jobs, std::function<void()> onEnd)
-        : sessionJobs (jobs), whenEnded (std::move (onEnd))
+    CloseWaitPanel::CloseWaitPanel (SessionJobs& jobs, DocumentSaves& saves, std::function<void (bool)> onEnd)
+        : sessionJobs (jobs), documentSaves (saves), whenEnded (std::move (onEnd))
     {
         setWantsKeyboardFocus (true);
 
         waitLabel.setFont (strongFont());
         waitLabel.setJustificationType (juce::Justification::topLeft);
         setLabelTone (waitLabel, 0);
-        waitLabel.setText (sessionJobs.changingFilesWaitText(), juce::dontSendNotification);
         waitLabel.setMinimumHorizontalScale (1.0f);
 
         noteLabel.setFont (bodyFont());
         noteLabel.setJustificationType (juce::Justification::topLeft);
         setLabelTone (noteLabel, 1);
         noteLabel.setMinimumHorizontalScale (1.0f);
-        noteLabel.setText (juce::String (AppState::applicationName)
-                               + " closes by itself once it is done. Quitting anyway leaves the files as they are "
-                                 "now: the next import of their folder puts back or names what was left half-way.",
-                           juce::dontSendNotification);
+        showWhatIsWaitedFor();
 
         quitButton.onClick = [this]
         {
             sessionJobs.quitWithoutFileWork();
-            end();
+            end (true);
         };
 
         addAndMakeVisible (waitLabel);
         addAndMakeVisible (noteLabel);
         addAndMakeVisible (quitButton);
         sessionJobs.listeners.add (this);
+        documentSaves.listeners.add (this);
     }
 
     CloseWaitPanel::~CloseWaitPanel()
     {
+        documentSaves.listeners.remove (this);
         sessionJobs.listeners.remove (this);
+    }
+
+    bool CloseWaitPanel::showWhatIsWaitedFor()
+    {
+        const auto appName = juce::String (AppState::applicationName);
+        juce::String waitText, note;
+
+        if (const auto fileWork = sessionJobs.changingFilesWaitText(); fileWork.isNotEmpty())
+        {
+            waitText = fileWork;
+            note = appName + " closes by itself once it is done. Quitting anyway leaves the files as they are now: the "
+                             "next import of their folder puts back or names what was left half-way.";
+        }
+        else if (documentSaves.isSaving())
+        {
+            waitText = documentSaves.waitText();
+            note = appName + " closes by itself once the disk has taken it. Quitting anyway keeps the file as it "
+                             "was before this save, without what this save would have written.";
+        }
+
+        if (waitText.isEmpty())
+            return false;
+
+        waitLabel.setText (waitText, juce::dontSendNotification);
+        noteLabel.setText (note, juce::dontSendNotification);
+        return true;
     }
 
     juce::Rectangle<int> CloseWaitPanel::boxBounds() const
@@ -86,28 +110,29 @@ namespace korvid::ui
 
     void CloseWaitPanel::sessionJobsChanged()
     {
-        if (const auto text = sessionJobs.changingFilesWaitText(); text.isNotEmpty())
-        {
-            waitLabel.setText (text, juce::dontSendNotification);
-            return;
-        }
-
-        end();
+        if (! showWhatIsWaitedFor())
+            end (false);
     }
 
-    void CloseWaitPanel::end()
+    void CloseWaitPanel::documentSavesChanged()
+    {
+        if (! showWhatIsWaitedFor())
+            end (false);
+    }
+
+    void CloseWaitPanel::end (bool quitAnyway)
     {
         if (std::exchange (ended, true))
             return;
 
         // Posted: whoever owns the panel may take it away in answer.
         juce::Component::SafePointer<CloseWaitPanel> safeThis (this);
-        juce::MessageManager::callAsync ([safeThis]
+        juce::MessageManager::callAsync ([safeThis, quitAnyway]
         {
             // A copy: the call may delete the panel, and with it its own callback.
             if (auto* self = safeThis.getComponent(); self != nullptr && self->whenEnded != nullptr)
                 if (const auto callback = self->whenEnded)
-                    callback();
+                    callback (quitAnyway);
         });
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DocumentSaves.h"
 #include "app/SessionJobs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,18 +10,20 @@
 namespace korvid::ui
 {
     /** What the window shows while its close waits for work that changes files (a split
-        putting its take back): the work's own sentence and a button to quit without it. It
-        covers the whole window, so nothing else is started meanwhile, and never holds up the
-        message thread. `onEnd` runs once, on the message thread: when no such work is left, or
-        when the button was pressed (then the jobs no longer wait for that work at the end). */
+        putting its take back, a document being saved): the work's own sentence and a button to
+        quit without it. It covers the whole window, so nothing else is started meanwhile, and
+        never holds up the message thread. `onEnd` runs once, on the message thread: when no
+        such work is left (false), or when the button was pressed (true; then the jobs no longer
+        wait for that work at the end, and a save cut off keeps its file as it was). */
     class CloseWaitPanel : public juce::Component,
-                           private SessionJobs::Listener
+                           private SessionJobs::Listener,
+                           private DocumentSaves::Listener
     {
     public:
         static constexpr int boxWidth = 560;
         static constexpr int boxHeight = 190;
 
-        CloseWaitPanel (SessionJobs& jobs, std::function<void()> onEnd);
+        CloseWaitPanel (SessionJobs& jobs, DocumentSaves& saves, std::function<void (bool quitAnyway)> onEnd);
         ~CloseWaitPanel() override;
 
         const juce::Label& getWaitLabel() const noexcept  { return waitLabel; }
@@ -33,11 +36,15 @@ namespace korvid::ui
 
     private:
         void sessionJobsChanged() override;
-        void end();
+        void documentSavesChanged() override;
+        /** Shows what is waited for now; false when nothing is. */
+        bool showWhatIsWaitedFor();
+        void end (bool quitAnyway);
         juce::Rectangle<int> boxBounds() const;
 
         SessionJobs& sessionJobs;
-        std::function<void()> whenEnded;
+        DocumentSaves& documentSaves;
+        std::function<void (bool)> whenEnded;
         juce::Label waitLabel;
         juce::Label noteLabel;
         juce::TextButton quitButton { "Quit anyway" };

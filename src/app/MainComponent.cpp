@@ -79,6 +79,7 @@ namespace korvid::ui
         stepBar.onDisabledStep = [this] (Page page) { sayWhyStepMustWait (page); };
 
         appState.addChangeListener (this);
+        appState.documentSaves.listeners.add (this);
         juce::Desktop::getInstance().addFocusChangeListener (this);
 
         auto& settings = *appState.settings;
@@ -97,6 +98,7 @@ namespace korvid::ui
     {
         stopTimer();
         juce::Desktop::getInstance().removeFocusChangeListener (this);
+        appState.documentSaves.listeners.remove (this);
         appState.removeChangeListener (this);
         currentPageComponent = nullptr;   // no page takes the focus back while they go
         // The members go in reverse order: header and footer widgets, then the pages from
@@ -170,6 +172,10 @@ namespace korvid::ui
         if (appState.outputFolder.getFullPathName().isNotEmpty())
             status << "   ->  " << appState.outputFolder.getFileName();
 
+        // A save may wait long on a share: the line says so until the disk has answered.
+        if (appState.documentSaves.isSaving())
+            status = appState.documentSaves.savingText();
+
         statusLabel.setText (status, juce::dontSendNotification);
 
         const bool hasTracks = ! session.getTracks().empty();
@@ -179,6 +185,11 @@ namespace korvid::ui
     }
 
     void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+    {
+        refreshStatus();
+    }
+
+    void MainComponent::documentSavesChanged()
     {
         refreshStatus();
     }
@@ -332,7 +343,7 @@ namespace korvid::ui
         menu.addSubMenu ("Open recent", recentMenu, ! recentProjects.isEmpty());
         // While a project opens, a save says why it must wait.
         menu.addItem (saveProjectId, "Save project");
-        menu.addItem (saveProjectAsId, "Save project as", appState.projectFile.getFullPathName().isNotEmpty());
+        menu.addItem (saveProjectAsId, "Save project as", appState.projectFileToSave().getFullPathName().isNotEmpty());
         // What the project keeps aside goes alone, the list staying as it is; not while the
         // session is about to be replaced by a project being opened.
         menu.addItem (letGoOfKeptTakesId, "Let go of kept takes...",
@@ -455,11 +466,13 @@ namespace korvid::ui
         if (const auto refusal = appState.whyListMustWait ("The project cannot be saved"); refusal.isNotEmpty())
             return showFailure ("The project was not saved", refusal + " Save it once its tracks are in the list.");
 
-        const bool hasProjectFile = appState.projectFile.getFullPathName().isNotEmpty();
+        // A save of this project still under way has named its file already.
+        const auto projectFile = appState.projectFileToSave();
+        const bool hasProjectFile = projectFile.getFullPathName().isNotEmpty();
 
         if (! saveAs && hasProjectFile)
         {
-            saveProjectTo (appState.projectFile);
+            saveProjectTo (projectFile);
             return;
         }
 
@@ -470,7 +483,7 @@ namespace korvid::ui
 
         if (hasProjectFile)
         {
-            request.start = appState.projectFile;
+            request.start = projectFile;
         }
         else
         {
@@ -519,10 +532,14 @@ namespace korvid::ui
 
     void MainComponent::saveProjectTo (const juce::File& file)
     {
-        juce::String error;
+        // The status line says where it is being saved until the disk has answered.
+        juce::Component::SafePointer<MainComponent> safeThis (this);
 
-        if (! appState.saveProject (file, error))
-            showFailure ("The project was not saved", error);
+        appState.saveProject (file, [safeThis] (bool ok, const juce::String& error)
+        {
+            if (auto* self = safeThis.getComponent(); self != nullptr && ! ok)
+                self->showFailure ("The project was not saved", error);
+        });
     }
 
     //==============================================================================
@@ -557,24 +574,37 @@ namespace korvid::ui
             return;
 
         // An import or a project being read is left behind: it loses nothing. A split is asked
-        // to put its take back, and that is waited for, without holding up the window.
+        // to put its take back, and a save to end, and that is waited for, without holding up
+        // the window.
         auto& jobs = appState.sessionJobs;
+        auto& saves = appState.documentSaves;
         jobs.stopAll();
 
-        if (! jobs.isChangingFiles())
+        if (! jobs.isChangingFiles() && ! saves.isSaving())
         {
             closeOnceSettingsAreSaved (std::move (onClosed));
             return;
         }
 
         juce::Component::SafePointer<MainComponent> safeThis (this);
-        closeWaitPanel = std::make_unique<CloseWaitPanel> (jobs, [safeThis, onClosed = std::move (onClosed)]
+        const auto failuresBefore = saves.failureCount();
+
+        closeWaitPanel = std::make_unique<CloseWaitPanel> (jobs, saves, [safeThis, failuresBefore, onClosed = std::move (onClosed)]
+                                                           (bool quitAnyway)
         {
-            if (auto* self = safeThis.getComponent())
-            {
-                self->closeWaitPanel.reset();
-                self->closeOnceSettingsAreSaved (onClosed);
-            }
+            auto* self = safeThis.getComponent();
+
+            if (self == nullptr)
+                return;
+
+            self->closeWaitPanel.reset();
+
+            // A save that failed while the close waited for it has said so in its box: the
+            // window stays, so that the composer can save elsewhere.
+            if (! quitAnyway && self->appState.documentSaves.failureCount() > failuresBefore)
+                return;
+
+            self->closeOnceSettingsAreSaved (onClosed);
         });
 
         addAndMakeVisible (*closeWaitPanel);

@@ -25,7 +25,8 @@ namespace korvid::ui
     class MainComponent : public juce::Component,
                           public juce::ChangeListener,
                           public juce::Timer,
-                          private juce::FocusChangeListener
+                          private juce::FocusChangeListener,
+                          private DocumentSaves::Listener
     {
     public:
         MainComponent();
@@ -78,15 +79,20 @@ namespace korvid::ui
         void openProject();
         /** Opens the project on the session's worker; the Import page shows it once it is in. */
         void loadProjectFile (const juce::File& file);
+
+        /** Saves the project to its file (projectFileToSave), or asks for one first (always
+            with `saveAs`). The write runs on a worker: the status line says where the project
+            is being saved until the disk has answered, and a failure is said in a box. */
         void saveProject (bool saveAs);
 
         /** The window's close path: asks first while a render runs, then stops the session's
             jobs. Work that only reads is left behind; while work that changes files (a split
-            putting its take back) is still at it, the window says what it waits for and offers
-            to quit anyway (getCloseWaitPanel), and goes on by itself once the work is done.
-            Then it saves the settings and calls `onClosed` once the save has ended. When
-            another window held the settings' lock too long, asks whether to try again or
-            close without saving. */
+            putting its take back, a document being saved) is still at it, the window says what
+            it waits for and offers to quit anyway (getCloseWaitPanel), and goes on by itself
+            once the work is done; a save that failed meanwhile keeps the window open. Then it
+            saves the settings and calls `onClosed` once the save has ended. When another
+            window held the settings' lock too long, asks whether to try again or close without
+            saving. */
         void requestClose (std::function<void()> onClosed);
 
         /** Shown while the close waits for work that changes files; null otherwise. */
@@ -123,6 +129,7 @@ namespace korvid::ui
         juce::Component* pageComponent (Page page) const;
         void returnDroppedFocusToPage();
         void globalFocusChanged (juce::Component* focusedComponent) override;
+        void documentSavesChanged() override;
         void runPlayAction();
         void saveProjectTo (const juce::File& file);
         void showFailure (const juce::String& title, const juce::String& message);

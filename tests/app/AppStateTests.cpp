@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/ProjectSaving.h"
 #include "app/ProjectOpening.h"
 #include "app/SessionWorkerPermissions.h"
 #include "support/FileSizeCap.h"
@@ -1152,7 +1153,7 @@ namespace
 
         const auto file = root.getChildFile ("Film.vlpr");
         juce::String error;
-        ASSERT_TRUE (s.saveProject (file, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (s, file, error)) << error;
         EXPECT_EQ (s.projectFile, file);
         EXPECT_EQ (s.getRecentProjects().getFirst(), file);
         EXPECT_TRUE (file.existsAsFile());
@@ -1234,7 +1235,7 @@ namespace
 
             const auto file = root.getChildFile ("Film.vlpr");
             juce::String error;
-            ASSERT_TRUE (s.saveProject (file, error)) << error;
+            ASSERT_TRUE (test::saveProjectAndWait (s, file, error)) << error;
 
             restart();
             ui::ProjectOpenNotes notes;
@@ -1300,7 +1301,7 @@ namespace
 
         const auto file = root.getChildFile ("Film.vlpr");
         juce::String error;
-        ASSERT_TRUE (s.saveProject (file, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (s, file, error)) << error;
 
         const auto listingRefused = "'" + locked.getFullPathName() + "' could not be listed: permission denied; the "
                                     "takes in it were not imported.";
@@ -1341,7 +1342,7 @@ namespace
                 EXPECT_EQ (state->session.getTracks()[0].file, cueFolder.getChildFile ("Violins.wav"));
 
                 // An ordinary save while the folder still cannot be read.
-                ASSERT_TRUE (state->saveProject (savedAgain, error)) << error;
+                ASSERT_TRUE (test::saveProjectAndWait (*state, savedAgain, error)) << error;
             }
 
             restart();
@@ -1394,7 +1395,7 @@ namespace
         s.setOutputFolder (outputFolder);
         const auto projectBefore = root.getChildFile ("Before.vlpr");
         juce::String error;
-        ASSERT_TRUE (s.saveProject (projectBefore, error));
+        ASSERT_TRUE (test::saveProjectAndWait (s, projectBefore, error));
         const auto presetBefore = s.presetId;
 
         for (const auto& c : cases)
@@ -1466,10 +1467,10 @@ namespace
         const auto projectB = root.getChildFile ("B.vlpr");
         juce::String error;
         s.session.importFiles (juce::StringArray (cueB.getFullPathName()), true);
-        ASSERT_TRUE (s.saveProject (projectB, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (s, projectB, error)) << error;
         s.session.clear();
         s.session.importFiles (juce::StringArray (cueA.getFullPathName()), true);
-        ASSERT_TRUE (s.saveProject (projectA, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (s, projectA, error)) << error;
 
         const auto nowhere = root.getChildFile ("Nowhere.vlpr");
 
@@ -1552,7 +1553,7 @@ namespace
                 EXPECT_FALSE (listed.contains ("Drums.wav"));
                 EXPECT_EQ (s.projectFile, projectB);
 
-                ASSERT_TRUE (s.saveProject (s.projectFile, error)) << error;
+                ASSERT_TRUE (test::saveProjectAndWait (s, s.projectFile, error)) << error;
                 juce::MemoryBlock afterSave;
                 ASSERT_TRUE (projectA.loadFileAsData (afterSave));
                 EXPECT_TRUE (afterSave == bytesOfA);
@@ -1567,7 +1568,7 @@ namespace
         ASSERT_TRUE (blocker.replaceWithText ("x"));
 
         juce::String error;
-        EXPECT_FALSE (s.saveProject (blocker.getChildFile ("Film.vlpr"), error));
+        EXPECT_FALSE (test::saveProjectAndWait (s, blocker.getChildFile ("Film.vlpr"), error));
         EXPECT_TRUE (error.isNotEmpty());
         EXPECT_EQ (s.projectFile, juce::File());
         EXPECT_TRUE (s.getRecentProjects().isEmpty());

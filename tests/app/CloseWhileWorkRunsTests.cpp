@@ -1,4 +1,5 @@
 #include "support/FolderContents.h"
+#include "app/ProjectSaving.h"
 #include "app/MainTestSupport.h"
 #include "app/VelvaneApplication.h"
 #include "app/pages/import/ImportPage.h"
@@ -72,7 +73,7 @@ namespace
         state.session.importFiles ({ cue.getFullPathName() }, false);
         juce::String error;
 
-        if (! state.saveProject (project, error))
+        if (! test::saveProjectAndWait (state, project, error))
             std::_Exit (5);
 
         // Never destroyed: the reads still wait for it when the process ends.

@@ -1,4 +1,5 @@
 #include "app/MainTestSupport.h"
+#include "app/ProjectSaving.h"
 #include "app/ProjectOpening.h"
 #include "app/pages/export/ExportContent.h"
 #include "app/pages/export/ExportFormatRow.h"
@@ -365,6 +366,7 @@ namespace
         dialogs->files.push_back (folder.getChildFile ("Mine"));
         dialogs->confirmations.push_back (true);
         main.saveProject (false);
+        ASSERT_TRUE (savesEnded());
         EXPECT_NE (existing.loadFileAsString(), "keep me");
         EXPECT_EQ (state.projectFile, existing);
 
@@ -372,12 +374,14 @@ namespace
         const auto asked = dialogs->asked.size();
         ASSERT_TRUE (existing.replaceWithText ("stale"));
         main.saveProject (false);
+        ASSERT_TRUE (savesEnded());
         EXPECT_EQ (dialogs->asked.size(), asked);
         EXPECT_TRUE (existing.loadFileAsString().contains ("velvane.project"));
 
         // A name already ending in ".VLPR" is kept as it is.
         dialogs->files.push_back (folder.getChildFile ("LOUD.VLPR"));
         main.saveProject (true);
+        ASSERT_TRUE (savesEnded());
         EXPECT_EQ (dialogs->asked[asked].fileRequest.start, existing);
         EXPECT_TRUE (folder.getChildFile ("LOUD.VLPR").existsAsFile());
         EXPECT_EQ (state.projectFile, folder.getChildFile ("LOUD.VLPR"));
@@ -386,6 +390,7 @@ namespace
         ASSERT_TRUE (folder.getChildFile ("Taken.vlpr").getChildFile ("inside.txt").create());
         dialogs->files.push_back (folder.getChildFile ("Taken.vlpr"));
         main.saveProject (true);
+        ASSERT_TRUE (savesEnded());
         ASSERT_NE (lastQuestion(), nullptr);
         EXPECT_EQ (lastQuestion()->kind, Kind::message);
         EXPECT_EQ (lastQuestion()->icon, juce::MessageBoxIconType::WarningIcon);
@@ -443,10 +448,10 @@ namespace
         auto preset = state.session.getPreset();
         preset.metadata.project = "Second";
         state.session.setPreset (preset);
-        ASSERT_TRUE (state.saveProject (second, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (state, second, error)) << error;
         preset.metadata.project = "First";
         state.session.setPreset (preset);
-        ASSERT_TRUE (state.saveProject (first, error)) << error;   // First is the open project
+        ASSERT_TRUE (test::saveProjectAndWait (state, first, error)) << error;   // First is the open project
         const auto firstOnDisk = first.loadFileAsString();
 
         dialogs->answerAtOnce = false;
@@ -491,9 +496,9 @@ namespace
         const auto second = home->folder.getChildFile ("Second.vlpr");
         juce::String error;
         state.setOutputFolder (secondFolder);
-        ASSERT_TRUE (state.saveProject (second, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (state, second, error)) << error;
         state.setOutputFolder (firstFolder);
-        ASSERT_TRUE (state.saveProject (first, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (state, first, error)) << error;
 
         const struct
         {
@@ -561,7 +566,7 @@ namespace
 
         const auto projectFile = home->folder.getChildFile ("Cue.vlpr");
         juce::String error;
-        ASSERT_TRUE (state.saveProject (projectFile, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (state, projectFile, error)) << error;
         ASSERT_TRUE (doomed.deleteFile());
         const auto garbage = home->folder.getChildFile ("Garbage.vlpr");
         ASSERT_TRUE (garbage.replaceWithText ("not a project"));
@@ -642,7 +647,7 @@ namespace
 
             const auto projectFile = home->folder.getChildFile ("Many.vlpr");
             juce::String error;
-            ASSERT_TRUE (state.saveProject (projectFile, error)) << error;
+            ASSERT_TRUE (test::saveProjectAndWait (state, projectFile, error)) << error;
 
             juce::StringArray gonePaths;
 
@@ -684,7 +689,7 @@ namespace
 
         const auto projectFile = home->folder.getChildFile ("Cue.vlpr");
         juce::String error;
-        ASSERT_TRUE (state.saveProject (projectFile, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (state, projectFile, error)) << error;
 
         // Way one: the project names a take by a name imports skip (an older build took such
         // renames; a hand edit can still make one).
@@ -748,7 +753,7 @@ namespace
             state.session.removeTracks (ids);
 
             juce::String error;
-            ASSERT_TRUE (state.saveProject (projectFile, error)) << error;
+            ASSERT_TRUE (test::saveProjectAndWait (state, projectFile, error)) << error;
         };
 
         /** Opens the project through the menu's chooser; the box shown after it, if any. */
@@ -784,7 +789,7 @@ namespace
 
         // Saved with every take: nothing to say.
         juce::String error;
-        ASSERT_TRUE (state.saveProject (projectFile, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (state, projectFile, error)) << error;
         EXPECT_FALSE (open().has_value());
 
         // With a missing take too, one box says both.

@@ -1,4 +1,5 @@
 #include "support/FolderContents.h"
+#include "app/ProjectSaving.h"
 #include "app/MainTestSupport.h"
 #include "core/platform/DiskNames.h"
 #include "support/MessageLoop.h"
@@ -113,7 +114,7 @@ TEST_F (MainComponentWaitsTest, ACloseDuringWorkThatOnlyReadsEndsAtOnce)
         {
             state.session.importFiles ({ cue.getFullPathName() }, false);
             juce::String error;
-            ASSERT_TRUE (state.saveProject (project, error)) << error;
+            ASSERT_TRUE (test::saveProjectAndWait (state, project, error)) << error;
         }
 
         auto disk = std::make_unique<test::SlowDisk> (cue);
@@ -227,7 +228,7 @@ TEST_F (MainComponentWaitsTest, WhileAProjectOpensTheStepsAndSaveSayWhyTheyWait)
     const auto project = audio.folder.getChildFile ("Film score.vlpr");
     state.session.importFiles ({ cue.getFullPathName() }, false);
     juce::String error;
-    ASSERT_TRUE (state.saveProject (project, error)) << error;
+    ASSERT_TRUE (test::saveProjectAndWait (state, project, error)) << error;
     state.session.removeTracks ({ idOf (state, cue.getChildFile ("Strings.wav")) });
     main.refreshStatus();
 

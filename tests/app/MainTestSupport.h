@@ -127,6 +127,14 @@ namespace korvid::ui::maintest
             ASSERT_TRUE (file.save());
         }
 
+        /** Runs the message loop until every save the window asked for has ended (true), or
+            for a long minute. */
+        bool savesEnded()
+        {
+            return test::pumpMessagesUntil ([this] { return ! main->getAppState().documentSaves.isSaving(); },
+                                            60000 * test::sanitizerSlowdown);
+        }
+
         const testing::ScriptedDialogs::Question* lastQuestion() const
         {
             return dialogs->asked.empty() ? nullptr : &dialogs->asked.back();

@@ -138,6 +138,12 @@ namespace korvid::ui::pagetest
             return test::pumpMessagesUntil (condition, timeoutMs);
         }
 
+        /** Runs the message loop until every save asked for has ended: they write on a worker. */
+        bool savesEnded()
+        {
+            return pumpUntil ([this] { return ! state->documentSaves.isSaving(); }, 60000 * test::sanitizerSlowdown);
+        }
+
         bool waitForEngine (int timeoutMs = testing::previewEngineWaitMs)   { return testing::waitForPreviewEngine (state->preview, timeoutMs); }
         void renderBlock (int frames = 512)           { testing::renderPreviewBlock (state->preview, frames); }
 

@@ -1,4 +1,5 @@
 #include "app/MainTestSupport.h"
+#include "app/ProjectSaving.h"
 #include "app/ProjectOpening.h"
 #include "app/SessionWorkerPermissions.h"
 #include "app/pages/import/ImportPage.h"
@@ -93,7 +94,7 @@ namespace
         void save (const juce::File& project)
         {
             juce::String error;
-            ASSERT_TRUE (main->getAppState().saveProject (project, error)) << error;
+            ASSERT_TRUE (test::saveProjectAndWait (main->getAppState(), project, error)) << error;
         }
 
         void openReadable (const juce::File& project)

@@ -1,9 +1,56 @@
 #include "core/platform/CheckedFileOutputStream.h"
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace korvid
 {
+
+namespace
+{
+    struct GateSlot
+    {
+        std::mutex mutex;
+        std::shared_ptr<const DiskWriteGate> gate;
+        std::atomic<bool> set { false };   // so that writes without a gate take no lock
+    };
+
+    // Never destroyed: a write abandoned at the end of the program may still pass it.
+    GateSlot& gateSlot()
+    {
+        static auto* const slot = new GateSlot();
+        return *slot;
+    }
+
+    void passGate (const juce::File& file)
+    {
+        auto& slot = gateSlot();
+
+        if (! slot.set.load())
+            return;
+
+        std::shared_ptr<const DiskWriteGate> gate;
+
+        {
+            const std::lock_guard<std::mutex> lock (slot.mutex);
+            gate = slot.gate;
+        }
+
+        if (gate != nullptr)
+            (*gate) (file);
+    }
+} // namespace
+
+void setDiskWriteGate (DiskWriteGate gate)
+{
+    auto shared = gate != nullptr ? std::make_shared<const DiskWriteGate> (std::move (gate)) : nullptr;
+    auto& slot = gateSlot();
+    const std::lock_guard<std::mutex> lock (slot.mutex);
+    slot.set = shared != nullptr;
+    slot.gate = std::move (shared);
+}
 
 CheckedFileOutputStream::CheckedFileOutputStream (const juce::File& target, size_t size, Outcome& outcomeToFill)
     : file (target, 0),   // unbuffered: each write reports its own outcome
@@ -50,7 +97,17 @@ bool CheckedFileOutputStream::flushBuffer()
 
     const auto count = bytesInBuffer;
     bytesInBuffer = 0;
-    return (! outcome.failed && file.write (buffer.get(), count)) || fail();
+
+    if (outcome.failed)
+        return fail();
+
+    return writeThroughGate (buffer.get(), count) || fail();
+}
+
+bool CheckedFileOutputStream::writeThroughGate (const void* data, size_t numBytes)
+{
+    passGate (file.getFile());
+    return file.write (data, numBytes);
 }
 
 void CheckedFileOutputStream::flush()
@@ -111,7 +168,7 @@ bool CheckedFileOutputStream::write (const void* data, size_t numBytes)
             std::memcpy (buffer.get(), data, numBytes);
             bytesInBuffer = numBytes;
         }
-        else if (! flushed || ! file.write (data, numBytes))
+        else if (! flushed || ! writeThroughGate (data, numBytes))
         {
             position += (juce::int64) numBytes;
             return fail();

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace korvid
 {
 
@@ -39,6 +41,7 @@ public:
 
 private:
     bool flushBuffer();
+    bool writeThroughGate (const void* data, size_t numBytes);
     bool fail();
 
     juce::FileOutputStream file;
@@ -50,5 +53,15 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (CheckedFileOutputStream)
 };
+
+/** What every checked stream calls, on the thread that writes, just before it hands bytes
+    to the disk. A call that waits holds the write up as a shared folder that stops taking
+    writes does: tests stand such a share in with it, as they slow reads down with the
+    audio file opener. */
+using DiskWriteGate = std::function<void (const juce::File& file)>;
+
+/** Puts the gate before the writes of every checked stream of the process; empty takes it
+    away. Any thread may call it; a write already at the gate stays there. */
+void setDiskWriteGate (DiskWriteGate gate);
 
 } // namespace korvid

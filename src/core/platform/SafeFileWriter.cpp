@@ -233,6 +233,12 @@ namespace
 
 bool writeFileSafely (const juce::File& target, const juce::String& text, juce::String& error, LineEnds lineEnds)
 {
+    return writeFileSafely (target, text, error, lineEnds, nullptr);
+}
+
+bool writeFileSafely (const juce::File& target, const juce::String& text, juce::String& error, LineEnds lineEnds,
+                      const std::function<bool()>& abandoned)
+{
     SafeFileWriter writer (target);
     auto bytes = text.removeCharacters ("\r");
 
@@ -241,6 +247,14 @@ bool writeFileSafely (const juce::File& target, const juce::String& text, juce::
 
     if (! writeAllBytes (writer, bytes.toRawUTF8(), bytes.getNumBytesAsUTF8(), error))
         return false;
+
+    // The write may have waited long on the disk; an owner that has gone meanwhile no
+    // longer wants the file replaced.
+    if (abandoned != nullptr && abandoned())
+    {
+        error = "The save was abandoned.";
+        return false;
+    }
 
     if (! writer.commit())
     {

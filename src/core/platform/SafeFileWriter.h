@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace korvid
@@ -77,6 +78,12 @@ enum class LineEnds { lineFeed, carriageReturnLineFeed };
     `error` holds one sentence and the target is untouched. */
 bool writeFileSafely (const juce::File& target, const juce::String& text, juce::String& error,
                       LineEnds lineEnds = LineEnds::lineFeed);
+
+/** The same for a write whose owner may give it up while it waits on the disk: when
+    `abandoned` answers true once the text is written, the target is not replaced (false,
+    "The save was abandoned.") and the temporary file goes. */
+bool writeFileSafely (const juce::File& target, const juce::String& text, juce::String& error, LineEnds lineEnds,
+                      const std::function<bool()>& abandoned);
 
 /** Copies the file's bytes to `copy`, a name no file has yet, through a SafeFileWriter: every
     write is checked, and the copy takes its name only whole and only while it is free. False

@@ -391,4 +391,29 @@ int removeLeftoverTemporaryFiles (const juce::File& folder, const TemporaryFileW
     return removed;
 }
 
+int removeLeftoverTemporaryFilesOf (const juce::File& target, const TemporaryFileWriter& self)
+{
+    const auto name = target.getFileNameWithoutExtension();
+    const auto extension = target.getFileExtension();
+    int removed = 0;
+
+    for (const auto& file : listFolder (target.getParentDirectory()).files)
+    {
+        TemporaryName parsed;
+
+        if (! parseTemporaryName (file.getFileName(), parsed) || ! parsed.extension.equalsIgnoreCase (extension))
+            continue;
+
+        // A long name is cut in its temporary file's name (temporaryFileFor).
+        const bool ofTarget = parsed.namePart == name
+                           || (parsed.namePart.isNotEmpty() && name.startsWith (parsed.namePart)
+                               && (int) name.getNumBytesAsUTF8() > longestNamePart);
+
+        if (ofTarget && isLeftoverTemporaryFile (file, self) && file.deleteFile())
+            ++removed;
+    }
+
+    return removed;
+}
+
 } // namespace korvid

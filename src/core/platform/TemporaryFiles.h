@@ -68,4 +68,9 @@ bool isLeftoverTemporaryFile (const juce::File& file, const TemporaryFileWriter&
     Files of writers that may still run and every other file stay. */
 int removeLeftoverTemporaryFiles (const juce::File& folder, const TemporaryFileWriter& self = thisTemporaryFileWriter());
 
+/** The same for the temporary files of one target only: those beside it that a write of
+    that file left when its process ended before the commit. Those of writers that may still
+    run stay, and so does every other file of the folder. */
+int removeLeftoverTemporaryFilesOf (const juce::File& target, const TemporaryFileWriter& self = thisTemporaryFileWriter());
+
 } // namespace korvid

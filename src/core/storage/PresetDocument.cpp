@@ -294,10 +294,10 @@ ValidationResult checkPresetForWriting (const Preset& preset)
     return checkDocument (preset, presetToJson (preset));
 }
 
-bool savePresetFile (const Preset& preset, const juce::File& target, juce::String& error)
+bool makePresetDocument (const Preset& preset, juce::String& document, juce::String& error)
 {
-    const auto document = presetToJson (preset);
-    const auto findings = checkDocument (preset, document);
+    auto text = presetToJson (preset);
+    const auto findings = checkDocument (preset, text);
 
     if (! findings.isValid())
     {
@@ -305,7 +305,14 @@ bool savePresetFile (const Preset& preset, const juce::File& target, juce::Strin
         return false;
     }
 
-    return writeFileSafely (target, document, error);
+    document = std::move (text);
+    return true;
+}
+
+bool savePresetFile (const Preset& preset, const juce::File& target, juce::String& error)
+{
+    juce::String document;
+    return makePresetDocument (preset, document, error) && writeFileSafely (target, document, error);
 }
 
 } // namespace korvid

@@ -49,9 +49,13 @@ PresetLoadResult loadPresetFile (const juce::File& file);
     check, so a preset that passes is one that reads back. */
 ValidationResult checkPresetForWriting (const Preset& preset);
 
-/** Validates the preset and writes its document through writeFileSafely. An invalid
-    preset, or one whose document the reader would refuse, is not written: false with
-    "The preset is not valid and was not saved:\n" and the findings. */
+/** The preset's document, once validated. An invalid preset, or one whose document the
+    reader would refuse, gives none: false with "The preset is not valid and was not
+    saved:\n" and the findings. */
+bool makePresetDocument (const Preset& preset, juce::String& document, juce::String& error);
+
+/** Writes the preset's document (makePresetDocument) through writeFileSafely; a refused
+    preset is not written. */
 bool savePresetFile (const Preset& preset, const juce::File& target, juce::String& error);
 
 } // namespace korvid

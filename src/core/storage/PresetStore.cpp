@@ -5,6 +5,7 @@
 #include "core/model/Uuid.h"
 #include "core/model/OutputNaming.h"
 #include "core/platform/DiskNames.h"
+#include "core/platform/SafeFileWriter.h"
 #include "core/platform/TemporaryFiles.h"
 
 #include <algorithm>
@@ -320,6 +321,13 @@ bool PresetStore::importPreset (const juce::File& source, juce::String& newId, j
 
 bool PresetStore::exportPreset (const juce::String& id, const juce::File& destination, juce::String& error) const
 {
+    juce::String document;
+    return makeExportDocument (id, destination, document, error) && writeFileSafely (destination, document, error);
+}
+
+bool PresetStore::makeExportDocument (const juce::String& id, const juce::File& destination, juce::String& document,
+                                      juce::String& error) const
+{
     const auto loaded = loadPreset (id);
 
     if (! loaded.ok)
@@ -340,7 +348,7 @@ bool PresetStore::exportPreset (const juce::String& id, const juce::File& destin
         return false;
     }
 
-    return savePresetFile (loaded.preset, destination, error);
+    return makePresetDocument (loaded.preset, document, error);
 }
 
 bool PresetStore::deletePreset (const juce::String& id, juce::String& error)

@@ -64,6 +64,11 @@ public:
     /** Writes the stored preset, unchanged, to any absolute destination. */
     bool exportPreset (const juce::String& id, const juce::File& destination, juce::String& error) const;
 
+    /** The document exportPreset would write there, after the same checks; false with the
+        sentence when it would refuse. Reads the library only, not the destination. */
+    bool makeExportDocument (const juce::String& id, const juce::File& destination, juce::String& document,
+                             juce::String& error) const;
+
     /** Moves the preset's file to the trash, or deletes it when there is none. */
     bool deletePreset (const juce::String& id, juce::String& error);
 

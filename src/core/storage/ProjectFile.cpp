@@ -546,8 +546,8 @@ ProjectLoadResult loadProjectFile (const juce::File& file)
     return readProjectFile (text, true, file);
 }
 
-bool saveProjectFile (const Session& session, const juce::String& outputFolder, const juce::File& target,
-                      juce::String& error)
+bool makeProjectDocument (const Session& session, const juce::String& outputFolder, juce::String& text,
+                          juce::String& error)
 {
     // A project that could not be opened again would lose the session: refuse to write one
     // whose preset the reader would refuse (validation findings alone are fine mid-edit).
@@ -571,17 +571,24 @@ bool saveProjectFile (const Session& session, const juce::String& outputFolder, 
         return false;
     }
 
-    const auto text = projectToJson (session.getPreset(), parts.folderPaths, parts.cues, parts.tracks,
-                                     outputFolder, true);
+    auto document = projectToJson (session.getPreset(), parts.folderPaths, parts.cues, parts.tracks, outputFolder, true);
 
-    if ((juce::int64) text.getNumBytesAsUTF8() > maxProjectFileBytes)
+    if ((juce::int64) document.getNumBytesAsUTF8() > maxProjectFileBytes)
     {
         error = "The project file would be larger than the " + juce::String (maxProjectFileBytes / 1048576)
               + " MB an open reads, so it could not be opened again.";
         return false;
     }
 
-    return writeFileSafely (target, text, error);
+    text = std::move (document);
+    return true;
+}
+
+bool saveProjectFile (const Session& session, const juce::String& outputFolder, const juce::File& target,
+                      juce::String& error)
+{
+    juce::String text;
+    return makeProjectDocument (session, outputFolder, text, error) && writeFileSafely (target, text, error);
 }
 
 juce::String whyProjectHasTooManyEntries (const ProjectDocumentParts& parts, const KeptProjectPart& kept)

@@ -126,9 +126,15 @@ bool readProjectFileText (const juce::File& file, juce::String& text, juce::Stri
 /** Reads a project file through readProjectFileText, then readProjectFile. */
 ProjectLoadResult loadProjectFile (const juce::File& file);
 
-/** Writes the Session's project document through writeFileSafely. Refuses, with a sentence
-    and the target untouched, a document the open would refuse: one whose preset cannot be
-    read back, that names more entries than an open reads, or that is too large to read. */
+/** The Session's project document, as saveProjectFile writes it. Refuses, with a sentence, a
+    document the open would refuse: one whose preset cannot be read back, that names more
+    entries than an open reads, or that is too large to read. Reads the Session only, so the
+    text can be made where the Session lives and written elsewhere. */
+bool makeProjectDocument (const Session& session, const juce::String& outputFolder, juce::String& text,
+                          juce::String& error);
+
+/** Writes the Session's project document (makeProjectDocument) through writeFileSafely; a
+    refused document leaves the target untouched. */
 bool saveProjectFile (const Session& session, const juce::String& outputFolder, const juce::File& target,
                       juce::String& error);
 

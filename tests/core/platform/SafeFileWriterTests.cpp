@@ -3,10 +3,13 @@
 #include "core/platform/TemporaryFiles.h"
 #include "core/storage/ScratchFolder.h"
 #include "support/FileSizeCap.h"
+#include "support/SlowWrites.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 using namespace korvid;
 
@@ -305,3 +308,52 @@ TEST (SafeFileWriter, AShortTemporaryFileIsNeverCommitted)
     EXPECT_FALSE (temp.file ("other.wav").exists());
 }
 #endif
+
+// A disk that stops taking writes holds the write where it waits; the target keeps its old
+// text meanwhile. Once the disk answers, the write ends whole, unless its owner gave it up
+// while it waited: then the target stays as it was and nothing is left beside it.
+TEST (SafeFileWriter, AWriteHeldByTheDiskEndsWholeOrReplacesNothingWhenAbandoned)
+{
+    for (const bool abandon : { false, true })
+    {
+        SCOPED_TRACE (abandon ? "abandoned" : "waited for");
+        test::ScratchFolder temp;
+        const auto share = temp.file ("share");
+        const auto target = share.getChildFile ("Film.vlpr");
+        ASSERT_TRUE (share.createDirectory());
+        ASSERT_TRUE (target.replaceWithText ("old"));
+
+        test::SlowWrites disk (share);
+        std::atomic<bool> givenUp { false };
+        std::atomic<bool> done { false };
+        bool ok = false;
+        juce::String error;
+
+        std::thread writer ([&]
+        {
+            ok = writeFileSafely (target, "new", error, LineEnds::lineFeed, [&givenUp] { return givenUp.load(); });
+            done = true;
+        });
+
+        ASSERT_TRUE (disk.waitForAWaitingWrite (20000));
+
+        // Elsewhere writes go on as usual.
+        juce::String otherError;
+        EXPECT_TRUE (writeFileSafely (temp.file ("local.txt"), "local", otherError)) << otherError;
+        EXPECT_EQ (temp.file ("local.txt").loadFileAsString(), "local");
+
+        EXPECT_FALSE (done.load());
+        EXPECT_EQ (target.loadFileAsString(), "old");
+        EXPECT_EQ (share.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 1);
+        EXPECT_EQ (share.getNumberOfChildFiles (juce::File::findFiles), 2) << "the temporary file beside it";
+
+        givenUp = abandon;
+        disk.release();
+        writer.join();
+
+        EXPECT_EQ (ok, ! abandon) << error;
+        EXPECT_EQ (error, abandon ? juce::String ("The save was abandoned.") : juce::String());
+        EXPECT_EQ (target.loadFileAsString(), abandon ? "old" : "new");
+        EXPECT_EQ (share.getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
+}

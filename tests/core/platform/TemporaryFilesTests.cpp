@@ -407,3 +407,48 @@ TEST (TemporaryFiles, ThreadsDrawingNamesAtOnceGetDistinctNames)
 
     EXPECT_EQ ((int) names.size(), threads * namesEach);
 }
+
+#if ! JUCE_WINDOWS
+// After a save of one file, only what earlier saves of that same file left when their process
+// ended goes: a save still running elsewhere keeps its file, and so does every other file.
+TEST (TemporaryFiles, TheLeftoversOfOneTargetGoAndNothingElse)
+{
+    test::ScratchFolder temp;
+    auto self = thisTemporaryFileWriter();
+    self.machine = "1111111111111111";
+    self.boot = "2222222222222222";
+    auto ended = test::endedTemporaryFileWriter();
+    ended.machine = self.machine;
+    ended.boot = self.boot;
+
+    const auto target = temp.file ("Film.vlpr");
+    const auto longTarget = temp.file (juce::String::repeatedString ("Score ", 30) + "Final.vlpr");
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        bool removed;
+    } cases[] {
+        { "the target's, its writer gone", temporaryFileFor (target, ended), true },
+        { "the target's, its extension in capitals", temporaryFileFor (temp.file ("Film.VLPR"), ended), true },
+        { "the target's, its writer still running", temporaryFileFor (target, self), false },
+        { "another file's", temporaryFileFor (temp.file ("Film 2.vlpr"), ended), false },
+        { "a file of the same name and another extension", temporaryFileFor (temp.file ("Film.txt"), ended), false },
+        { "a long name's, cut short", temporaryFileFor (longTarget, ended), false },
+        { "the target itself", target, false },
+    };
+
+    for (const auto& c : cases)
+        ASSERT_TRUE (c.file.replaceWithText ("x")) << c.what;
+
+    EXPECT_EQ (removeLeftoverTemporaryFilesOf (target, self), 2);
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.file.exists(), ! c.removed) << c.what;
+
+    // The cut name is its target's too.
+    EXPECT_EQ (removeLeftoverTemporaryFilesOf (longTarget, self), 1);
+    EXPECT_FALSE (cases[5].file.exists());
+}
+#endif

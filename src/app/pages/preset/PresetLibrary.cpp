@@ -481,11 +481,31 @@ namespace korvid::ui
             confirmUnseenTarget (*safeThis->appState.dialogs, chosen, target, "Replace the existing preset file?",
                                  [safeThis, id] (const juce::File& file)
             {
-                juce::String error;
-
-                if (safeThis != nullptr && ! safeThis->appState.presetStore->exportPreset (id, file, error))
-                    safeThis->showWarning ("The preset was not exported", error);
+                if (safeThis != nullptr)
+                    safeThis->saveExport (id, file);
             });
+        });
+    }
+
+    void PresetPage::saveExport (const juce::String& id, const juce::File& target)
+    {
+        const auto refuse = [safeThis = juce::Component::SafePointer<PresetPage> (this)] (const juce::String& error)
+        {
+            if (safeThis != nullptr)
+                safeThis->showWarning ("The preset was not exported", error);
+        };
+
+        juce::String document, error;
+
+        if (! appState.presetStore->makeExportDocument (id, target, document, error))
+            return refuse (error);
+
+        // Written on a worker: the export may go to a share that takes its time.
+        appState.documentSaves.save ({ target, document, LineEnds::lineFeed, "the preset" },
+                                     [refuse] (bool ok, const juce::String& writeError)
+        {
+            if (! ok)
+                refuse (writeError);
         });
     }
 

@@ -320,6 +320,8 @@ namespace korvid::ui
         bool anyTextFieldHasFocus() const;
         void repaintStemsAndHeading();
         void showWarning (const juce::String& title, const juce::String& message);
+        /** Writes the library's preset to the file on a worker; a failure is said in a box. */
+        void saveExport (const juce::String& id, const juce::File& target);
         void broadcastChange();
         void stemTextChanged();
         void stemFieldConfirmed();

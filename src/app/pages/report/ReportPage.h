@@ -96,9 +96,10 @@ namespace korvid::ui
             or says why not. False when it was refused. */
         bool renameDeliveredFile (int row, const juce::String& newName);
 
-        /** Asks where to save the plain-text report and writes it there. */
+        /** Asks where to save the plain-text report and saves it there on a worker; the
+            window's status line says so until the disk has answered. */
         void saveText();
-        /** Asks where to save the report as a web page and writes it there. */
+        /** Asks where to save the report as a web page and saves it there, the same way. */
         void saveHtml();
         /** Writes the web page into this user's own work folder and opens it with the
             desktop's browser; the copy goes when the page does. */
@@ -169,6 +170,7 @@ namespace korvid::ui
         void stopSpectrogram();
         bool canAudition();
         void showWarning (const juce::String& title, const juce::String& message);
+        void saveDocument (const juce::File& target, const juce::String& text, bool asPage);
 
         // Declaration order is construction order.
         AppState& appState;

@@ -34,13 +34,24 @@ namespace korvid::ui
         return options;
     }
 
-    bool writeReportText (const juce::File& target, const juce::String& text, juce::String& error)
+    void saveReportDocument (AppState& state, const juce::File& target, const juce::String& text, bool asPage,
+                             std::function<void (const juce::String& error)> onFailure)
     {
-        if (writeFileSafely (target, text, error, LineEnds::carriageReturnLineFeed))
-            return true;
+        DocumentSaves::Document document;
+        document.target = target;
+        document.text = text;
+        document.lineEnds = asPage ? LineEnds::lineFeed : LineEnds::carriageReturnLineFeed;
+        document.what = "the report";
 
-        error = "Could not write to " + target.getFullPathName();
-        return false;
+        state.documentSaves.save (std::move (document), [target, asPage, onFailure = std::move (onFailure)]
+                                                        (bool ok, const juce::String& error)
+        {
+            if (ok || onFailure == nullptr)
+                return;
+
+            // The text report names the file; the page gives the writer's own sentence.
+            onFailure (asPage ? error : "Could not write to " + target.getFullPathName());
+        });
     }
 
     //==============================================================================
@@ -75,10 +86,7 @@ namespace korvid::ui
             if (safeThis == nullptr || file == juce::File())
                 return;
 
-            juce::String error;
-
-            if (! writeReportText (file, safeThis->appState.heldReport (*held).toText(), error))
-                safeThis->showWarning ("The report was not saved", error);
+            safeThis->saveDocument (file, safeThis->appState.heldReport (*held).toText(), false);
         });
     }
 
@@ -103,9 +111,17 @@ namespace korvid::ui
             if (safeThis == nullptr || file == juce::File())
                 return;
 
-            juce::String error;
+            safeThis->saveDocument (file, buildHtmlReport (safeThis->appState.heldReport (*held), reportPageOptions()), true);
+        });
+    }
 
-            if (! writeHtmlReport (safeThis->appState.heldReport (*held), file, error, reportPageOptions()))
+    void ReportPage::saveDocument (const juce::File& target, const juce::String& text, bool asPage)
+    {
+        // Made here, written on a worker: the window answers while the disk takes its time.
+        saveReportDocument (appState, target, text, asPage,
+                            [safeThis = juce::Component::SafePointer<ReportPage> (this)] (const juce::String& error)
+        {
+            if (safeThis != nullptr)
                 safeThis->showWarning ("The report was not saved", error);
         });
     }

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // Where the Report page's documents go and how the text report is written.
 namespace korvid::ui
 {
@@ -19,8 +21,13 @@ namespace korvid::ui
         default title. */
     HtmlReportOptions reportPageOptions();
 
-    /** Writes the text as UTF-8 without byte-order mark, every line ending as "\r\n" (carriage
-        returns of the text dropped first), through a temporary file that replaces the target
-        only on success. False with "Could not write to " and the path in `error`. */
-    bool writeReportText (const juce::File& target, const juce::String& text, juce::String& error);
+    class AppState;
+
+    /** Saves a report document on the state's document saves: the text report as UTF-8
+        without byte-order mark, every line ending as "\r\n" (carriage returns of the text
+        dropped first), the web page (`asPage`) with "\n". The target is replaced only once
+        written whole. On failure `onFailure` gets the sentence: "Could not write to " and the
+        path for the text, the writer's own for the page. */
+    void saveReportDocument (AppState& state, const juce::File& target, const juce::String& text, bool asPage,
+                             std::function<void (const juce::String& error)> onFailure);
 }

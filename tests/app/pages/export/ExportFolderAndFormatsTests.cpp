@@ -1,4 +1,5 @@
 #include "app/pages/export/ExportPageTestSupport.h"
+#include "app/ProjectSaving.h"
 #include "app/ProjectOpening.h"
 
 namespace korvid::ui::exporttest
@@ -104,7 +105,7 @@ namespace
         state->setOutputFolder (elsewhere);
         const auto project = root.getChildFile ("Delivery.vlpr");
         juce::String error;
-        ASSERT_TRUE (state->saveProject (project, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (*state, project, error)) << error;
 
         const auto meanwhile = root.getChildFile ("Meanwhile");
         ASSERT_TRUE (meanwhile.createDirectory());

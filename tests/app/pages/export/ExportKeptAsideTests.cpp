@@ -1,4 +1,5 @@
 #include "app/ProjectOpening.h"
+#include "app/ProjectSaving.h"
 #include "app/SessionWorkerPermissions.h"
 #include "app/pages/export/ExportPageTestSupport.h"
 #include "app/pages/report/ReportPage.h"
@@ -16,7 +17,7 @@ namespace korvid::ui::exporttest
         {
             const auto project = root.getChildFile ("Film.vlpr");
             juce::String error;
-            ASSERT_TRUE (state.saveProject (project, error)) << error;
+            ASSERT_TRUE (test::saveProjectAndWait (state, project, error)) << error;
 
             const test::SessionWorkerPermissions onWorker (state.sessionJobs);
             std::vector<std::unique_ptr<test::UnlistableFolder>> locked;

@@ -1,4 +1,5 @@
 #include "app/pages/export/ExportPageTestSupport.h"
+#include "app/ProjectSaving.h"
 #include "app/ProjectOpening.h"
 
 namespace korvid::ui::exporttest
@@ -189,7 +190,7 @@ namespace
         importCue ("1M01", { "Strings.wav" });
         const auto projectFile = root.getChildFile ("Session.vlpr");
         juce::String error;
-        ASSERT_TRUE (state->saveProject (projectFile, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (*state, projectFile, error)) << error;
         juce::StringArray missing;
         ASSERT_TRUE (korvid::test::openProjectAndWait (*state, projectFile, error, missing)) << error;
         // The page hears of the opened project's library preset through a posted notice.

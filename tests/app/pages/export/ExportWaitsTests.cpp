@@ -1,4 +1,5 @@
 #include "app/TrackDialogs.h"
+#include "app/ProjectSaving.h"
 #include "app/pages/export/ExportPageTestSupport.h"
 #include "app/pages/import/ImportPage.h"
 #include "core/storage/ProjectFile.h"
@@ -113,7 +114,7 @@ namespace
                   const auto dir = t.importCue (t.secondCue, { "Strings.wav", "Brass.wav" });
                   const auto project = t.root.getChildFile ("Film\nCut.vlpr");
                   juce::String error;
-                  EXPECT_TRUE (t.state->saveProject (project, error)) << error;
+                  EXPECT_TRUE (test::saveProjectAndWait (*t.state, project, error)) << error;
                   juce::StringArray secondCue;
                   secondCue.add (t.idOf (dir.getChildFile ("Strings.wav")));
                   secondCue.add (t.idOf (dir.getChildFile ("Brass.wav")));

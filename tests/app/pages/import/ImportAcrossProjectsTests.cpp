@@ -1,4 +1,5 @@
 #include "app/ChoosersOnTheDesktop.h"
+#include "app/ProjectSaving.h"
 #include "app/ProjectOpening.h"
 #include "app/pages/import/ImportPageTestSupport.h"
 
@@ -13,7 +14,7 @@ namespace korvid::ui::importtest
     {
         const auto project = root.getChildFile ("Empty.vlpr");
         juce::String error;
-        ASSERT_TRUE (state->saveProject (project, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (*state, project, error)) << error;
 
         const auto dir = folder ("Cue");
 
@@ -136,8 +137,8 @@ namespace korvid::ui::importtest
         const auto first = root.getChildFile ("First.vlpr");
         const auto second = root.getChildFile ("Second.vlpr");
         juce::String error;
-        ASSERT_TRUE (state->saveProject (first, error)) << error;
-        ASSERT_TRUE (state->saveProject (second, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (*state, first, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (*state, second, error)) << error;
         juce::StringArray missing;
         ASSERT_TRUE (test::openProjectAndWait (*state, first, error, missing)) << error;
 

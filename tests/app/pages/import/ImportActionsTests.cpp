@@ -1,4 +1,5 @@
 #include "app/TrackDialogs.h"
+#include "app/ProjectSaving.h"
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "app/SessionWorkerPermissions.h"
 #include "support/UnlistableFolder.h"
@@ -261,7 +262,7 @@ namespace korvid::ui::importtest
         importPaths ({ projectCue });
         const auto project = root.getChildFile ("Film.vlpr");
         juce::String error;
-        ASSERT_TRUE (state->saveProject (project, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (*state, project, error)) << error;
 
         const auto now = folder ("Now");
         const auto strings = writeTake (now.getChildFile ("Strings.wav"));

@@ -1,4 +1,5 @@
 #include "app/ProjectOpening.h"
+#include "app/ProjectSaving.h"
 #include "core/audio/AudioProbe.h"
 #include "app/SessionWorkerPermissions.h"
 #include "app/pages/import/ImportPageTestSupport.h"
@@ -45,7 +46,7 @@ namespace korvid::ui::importtest
             void save (const juce::File& project)
             {
                 juce::String error;
-                ASSERT_TRUE (state->saveProject (project, error)) << error;
+                ASSERT_TRUE (test::saveProjectAndWait (*state, project, error)) << error;
             }
 
             /** Opens the project with every folder readable. */

@@ -1,4 +1,5 @@
 #include "support/FolderContents.h"
+#include "app/ProjectSaving.h"
 #include "app/TrackDialogs.h"
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "app/pages/import/ImportRows.h"
@@ -590,7 +591,7 @@ namespace korvid::ui::importtest
             {
                 ImportPageTest::importPaths ({ other });
                 juce::String error;
-                ASSERT_TRUE (state->saveProject (project, error)) << error;
+                ASSERT_TRUE (test::saveProjectAndWait (*state, project, error)) << error;
                 state->session.removeTracks (juce::StringArray (idOf (other.getChildFile ("Horns.wav"))));
             }
 

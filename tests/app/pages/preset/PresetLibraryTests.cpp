@@ -234,6 +234,7 @@ namespace korvid::ui::presettest
         const auto exported = root.getChildFile ("out").getChildFile ("X.JSON");
         dialogs->files = { exported };
         page->exportPreset();
+        ASSERT_TRUE (savesEnded());
         const auto& request = lastQuestion()->fileRequest;
         EXPECT_TRUE (request.saving);
         EXPECT_EQ (request.title, "Export the preset");
@@ -308,6 +309,7 @@ namespace korvid::ui::presettest
                 dialogs->confirmations = { *c.replaceAnswer };
 
             page->exportPreset();
+            ASSERT_TRUE (savesEnded());
 
             EXPECT_EQ (dialogs->asked.size(), c.replaceAnswer ? 2u : 1u);
             EXPECT_FALSE (out.getChildFile (c.typed).existsAsFile() && juce::String (c.written) != c.typed)

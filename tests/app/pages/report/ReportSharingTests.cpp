@@ -96,6 +96,7 @@ namespace korvid::ui::reporttest
         const auto started = juce::Time::getCurrentTime();
         page->getSaveTextButton().triggerClick();
         pump();
+        ASSERT_TRUE (savesEnded());
 
         ASSERT_NE (lastQuestion(), nullptr);
         EXPECT_EQ (lastQuestion()->kind, testing::ScriptedDialogs::Kind::file);
@@ -131,6 +132,7 @@ namespace korvid::ui::reporttest
             else
                 page->saveText();
 
+            ASSERT_TRUE (savesEnded());
             ASSERT_NE (lastQuestion(), nullptr);
             EXPECT_EQ (lastQuestion()->kind, testing::ScriptedDialogs::Kind::message);
             EXPECT_EQ (lastQuestion()->title, "The report was not saved");
@@ -175,6 +177,8 @@ namespace korvid::ui::reporttest
                     page->saveHtml();
                 else
                     page->saveText();
+
+                ASSERT_TRUE (savesEnded());
             }
 
             ASSERT_NE (lastQuestion(), nullptr);
@@ -193,6 +197,7 @@ namespace korvid::ui::reporttest
         dialogs->files.push_back (target);
         const auto started = juce::Time::getCurrentTime();
         page->saveHtml();
+        ASSERT_TRUE (savesEnded());
 
         ASSERT_NE (lastQuestion(), nullptr);
         EXPECT_EQ (lastQuestion()->title, "Save the report as a web page");
@@ -243,7 +248,7 @@ namespace korvid::ui::reporttest
         // Another render ends, into another folder, while both choosers are open.
         deliver (reportOf ({ cueWithFiles ("Cue B", { "Bass.wav", "Strings.wav", "Mix.wav" }) }));
         dialogs->answerPending();
-        pump();
+        ASSERT_TRUE (savesEnded());
 
         for (const auto& target : { pageTarget, textTarget })
         {
@@ -263,7 +268,7 @@ namespace korvid::ui::reporttest
         const auto strings = output().getChildFile ("Cue B").getChildFile ("Strings.wav");
         ASSERT_TRUE (state->renameWrittenFile (strings, "Strings Final", error)) << error;
         dialogs->answerPending();
-        pump();
+        ASSERT_TRUE (savesEnded());
 
         const auto written = textTarget.loadFileAsString();
         EXPECT_TRUE (written.contains ("Strings Final.wav"));

@@ -1,0 +1,137 @@
+#include "app/DocumentSaves.h"
+
+#include "core/model/OneLineText.h"
+#include "core/platform/TemporaryFiles.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace korvid::ui
+{
+    namespace
+    {
+        // Saves of different files side by side: one waiting on a share that does not answer
+        // leaves the others their threads.
+        constexpr int saveThreads = 4;
+    }
+
+    DocumentSaves::DocumentSaves()
+        : pool ("Velvane document save", saveThreads)
+    {
+    }
+
+    DocumentSaves::~DocumentSaves()
+    {
+        masterReference.clear();
+    }
+
+    void DocumentSaves::save (Document document, Ended whenEnded)
+    {
+        Save save;
+        save.number = ++lastNumber;
+        save.document = std::move (document);
+        save.whenEnded = std::move (whenEnded);
+        saves.push_back (std::move (save));
+
+        beginWhatMayBegin();
+        listeners.call ([] (Listener& l) { l.documentSavesChanged(); });
+    }
+
+    void DocumentSaves::beginWhatMayBegin()
+    {
+        for (size_t i = 0; i < saves.size(); ++i)
+        {
+            auto& candidate = saves[i];
+
+            if (candidate.begun)
+                continue;
+
+            // Behind an earlier save of the same file: the later text replaces the earlier one.
+            const bool behindAnother = std::any_of (saves.begin(), saves.begin() + (std::ptrdiff_t) i, [&candidate] (const Save& s)
+            {
+                return s.document.target == candidate.document.target;
+            });
+
+            if (! behindAnother)
+                begin (candidate);
+        }
+    }
+
+    void DocumentSaves::begin (Save& save)
+    {
+        save.begun = true;
+        juce::WeakReference<DocumentSaves> owner (this);
+
+        const bool added = pool.add ([owner, number = save.number, document = save.document] (const WorkerPool::StopTest& abandoned)
+        {
+            juce::String error;
+            const bool ok = writeFileSafely (document.target, document.text, error, document.lineEnds, abandoned);
+
+            // What a save cut off by the end of its process left beside the file goes now.
+            if (ok)
+                removeLeftoverTemporaryFilesOf (document.target);
+
+            juce::MessageManager::callAsync ([owner, number, ok, error]
+            {
+                if (auto* self = owner.get())
+                    self->ended (number, ok, error);
+            });
+        });
+
+        if (! added)
+        {
+            juce::MessageManager::callAsync ([owner, number = save.number, why = pool.whyRefused()]
+            {
+                if (auto* self = owner.get())
+                    self->ended (number, false, why);
+            });
+        }
+    }
+
+    void DocumentSaves::ended (int number, bool ok, const juce::String& error)
+    {
+        const auto found = std::find_if (saves.begin(), saves.end(), [number] (const Save& s) { return s.number == number; });
+
+        if (found == saves.end())
+            return;
+
+        // Taken out first: the answer may ask for another save.
+        const auto whenEnded = std::move (found->whenEnded);
+        saves.erase (found);
+
+        if (! ok)
+            ++failures;
+
+        beginWhatMayBegin();
+        juce::WeakReference<DocumentSaves> stillHere (this);
+
+        if (whenEnded != nullptr)
+            whenEnded (ok, error);
+
+        if (stillHere != nullptr)
+            listeners.call ([] (Listener& l) { l.documentSavesChanged(); });
+    }
+
+    juce::String DocumentSaves::savingText() const
+    {
+        if (saves.empty())
+            return {};
+
+        const auto& oldest = saves.front().document;
+        auto text = "Saving " + oldest.what + " to '" + shownOnOneLine (oldest.target.getFullPathName()) + "'...";
+
+        if (saves.size() > 1)
+            text << "   (" << (int) saves.size() - 1 << " more to save)";
+
+        return text;
+    }
+
+    juce::String DocumentSaves::waitText() const
+    {
+        if (saves.empty())
+            return {};
+
+        const auto& oldest = saves.front().document;
+        return "Waiting for " + oldest.what + " to be saved to '" + shownOnOneLine (oldest.target.getFileName()) + "'.";
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/platform/SafeFileWriter.h"
+#include "core/platform/WorkerPool.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <vector>
+
+namespace korvid::ui
+{
+    /** Writes the documents the composer saves to a place of their choice (projects, reports,
+        exported presets) on worker threads, so that a disk that stops answering never holds
+        up the window. The caller makes the text on the message thread; only the write waits
+        on the disk.
+
+        Saves of one file run one after another, in the order they were asked for (a file is
+        the same file when its path is the same); saves of different files run side by side.
+        A save once asked for goes to its end: the file then holds the whole new text, or
+        keeps what it held. Message thread only. */
+    class DocumentSaves
+    {
+    public:
+        class Listener
+        {
+        public:
+            virtual ~Listener() = default;
+            /** A save was asked for or has ended. */
+            virtual void documentSavesChanged() = 0;
+        };
+
+        struct Document
+        {
+            juce::File target;
+            juce::String text;
+            LineEnds lineEnds = LineEnds::lineFeed;
+            juce::String what;   // what is saved, as a sentence names it: "the project"
+        };
+
+        /** How a save ended, on the message thread: `ok`, or one sentence for the user. */
+        using Ended = std::function<void (bool ok, const juce::String& error)>;
+
+        DocumentSaves();
+
+        /** Drops the saves that have not begun. One being written ends on its own and then
+            replaces nothing: the file keeps what it held. Waits for nothing. */
+        ~DocumentSaves();
+
+        /** Queues the save. `whenEnded` runs once it has ended, before the listeners hear
+            of it. */
+        void save (Document document, Ended whenEnded);
+
+        /** A save was asked for and has not ended (begun or waiting behind another). */
+        bool isSaving() const noexcept     { return ! saves.empty(); }
+
+        /** "Saving the project to '/path/Film.vlpr'..." for the oldest save; empty when none. */
+        juce::String savingText() const;
+
+        /** "Waiting for the project to be saved to 'Film.vlpr'." for the oldest save; empty
+            when none. */
+        juce::String waitText() const;
+
+        /** How many saves have ended without success so far. */
+        int failureCount() const noexcept  { return failures; }
+
+        juce::ListenerList<Listener> listeners;
+
+    private:
+        struct Save
+        {
+            int number = 0;
+            Document document;
+            Ended whenEnded;
+            bool begun = false;
+        };
+
+        void beginWhatMayBegin();
+        void begin (Save& save);
+        void ended (int number, bool ok, const juce::String& error);
+
+        std::vector<Save> saves;   // in the order they were asked for
+        int lastNumber = 0;
+        int failures = 0;
+        WorkerPool pool;
+
+        JUCE_DECLARE_WEAK_REFERENCEABLE (DocumentSaves)
+        JUCE_DECLARE_NON_COPYABLE (DocumentSaves)
+    };
+}
