@@ -445,8 +445,9 @@ namespace korvid::ui
 
             result = readProjectFile (text, false, file);
 
+            // The plain sentences on one line, as the refusal of a file that cannot be read.
             if (! result.ok)
-                error = result.validation.toText();
+                error = result.validation.errors.joinIntoString (" ");
         }
 
         /** Everything else of opening a project that reads the disk; touches no session. */
