@@ -483,6 +483,7 @@ namespace korvid::ui
         const int asked = ++projectRequests;
         readingProjectDocument = true;
         documentBeingRead = file;
+        openingChanges.sendChangeMessage();
 
         juce::WeakReference<AppState> weakThis (this);
 
@@ -503,6 +504,7 @@ namespace korvid::ui
 
                 weakThis->readingProjectDocument = false;
                 weakThis->documentBeingRead = juce::File();
+                weakThis->openingChanges.sendChangeMessage();
 
                 if (! read->ok)
                 {
@@ -524,6 +526,7 @@ namespace korvid::ui
         const int opening = ++projectOpenings;
         openingProject = true;
         projectBeingOpened = file;
+        openingChanges.sendChangeMessage();
 
         juce::WeakReference<AppState> weakThis (this);
         const auto matcher = session.getMatcherSettings();
@@ -559,6 +562,7 @@ namespace korvid::ui
 
                     weakThis->openingProject = false;
                     weakThis->projectBeingOpened = juce::File();
+                    weakThis->openingChanges.sendChangeMessage();
                 },
                 [weakThis, opened]
                 {
@@ -579,6 +583,7 @@ namespace korvid::ui
                     {
                         weakThis->openingProject = false;
                         weakThis->projectBeingOpened = juce::File();
+                        weakThis->openingChanges.sendChangeMessage();
                     }
 
                     weakThis->finishOpeningProject (file, *opened);
@@ -718,8 +723,7 @@ namespace korvid::ui
         if (! isOpeningProject())
             return {};
 
-        const auto& file = readingProjectDocument ? documentBeingRead : projectBeingOpened;
-        return whatWaits + " while the project '" + file.getFileNameWithoutExtension() + "' is being opened.";
+        return whatWaits + " while the project '" + fileBeingOpened().getFileNameWithoutExtension() + "' is being opened.";
     }
 
     bool AppState::saveProject (const juce::File& file, juce::String& error)
