@@ -10,8 +10,9 @@ namespace korvid::ui
         _NET_WM_STATE...) up once, when it opens its display, and only where they exist
         already; a window then leaves out what was not found. A window manager makes them
         when it starts, so a program started before it (a session that starts both at once)
-        got a window without WM_PROTOCOLS, whose close from the title bar was never
-        recognised. The names are made on a connection of this object's own, kept open while
+        got a window without WM_PROTOCOLS: a close from the title bar or sent to it never
+        reached the program as a close (the window manager ignored it, or cut the program's
+        connection). The names are made on a connection of this object's own, kept open while
         it lives: a server whose last client goes resets and forgets every name made (and
         refuses connections meanwhile), so it must not go before the framework's own
         connection is open. Make one in main, before the framework starts, and keep it until
@@ -35,9 +36,6 @@ namespace korvid::ui
             "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
             "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"
         };
-
-        /** Whether the names were made on a display. */
-        bool madeNames() const noexcept   { return display != nullptr; }
 
     private:
         void* display = nullptr;
