@@ -450,8 +450,9 @@ namespace korvid::ui
 
             result = readProjectFile (text, false, file);
 
+            // The plain sentences on one line, as the refusal of a file that cannot be read.
             if (! result.ok)
-                error = result.validation.toText();
+                error = result.validation.errors.joinIntoString (" ");
         }
 
         /** Everything else of opening a project that reads the disk; touches no session. */
@@ -487,6 +488,7 @@ namespace korvid::ui
         const int asked = ++projectRequests;
         readingProjectDocument = true;
         documentBeingRead = file;
+        openingChanges.sendChangeMessage();
 
         juce::WeakReference<AppState> weakThis (this);
 
@@ -507,6 +509,7 @@ namespace korvid::ui
 
                 weakThis->readingProjectDocument = false;
                 weakThis->documentBeingRead = juce::File();
+                weakThis->openingChanges.sendChangeMessage();
 
                 if (! read->ok)
                 {
@@ -528,6 +531,7 @@ namespace korvid::ui
         const int opening = ++projectOpenings;
         openingProject = true;
         projectBeingOpened = file;
+        openingChanges.sendChangeMessage();
 
         juce::WeakReference<AppState> weakThis (this);
         const auto matcher = session.getMatcherSettings();
@@ -563,6 +567,7 @@ namespace korvid::ui
 
                     weakThis->openingProject = false;
                     weakThis->projectBeingOpened = juce::File();
+                    weakThis->openingChanges.sendChangeMessage();
                 },
                 [weakThis, opened]
                 {
@@ -583,6 +588,7 @@ namespace korvid::ui
                     {
                         weakThis->openingProject = false;
                         weakThis->projectBeingOpened = juce::File();
+                        weakThis->openingChanges.sendChangeMessage();
                     }
 
                     weakThis->finishOpeningProject (file, *opened);
@@ -722,8 +728,7 @@ namespace korvid::ui
         if (! isOpeningProject())
             return {};
 
-        const auto& file = readingProjectDocument ? documentBeingRead : projectBeingOpened;
-        return whatWaits + " while the project '" + file.getFileNameWithoutExtension() + "' is being opened.";
+        return whatWaits + " while the project '" + fileBeingOpened().getFileNameWithoutExtension() + "' is being opened.";
     }
 
     void AppState::saveProject (const juce::File& file, SaveEnded whenSaved)

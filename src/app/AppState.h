@@ -104,6 +104,13 @@ namespace korvid::ui
             still be being read). */
         bool isOpeningProject() const noexcept                  { return openingProject || readingProjectDocument; }
 
+        /** The file of the newest open while a project is being opened; none otherwise. */
+        juce::File fileBeingOpened() const                      { return readingProjectDocument ? documentBeingRead : projectBeingOpened; }
+
+        /** Tells its listeners, a moment later, that an open began or ended, or that another
+            file is now being opened (isOpeningProject, fileBeingOpened). */
+        juce::ChangeBroadcaster openingChanges;
+
         /** The project open now, as the subject of a question about it ("project 2"; "opening 3"
             while an open that read its document is on its way), different for every session a
             project replaced. A chooser leaves the window free, so its answer may come after

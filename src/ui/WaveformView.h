@@ -18,6 +18,9 @@ namespace korvid::ui
     public:
         WaveformView();
 
+        /** What a loading view says until it is told otherwise. */
+        static constexpr const char* readingText = "reading...";
+
         std::function<void (double)> onHover;        // as the mouse moves; -1 when it leaves
         std::function<void (double)> onSeek;         // left press and drag
         std::function<void (double)> onRightClick;   // right press
@@ -82,7 +85,7 @@ namespace korvid::ui
         juce::String emptyText { "Nothing to show" };
         juce::Colour colour;
         bool loading = false;
-        juce::String loadingText { "reading..." };
+        juce::String loadingText { readingText };
         double percent = -1.0;
         double durationSeconds = 0.0;
         double dataStart = 0.0, dataEnd = 1.0;

@@ -1385,9 +1385,12 @@ namespace
             { missingWithBreak, [&] (const juce::String& e)
               { return e == "There is no file at " + root.getFullPathName() + "/no\\x0Awhere.vlpr."; } },
             { tooLarge, [] (const juce::String& e) { return e == "That project file is far larger than any project should be."; } },
-            // At the limit the size is accepted: it fails only as a document.
-            { exactlyAtTheLimit, [] (const juce::String& e) { return e.startsWith ("ERROR   ") && ! e.contains ("far larger"); } },
-            { notAProject, [] (const juce::String& e) { return e.startsWith ("ERROR   "); } },
+            // At the limit the size is accepted: it fails only as a document. A document that is
+            // no project is refused in the same plain form as a file that cannot be read.
+            { exactlyAtTheLimit, [&] (const juce::String& e)
+              { return e == "The file " + exactlyAtTheLimit.getFullPathName() + " is not a Velvane project."; } },
+            { notAProject, [&] (const juce::String& e)
+              { return e == "The file " + notAProject.getFullPathName() + " is not a Velvane project."; } },
         };
 
         auto& s = start();

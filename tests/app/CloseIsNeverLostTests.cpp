@@ -85,5 +85,57 @@ namespace
             EXPECT_EQ (*status, 0);
         }
     }
+
+    // A session that starts the program and the window manager at once: the program on a new
+    // screen, the window manager a second later, once the window showed. Six seconds after the
+    // start the composer closes the window by its title bar, or the window manager passes a
+    // close on itself: each time the program ends, with status 0, within ten seconds.
+    TEST (CloseIsNeverLost, ACloseEndsTheProgramThatStartedBeforeItsWindowManager)
+    {
+        using namespace std::chrono_literals;
+
+        const maintest::ScopedHome home;
+        const std::vector<std::string> environment { "XDG_RUNTIME_DIR=" };
+
+        // Three through the title bar, then one sent straight to the window.
+        constexpr int rounds = 4;
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            const bool throughTitleBar = round < 3;
+            SCOPED_TRACE ("round " + std::to_string (round) + ", closed "
+                          + (throughTitleBar ? "through the title bar" : "by the window manager"));
+
+            ScreenOfItsOwn screen (1280, 800, false);
+
+            if (! screen.isRunning())
+                GTEST_SKIP() << "no Xvfb to make a screen of its own";
+
+            const auto started = std::chrono::steady_clock::now();
+            ASSERT_TRUE (screen.start (VELVANE_PROGRAM_PATH, environment));
+
+            // The window is on the screen before the window manager is, however fast the start.
+            ASSERT_TRUE (screen.waitForWindow ("Velvane", 30000 * test::sanitizerSlowdown, {}, 0).has_value())
+                << "no window on " << screen.getName();
+            std::this_thread::sleep_until (started + 1s);
+
+            if (! screen.startWindowManager())
+                GTEST_SKIP() << "no window manager to start on the screen";
+
+            const auto window = screen.waitForWindow ("Velvane", 30000 * test::sanitizerSlowdown, {}, 300);
+            ASSERT_TRUE (window.has_value()) << "the window manager never framed the window: " << screen.lastSeen();
+
+            std::this_thread::sleep_until (started + 6s);
+
+            if (throughTitleBar)
+                clickCloseButton (screen, *window);
+            else
+                screen.askToClose (*window);
+
+            const auto status = screen.waitForLastProgramToEnd (10000 * test::sanitizerSlowdown);
+            ASSERT_TRUE (status.has_value()) << "the program still ran 10 s after its close";
+            EXPECT_EQ (*status, 0);
+        }
+    }
 }
 }

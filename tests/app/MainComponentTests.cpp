@@ -581,6 +581,7 @@ namespace
         EXPECT_EQ (dialogs->asked[0].fileRequest.pattern, "*.vlpr");
         EXPECT_EQ (dialogs->asked[0].fileRequest.start, home->folder);
         EXPECT_EQ (dialogs->asked[1].title, "The project was not opened");
+        EXPECT_EQ (dialogs->asked[1].message, "The file " + garbage.getFullPathName() + " is not a Velvane project.");
         EXPECT_EQ (dialogs->asked[1].icon, juce::MessageBoxIconType::WarningIcon);
         EXPECT_EQ (main.getCurrentPage(), Page::exportPage);
 

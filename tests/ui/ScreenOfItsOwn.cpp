@@ -205,7 +205,6 @@ namespace korvid::ui::testsupport
         }
 
         startScreen (width, height, withWindowManager);
-        windowManaged = windowManager > 0;
 
         if (display != nullptr)
         {
@@ -275,8 +274,14 @@ namespace korvid::ui::testsupport
         name = ":" + number;
         display = XOpenDisplay (name.c_str());
 
-        if (display == nullptr || ! withWindowManager || ! isInstalled ("openbox"))
-            return;
+        if (withWindowManager)
+            startWindowManager();
+    }
+
+    bool ScreenOfItsOwn::startWindowManager()
+    {
+        if (display == nullptr || windowManager > 0 || ! isInstalled ("openbox"))
+            return false;
 
         windowManager = spawn ({ "openbox" }, { "DISPLAY=" + name });
 
@@ -285,6 +290,9 @@ namespace korvid::ui::testsupport
 
         for (int i = 0; i < 100 && XGetSelectionOwner (xDisplay (display), selection) == 0; ++i)
             sleepFor (50);
+
+        windowManaged = windowManager > 0;
+        return windowManaged;
     }
 
     void ScreenOfItsOwn::borrowRunnersScreen()

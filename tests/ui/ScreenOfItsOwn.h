@@ -26,6 +26,10 @@ namespace korvid::ui::testsupport
         bool isRunning() const noexcept            { return display != nullptr; }
         bool hasWindowManager() const noexcept     { return windowManaged; }
 
+        /** Starts the window manager on a screen made without one, as a session that starts
+            it beside its programs does; false when none could be started. */
+        bool startWindowManager();
+
         /** Starts a program on this screen; `environment` entries ("NAME=value") are added to
             (or replace those of) the runner's own. */
         bool start (const std::string& program, const std::vector<std::string>& environment);

@@ -33,6 +33,7 @@ namespace korvid::ui
         shownListGeneration = appState.session.getListGeneration();
         appState.session.addListener (this);
         appState.waveforms.listeners.add (this);
+        appState.openingChanges.addChangeListener (this);
         rebuildRows();
         updateTransport();
         startTimerHz (15);
@@ -53,6 +54,7 @@ namespace korvid::ui
         withdrawSplit();
         appState.trackBeingSplit.clear();
         appState.splitFileNames.clear();
+        appState.openingChanges.removeChangeListener (this);
         appState.waveforms.listeners.remove (this);
         appState.session.removeListener (this);
         trackTable.setModel (nullptr);
@@ -285,6 +287,11 @@ namespace korvid::ui
     {
         // The order is that of the whole list; a filter only leaves rows out.
         refreshRows (false, Remeasure::all);
+    }
+
+    void ImportPage::changeListenerCallback (juce::ChangeBroadcaster*)
+    {
+        updateStatusLine (Remeasure::none);
     }
 
     void ImportPage::timerCallback()

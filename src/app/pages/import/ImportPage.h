@@ -42,6 +42,7 @@ namespace korvid::ui
                        private Session::Listener,
                        private WaveformCache::Listener,
                        private juce::TextEditor::Listener,
+                       private juce::ChangeListener,
                        private juce::Timer
     {
     public:
@@ -76,6 +77,9 @@ namespace korvid::ui
         static constexpr int statusBadgeWidth = 86;
         static constexpr int auditionPanelHeight = 164;
         static constexpr double minimumVisibleLength = 0.01;
+
+        /** What the empty list says, but while a project is being opened. */
+        static constexpr const char* dropHint = "Drop audio files or folders anywhere on this page";
 
         explicit ImportPage (AppState& state);
 
@@ -242,6 +246,8 @@ namespace korvid::ui
         void presetChanged() override;
         void waveformsChanged() override;
         void textEditorTextChanged (juce::TextEditor& editor) override;
+        /** A project's open began or ended: the list says so. */
+        void changeListenerCallback (juce::ChangeBroadcaster* source) override;
         void timerCallback() override;
 
         /** Which texts of the listed rows a change can have made wider: none, those that
@@ -303,7 +309,7 @@ namespace korvid::ui
         juce::Label searchLabel { {}, "Search" };
         juce::TableListBox trackTable;
         juce::Label statusLabel;
-        juce::Label dropHintLabel { {}, "Drop audio files or folders anywhere on this page" };
+        juce::Label dropHintLabel { {}, dropHint };
         juce::Label fileNameLabel { {}, "Nothing selected" };
         TransportButton transportButton { {} };
         juce::ToggleButton autoplayToggle { "Autoplay" };

@@ -1,5 +1,7 @@
 #include "app/pages/import/ImportRows.h"
 
+#include "core/model/OneLineText.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -168,5 +170,10 @@ namespace korvid::ui
             text << "   (showing " << listedRows << ")";
 
         return text;
+    }
+
+    juce::String projectOpeningText (const juce::File& projectFile)
+    {
+        return "Opening the project '" + shownOnOneLine (projectFile.getFileNameWithoutExtension()) + "'...";
     }
 }

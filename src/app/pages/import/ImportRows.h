@@ -67,4 +67,7 @@ namespace korvid::ui
     /** "12 track(s) in 3 cues (rendered one after the other), 1 unreadable, 2 unassigned,
         1 ambiguous   (showing 5)"; the parts after the first only where they apply. */
     juce::String importStatusText (const ImportCounts& counts, int listedRows);
+
+    /** "Opening the project 'Score'...", the name on one line. */
+    juce::String projectOpeningText (const juce::File& projectFile);
 }

@@ -141,7 +141,17 @@ namespace korvid::ui
     void ImportPage::updateStatusLine (Remeasure measureColumns)
     {
         const auto counts = countImportTracks (appState.session);
-        statusLabel.setText (importStatusText (counts, (int) rows.size()), juce::dontSendNotification);
+        auto status = importStatusText (counts, (int) rows.size());
+
+        // A project on its way says so where the list is: in place of the empty list's hint,
+        // or before the counts of the list it is about to replace.
+        const auto opening = appState.isOpeningProject() ? projectOpeningText (appState.fileBeingOpened()) : juce::String();
+
+        if (opening.isNotEmpty() && counts.tracks > 0)
+            status = opening + "   " + status;
+
+        statusLabel.setText (status, juce::dontSendNotification);
+        dropHintLabel.setText (opening.isNotEmpty() ? opening : juce::String (dropHint), juce::dontSendNotification);
         dropHintLabel.setVisible (counts.tracks == 0);
         removeButton.setEnabled (counts.tracks > 0);
         // What the project keeps aside goes with the list, even a list left empty by the open.

@@ -286,9 +286,12 @@ namespace korvid::ui
             return;
         }
 
-        // Queued by the request; the cache's notification comes back here.
+        // Queued by the request; the cache's notification comes back here. Meanwhile the
+        // player says it reads the track, not what an audition before it was doing.
         shownTrackPath.clear();
         player.clear();
+        player.setLoadingText (WaveformView::readingText);
+        player.setProgress (-1.0);
         player.setLoading (true);
     }
 
@@ -356,6 +359,7 @@ namespace korvid::ui
     {
         auto& engine = appState.preview;
         juce::String text;
+        bool saysWhy = false;
 
         if (isAuditioning())
         {
@@ -368,10 +372,19 @@ namespace korvid::ui
         {
             // A refused or failed audition says why.
             text = engine.getFailure (key);
+            saysWhy = text.isNotEmpty();
         }
 
-        if (auditionLabel.getText() != text)
-            auditionLabel.setText (text, juce::dontSendNotification);
+        if (auditionLabel.getText() == text && auditionLabelSaysWhy == saysWhy)
+            return;
+
+        const bool relayout = saysWhy || auditionLabelSaysWhy;
+        auditionLabel.setText (text, juce::dontSendNotification);
+        auditionLabel.setTooltip (saysWhy ? text : juce::String());
+        auditionLabelSaysWhy = saysWhy;
+
+        if (relayout)
+            layoutAudition();
     }
 
     //==============================================================================

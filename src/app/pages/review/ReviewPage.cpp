@@ -136,14 +136,61 @@ namespace korvid::ui
         expandButton.setBounds (insetVertically (cutRight (transport, 100), 4));
         cutRight (transport, 12);
 
-        auditionLabel.setBounds (cutRight (transport, juce::jmin (240, transport.getWidth() / 3)));
-        cutRight (transport, 6);
-        player.setBounds (transport);
+        auditionArea = transport;
+        layoutAudition();
 
         content.removeFromTop (juce::jmin (6, content.getHeight()));
         statusLabel.setBounds (content.removeFromBottom (juce::jmin (22, content.getHeight())));
         content.removeFromBottom (juce::jmin (6, content.getHeight()));
         tree.setBounds (content);
+    }
+
+    void ReviewPage::layoutAudition()
+    {
+        auto area = auditionArea;
+        constexpr int gap = 6, leastPlayerWidth = 120;
+        int labelWidth = juce::jmin (240, area.getWidth() / 3);
+
+        // A sentence saying why nothing plays takes from the player, which has nothing of that
+        // audition to show, the room it needs to read whole in the lines the row holds; the
+        // player gives way altogether rather than stay as a sliver.
+        if (auditionLabelSaysWhy)
+        {
+            auto& look = getLookAndFeel();
+            const auto font = look.getLabelFont (auditionLabel);
+            const auto border = look.getLabelBorderSize (auditionLabel);
+            const int lines = juce::jmax (1, (int) ((float) (area.getHeight() - border.getTopAndBottom()) / font.getHeight()));
+            const auto readsWhole = [&] (int width)
+            {
+                return fitsWhole (auditionLabel.getText(), font, (float) (width - border.getLeftAndRight()), lines);
+            };
+
+            // The narrowest width that holds it, between the usual one and the whole area.
+            if (! readsWhole (labelWidth))
+            {
+                int tooNarrow = labelWidth, wideEnough = area.getWidth();
+
+                while (wideEnough - tooNarrow > 1)
+                {
+                    const int middle = (tooNarrow + wideEnough) / 2;
+
+                    if (readsWhole (middle))
+                        wideEnough = middle;
+                    else
+                        tooNarrow = middle;
+                }
+
+                labelWidth = wideEnough;
+            }
+
+            if (area.getWidth() - labelWidth - gap < leastPlayerWidth)
+                labelWidth = area.getWidth();
+        }
+
+        auditionLabel.setBounds (cutRight (area, labelWidth));
+        cutRight (area, gap);
+        player.setBounds (area);
+        player.setVisible (! area.isEmpty());
     }
 
     void ReviewPage::layoutToolbar (juce::Rectangle<int> toolbar)

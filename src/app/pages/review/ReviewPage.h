@@ -215,7 +215,7 @@ namespace korvid::ui
         TransportButton& getMixButton() noexcept             { return mixButton; }
         juce::ComboBox& getMixBox() noexcept                 { return mixBox; }
         WaveformView& getPlayer() noexcept                   { return player; }
-        const juce::Label& getAuditionLabel() const noexcept { return auditionLabel; }
+        juce::Label& getAuditionLabel() noexcept             { return auditionLabel; }
         const juce::Label& getStatusLabel() const noexcept   { return statusLabel; }
         const juce::String& getCueId() const noexcept        { return cueId; }
         const juce::String& getMixId() const noexcept        { return mixId; }
@@ -248,6 +248,8 @@ namespace korvid::ui
 
         void buildControls();
         void layoutToolbar (juce::Rectangle<int> toolbar);
+        /** The player and the audition's words in auditionArea. */
+        void layoutAudition();
         /** The cue box's tooltip names the chosen cue when the box cannot show it whole. */
         void updateCueTooltip();
         void rebuildItems();
@@ -286,6 +288,8 @@ namespace korvid::ui
         juce::String mixId;
         WaveformView player;
         juce::Label auditionLabel;
+        juce::Rectangle<int> auditionArea;     // the player's and the audition words' share of the transport row
+        bool auditionLabelSaysWhy = false;     // it says why an audition does not play
         juce::Label statusLabel;
         WaveformOverview playerOverview;
         juce::String playerOverviewKey;

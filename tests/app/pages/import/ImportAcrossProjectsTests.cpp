@@ -77,7 +77,7 @@ namespace korvid::ui::importtest
             juce::File file;
             juce::String error;
         } cases[] = {
-            { "not a project", notAProject, "ERROR   The file " + notAProject.getFullPathName() + " is not a Velvane project." },
+            { "not a project", notAProject, "The file " + notAProject.getFullPathName() + " is not a Velvane project." },
             { "no longer there", gone, "There is no file at " + gone.getFullPathName() + "." },
         };
 

@@ -110,4 +110,63 @@ namespace korvid::ui::importtest
         state.reset();
         EXPECT_TRUE (waitForDetachedThreads (patienceMs));
     }
+
+    // A project opened from a share that stops answering while its takes are read: the page
+    // says, where the list is, that the project is being opened, in place of the empty list's
+    // hint or before the counts of the list it is about to replace, and no longer once it has
+    // opened.
+    TEST_F (ImportPageTest, AProjectOnItsWayIsSaidWhereTheListIs)
+    {
+        const auto share = folder ("Share");
+        writeTake (share.getChildFile ("Horn 1.wav"), 1.0);
+        writeTake (share.getChildFile ("Horn 2.wav"), 1.0);
+        importPaths ({ share });
+        const auto project = root.getChildFile ("Film Score.vlpr");
+        juce::String error;
+        ASSERT_TRUE (state->saveProject (project, error)) << error;
+
+        const auto local = folder ("Local");
+        writeTake (local.getChildFile ("Strings.wav"), 1.0);
+        const juce::String saying = "Opening the project 'Film Score'...";
+
+        for (const bool listHoldsTracks : { false, true })
+        {
+            SCOPED_TRACE (listHoldsTracks ? "over the list of another project" : "over an empty list");
+            state->session.clear();
+
+            if (listHoldsTracks)
+                importPaths ({ local });
+
+            pump();
+            EXPECT_EQ (page->getDropHintLabel().getText(), ImportPage::dropHint);
+            const auto countsBefore = page->getStatusLabel().getText();
+
+            test::SlowDisk disk (share);
+            bool opened = false;
+            state->openProject (project, [&] (bool ok, const juce::String&, const ProjectOpenNotes&) { opened = ok; });
+            ASSERT_TRUE (pumpUntil ([&] { return disk.readsStarted() > 0; }, patienceMs)) << "the open reads the takes on the share";
+            EXPECT_TRUE (pumpUntil ([&] { return page->getDropHintLabel().getText() == saying
+                                                 || page->getStatusLabel().getText().startsWith (saying); }));
+
+            if (listHoldsTracks)
+            {
+                EXPECT_EQ (page->getStatusLabel().getText(), saying + "   " + countsBefore);
+                EXPECT_FALSE (page->getDropHintLabel().isVisible());
+            }
+            else
+            {
+                EXPECT_EQ (page->getDropHintLabel().getText(), saying);
+                EXPECT_TRUE (page->getDropHintLabel().isVisible());
+                EXPECT_EQ (page->getStatusLabel().getText(), countsBefore);
+            }
+
+            // The share answers: the project's takes are listed, and nothing says it opens.
+            disk.release();
+            ASSERT_TRUE (pumpUntil ([&] { return opened; }, patienceMs));
+            pump();
+            EXPECT_TRUE (page->getStatusLabel().getText().startsWith ("2 track(s)")) << page->getStatusLabel().getText();
+            EXPECT_EQ (page->getDropHintLabel().getText(), ImportPage::dropHint);
+            EXPECT_FALSE (page->getDropHintLabel().isVisible());
+        }
+    }
 }
