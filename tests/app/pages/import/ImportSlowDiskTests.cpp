@@ -1,3 +1,4 @@
+#include "app/ProjectSaving.h"
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "core/platform/DetachedThreads.h"
 #include "core/platform/WorkerPool.h"
@@ -123,7 +124,7 @@ namespace korvid::ui::importtest
         importPaths ({ share });
         const auto project = root.getChildFile ("Film Score.vlpr");
         juce::String error;
-        ASSERT_TRUE (state->saveProject (project, error)) << error;
+        ASSERT_TRUE (test::saveProjectAndWait (*state, project, error)) << error;
 
         const auto local = folder ("Local");
         writeTake (local.getChildFile ("Strings.wav"), 1.0);
