@@ -23,9 +23,14 @@ namespace korvid::ui
     therefore holds up neither the next audition nor the end of the program: the load keeps
     its thread and ends whenever the disk answers, holding the engine's shared state, never
     the engine. Its window is taken back the moment it goes stale, so it holds no more than
-    the block it waits for; and once as many stale loads wait as the worker leaves threads
-    to, a new audition is refused with a sentence naming a file on the disk that does not
-    answer.
+    the block it waits for. A stale load that is merely finishing keeps its thread until its
+    next block, and the next load waits that long.
+
+    Only a read that goes unanswered too long (ReadsInFlight.h) counts as waiting. An
+    audition of a take one of whose files such a read waits for is refused at once, saying
+    that the disk holding that file does not answer; a load whose own read goes unanswered
+    says the same and is abandoned; a take none of whose files waits plays, whatever waits
+    elsewhere.
 
     A load publishes a new window, together with its play position and fades, in one section
     under the spin lock; the audio callback only ever tries that lock and plays silence when
@@ -137,8 +142,9 @@ private:
     juce::AudioDeviceManager deviceManager;
     juce::AudioSourcePlayer player;
 
-    // One load at a time; a stale one stuck on the disk keeps a thread of its own.
-    WorkerPool loaders { "Velvane preview loader", 1, juce::Thread::Priority::low };
+    // One load at a time. One whose read goes unanswered keeps a thread of its own; every
+    // other load of its file is refused, so such threads are as many as files that wait.
+    WorkerPool loaders { "Velvane preview loader", 1, juce::Thread::Priority::low, WorkerPool::oneThreadPerUnansweredFile };
 
     // What `play` asked for; a seek loads another window of the same files. Message thread only.
     juce::Array<juce::File> requestFiles;
