@@ -1,4 +1,5 @@
 #include "app/pages/import/ImportPageTestSupport.h"
+#include "support/SlowDisk.h"
 
 #include <atomic>
 #include <thread>
@@ -302,11 +303,12 @@ namespace korvid::ui::importtest
         EXPECT_DOUBLE_EQ (page->getWaveformView().getDataEnd(), 1.0);
     }
 
-    // A cue of 24 takes of 60 s on a disk that answers, Autoplay on: the composer holds the
-    // down arrow through them, a selection every 20, 40 or 80 ms, on a busy machine. Each
-    // selection starts an audition and a spectrogram that the next one abandons while they
-    // still read: none is refused, nothing says that a disk does not answer, and the last take
-    // selected plays, with its spectrogram.
+    // A cue of 24 takes of 60 s on a local drive that answers every read, but only after a
+    // while, as one busy with other work does, Autoplay on: the composer holds the down arrow
+    // through them, a selection every 20, 40 or 80 ms, on a busy machine. Each selection
+    // starts an audition and a spectrogram that the next one abandons while they still read,
+    // and that take several selections to end: none is refused, nothing says that a disk does
+    // not answer, and the last take selected plays, with its spectrogram.
     TEST_F (ImportPageTest, HoldingTheDownArrowWithAutoplayOnADiskThatAnswersRefusesNothing)
     {
         constexpr int takeCount = 24, selections = 144;
@@ -314,7 +316,7 @@ namespace korvid::ui::importtest
         juce::Array<juce::File> takes;
 
         for (int i = 1; i <= takeCount; ++i)
-            takes.add (writeTake (dir.getChildFile (juce::String::formatted ("take%02d.wav", i)), 60.0, 0.0, 48000.0, 2));
+            takes.add (writeTake (dir.getChildFile (juce::String::formatted ("take%02d.wav", i)), 60.0));
 
         importPaths ({ dir });
 
@@ -338,9 +340,18 @@ namespace korvid::ui::importtest
                 said.addIfNotAlreadyThere (name + " | " + failure + " | " + unavailable);
         };
 
-        for (const int paceMs : { 20, 40, 80 })
+        struct Case
         {
-            SCOPED_TRACE ("a selection every " + juce::String (paceMs) + " ms");
+            int paceMs;   // between two selections
+            int readMs;   // the drive takes to answer a read
+        };
+
+        for (const auto& c : { Case { 20, 100 }, Case { 40, 200 }, Case { 80, 400 } })
+        {
+            const int paceMs = c.paceMs;
+            SCOPED_TRACE ("a selection every " + juce::String (paceMs) + " ms, a read answered after "
+                          + juce::String (c.readMs) + " ms");
+            const test::SlowDisk busyDrive (dir, c.readMs);
             table.selectRow (0);
 
             for (int i = 1; i < selections; ++i)
