@@ -19,18 +19,17 @@ namespace korvid::ui
 
     Public operations run on the message thread. Loads run on a worker ("Velvane preview
     loader") that nobody waits for: a newer load or a stop makes a load stale, and a stale
-    load stops at its next block and publishes nothing. A read that hangs on a slow disk
-    therefore holds up neither the next audition nor the end of the program: the load keeps
-    its thread and ends whenever the disk answers, holding the engine's shared state, never
-    the engine. Its window is taken back the moment it goes stale, so it holds no more than
-    the block it waits for. A stale load that is merely finishing keeps its thread until its
-    next block, and the next load waits that long.
+    load stops at its next block and publishes nothing; the next load waits for that. A read
+    that hangs on a slow disk holds up the end of the program not at all, and the next
+    audition only until it counts as unanswered (ReadsInFlight.h): then the load is left its
+    thread, and ends whenever the disk answers, holding the engine's shared state, never the
+    engine. Its window is taken back the moment it goes stale, so it holds no more than the
+    block it waits for.
 
-    Only a read that goes unanswered too long (ReadsInFlight.h) counts as waiting. An
-    audition of a take one of whose files such a read waits for is refused at once, saying
-    that the disk holding that file does not answer; a load whose own read goes unanswered
-    says the same and is abandoned; a take none of whose files waits plays, whatever waits
-    elsewhere.
+    Only a read that goes unanswered that long counts as waiting. An audition of a take one
+    of whose files such a read waits for is refused at once, saying that the disk holding
+    that file does not answer; a load whose own read goes unanswered says the same and is
+    abandoned; a take none of whose files waits plays, whatever waits elsewhere.
 
     A load publishes a new window, together with its play position and fades, in one section
     under the spin lock; the audio callback only ever tries that lock and plays silence when
