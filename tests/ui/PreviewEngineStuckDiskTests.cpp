@@ -236,10 +236,13 @@ TEST_F (PreviewEngineOnAStuckShare, TwentyPressesOnATakeOnADeadShareHoldBackNoTa
         disk.answerFirstBytes (answeredBytes);
         juce::String lastKey;
 
+        // Pressed as a composer presses when nothing plays, a few times a second: long enough
+        // for a load to reach the part of the file that does not answer.
         for (int press = 1; press <= 20; ++press)
         {
             lastKey = press % 2 == 1 ? "track:horn" : "mix:cue1";
             engine.play (deadTake, takeRate, "Horn", lastKey, 0.0, -1.0);
+            test::pumpMessages (100);
         }
 
         ASSERT_TRUE (disk.waitForAWaitingRead (patienceMs));

@@ -1,5 +1,6 @@
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "core/platform/DetachedThreads.h"
+#include "core/platform/ReadsInFlight.h"
 #include "support/SlowDisk.h"
 
 namespace korvid::ui::importtest
@@ -59,8 +60,8 @@ namespace korvid::ui::importtest
     // Twenty takes on a disk that does not answer, each shown and played in turn, as a
     // composer clicks through them. The first take's reads wait on the disk; the takes after
     // it wait their turn without a thread, and only once those reads have gone unanswered too
-    // long does the last take start: its reads wait too, and then it says why it does not
-    // play, beside its name, naming its own file, and its spectrogram why there is none.
+    // long does the take shown then start: its reads wait too. The last take says why it does
+    // not play, beside its name, naming its own file, and its spectrogram why there is none.
     TEST_F (ImportPageTest, TakesClickedThroughOnADiskThatDoesNotAnswerLeaveFewThreadsAndSaySo)
     {
         constexpr int takeCount = 20;
@@ -77,6 +78,7 @@ namespace korvid::ui::importtest
 
         const int threadsBefore = runningDetachedThreads();
         test::SlowDisk disk (slowFolder);
+        const auto clicksBegan = juce::Time::getMillisecondCounter();
 
         for (int i = 0; i < takeCount; ++i)
         {
@@ -89,6 +91,12 @@ namespace korvid::ui::importtest
             }
         }
 
+        // The audition and the spectrogram each start one read on the disk at first, and one
+        // more in each stretch of the limit the clicks take (on a slow build they may take
+        // several), and the last take's.
+        const auto clickingMs = (int) (juce::Time::getMillisecondCounter() - clicksBegan);
+        const int mostReads = 2 * (2 + clickingMs / unansweredReadMs);
+
         const juce::String sentence = "The disk holding 'Horn 20.wav' does not answer; try again once it does.";
         EXPECT_TRUE (pumpUntil ([this, &sentence] { return page->getFileNameLabel().getText() == "Horn 20.wav: " + sentence; },
                                 patienceMs))
@@ -96,8 +104,7 @@ namespace korvid::ui::importtest
         EXPECT_TRUE (pumpUntil ([this] { return ! page->getSpectrogramView().isAnalysing(); }, patienceMs));
         EXPECT_EQ (page->getSpectrogramView().getUnavailableText(), sentence);
 
-        // The reads of the first take and of the last one wait on the disk; no other does.
-        EXPECT_EQ (disk.readsStarted(), 2);
+        EXPECT_LE (disk.readsStarted(), mostReads);
         EXPECT_LE (runningDetachedThreads() - threadsBefore, 10);
         EXPECT_EQ (disk.readsServed(), 0);
 
