@@ -7,10 +7,11 @@
 #include "core/audio/AudioReading.h"
 #include "core/audio/CancelTest.h"
 #include "core/audio/Resampler.h"
+#include "core/platform/ReadsInFlight.h"
 
 #include <cmath>
 #include <limits>
-#include <map>
+#include <mutex>
 #include <vector>
 #include <utility>
 
@@ -27,12 +28,6 @@ constexpr double firstSoundLeadIn = 0.05;    // seconds before the first sound
 const char* const noDeviceSentence = "No audio output device is available.";
 const char* const nothingToPlaySentence = "Nothing to play.";
 const char* const noLoaderSentence = "The audition could not be started: no thread was left to load it.";
-
-/** Said when earlier loads still wait on the disk holding `file`, as many as may. */
-juce::String diskDoesNotAnswerSentence (const juce::File& file)
-{
-    return "The disk holding '" + file.getFileName() + "' does not answer; try again once it does.";
-}
 
 double usableRate (double rate)
 {
@@ -175,14 +170,12 @@ struct PreviewEngine::State
         JUCE_DECLARE_NON_COPYABLE (LoadMemory)
     };
 
-    // The current load's memory; empty once it is stale or has published. Swapped under
-    // statusLock with the generation, so a stale load never puts its memory back.
-    std::atomic<std::shared_ptr<LoadMemory>> loadMemory;
+    // The current load's memory; empty once it is stale or has published. Replaced under
+    // statusLock with the generation, so a stale load never puts its memory back; the
+    // pointer itself is handed over under its own lock, which the audio callback never takes.
+    mutable std::mutex loadMemoryLock;
+    std::shared_ptr<LoadMemory> loadMemory;
     std::atomic<juce::int64> bytesHeldByLoads { 0 };
-
-    // The file each running load reads now, by generation: what a refused load names.
-    juce::CriticalSection readingLock;
-    std::map<juce::uint64, juce::File> reading;
 
     juce::SpinLock bufferLock;
     SharedBuffer buffer;
@@ -217,8 +210,14 @@ struct PreviewEngine::State
     /** The load's memory while it is current; null once it is stale. */
     std::shared_ptr<LoadMemory> memoryOf (juce::uint64 loadGeneration) const
     {
-        auto memory = loadMemory.load();
-        return memory != nullptr && memory->generation == loadGeneration ? memory : nullptr;
+        const std::lock_guard<std::mutex> lock (loadMemoryLock);
+        return loadMemory != nullptr && loadMemory->generation == loadGeneration ? loadMemory : nullptr;
+    }
+
+    void setLoadMemory (std::shared_ptr<LoadMemory> memory)
+    {
+        const std::lock_guard<std::mutex> lock (loadMemoryLock);
+        loadMemory = std::move (memory);
     }
 
     /** Makes every load stale and takes back the memory of the one that was current, to be
@@ -226,20 +225,34 @@ struct PreviewEngine::State
     std::shared_ptr<LoadMemory> abandonLoads()
     {
         ++generation;
-        return loadMemory.exchange (nullptr);
+        const std::lock_guard<std::mutex> lock (loadMemoryLock);
+        return std::exchange (loadMemory, nullptr);
     }
 
-    void readingNow (juce::uint64 loadGeneration, const juce::File& file)
+    /** Ends the current load with a sentence: it is abandoned, and what it holds is given
+        back. Message thread. */
+    void refuseCurrentLoad (const juce::String& sentence)
     {
-        const juce::ScopedLock sl (readingLock);
-        reading[loadGeneration] = file;
-    }
+        std::shared_ptr<LoadMemory> abandoned;
 
-    /** The file the oldest load still running reads. */
-    juce::File oldestReading() const
-    {
-        const juce::ScopedLock sl (readingLock);
-        return reading.empty() ? juce::File() : reading.begin()->second;
+        {
+            const juce::ScopedLock sl (statusLock);
+            abandoned = abandonLoads();
+            loading = false;
+            failed = true;
+            status = sentence;
+        }
+
+        // What still plays fades out, as at a stop.
+        const juce::SpinLock::ScopedLockType sl (bufferLock);
+        pendingSeek = -1;
+
+        if (playing && fadeOutRemaining <= 0)
+        {
+            fadeInRemaining = 0;
+            fadeOutLength = fadeLength();
+            fadeOutRemaining = fadeOutLength.load();
+        }
     }
 
     // In samples, from the device rate: 2 ms and 6 ms.
@@ -611,29 +624,29 @@ void PreviewEngine::load (double startSeconds, bool autoplay, double cursorSecon
 
     abandoned.reset();
     s.progress = 0.0f;
-    ++s.loadsRunning;
 
-    // A stale load keeps its thread while its read waits; this one gets another.
+    // A stale load ends at its next block and the new one takes its place then; one whose
+    // read goes unanswered is left its thread, and the new one gets another.
     loaders.cancelAll();
+
+    // A file of the take that the disk does not answer for would only hold one more thread.
+    if (const auto unanswered = firstUnansweredFile (request.files); unanswered != juce::File())
+    {
+        s.refuseCurrentLoad (diskDoesNotAnswerSentence (unanswered));
+        return;
+    }
+
+    ++s.loadsRunning;
 
     // Counted out when the job goes, whether it ran or was dropped before it started.
     struct Running
     {
         std::shared_ptr<State> shared;
-        juce::uint64 generation;
 
-        ~Running()
-        {
-            {
-                const juce::ScopedLock sl (shared->readingLock);
-                shared->reading.erase (generation);
-            }
-
-            --shared->loadsRunning;
-        }
+        ~Running()   { --shared->loadsRunning; }
     };
 
-    const std::shared_ptr<Running> running (new Running { state, request.generation });
+    const std::shared_ptr<Running> running (new Running { state });
 
     const bool started = loaders.add ([running, request] (const WorkerPool::StopTest&)
     {
@@ -641,12 +654,7 @@ void PreviewEngine::load (double startSeconds, bool autoplay, double cursorSecon
     });
 
     if (! started)
-    {
-        // Earlier loads still wait on a disk, as many as may: this one would only join them.
-        const auto stuckOn = loaders.isFullOfStuckJobs() ? s.oldestReading() : juce::File();
-        s.finishWithFailure (request.generation, stuckOn != juce::File() ? diskDoesNotAnswerSentence (stuckOn)
-                                                                         : juce::String (noLoaderSentence));
-    }
+        s.finishWithFailure (request.generation, noLoaderSentence);
 }
 
 bool PreviewEngine::State::addFileToWindow (const juce::File& file, double mixRate, double startSeconds,
@@ -792,7 +800,6 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
         if (isStale (ownGeneration))
             return;
 
-        readingNow (ownGeneration, files.getReference (i));
         AudioFileInfo info;
         juce::String ignored;
 
@@ -800,6 +807,10 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
         {
             longest = juce::jmax (longest, secondsOf (info));
             probed.push_back (info);
+        }
+        else if (isReadUnanswered (files.getReference (i)))
+        {
+            return finishWithFailure (ownGeneration, diskDoesNotAnswerSentence (files.getReference (i)));
         }
 
         showProgress ((float) (i + 1) * 0.1f / share);
@@ -848,7 +859,7 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
         if (isStale (ownGeneration))
             return;
 
-        loadMemory.store (std::move (memory));
+        setLoadMemory (std::move (memory));
     }
 
     // Read pass.
@@ -863,12 +874,15 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
 
         const auto& file = files.getReference (i);
         juce::String error;
-        readingNow (ownGeneration, file);
 
         if (! addFileToWindow (file, mixRate, windowStartSeconds, windowLength, ownGeneration, error, shouldCancel))
         {
             if (isStale (ownGeneration))
                 return;
+
+            // The take does not play in part while one of its files waits on its disk.
+            if (isReadUnanswered (file))
+                return finishWithFailure (ownGeneration, diskDoesNotAnswerSentence (file));
 
             AudioFileInfo info;
             juce::String ignored;
@@ -908,7 +922,7 @@ void PreviewEngine::State::runLoad (const LoadRequest& request)
         if (isStale (ownGeneration))
             return;
 
-        loadMemory.store (nullptr);
+        setLoadMemory (nullptr);
     }
 
     // The sum of several files may pass full scale: the whole window is scaled down instead.
@@ -1010,6 +1024,7 @@ void PreviewEngine::State::finishWithFailure (juce::uint64 loadGeneration, const
         playing = false;
     }
 
+    std::shared_ptr<LoadMemory> released;
     const juce::ScopedLock sl (statusLock);
 
     if (isStale (loadGeneration))
@@ -1018,11 +1033,28 @@ void PreviewEngine::State::finishWithFailure (juce::uint64 loadGeneration, const
     loading = false;
     failed = true;
     status = errorText.isNotEmpty() ? errorText : juce::String (nothingToPlaySentence);
+
+    // A load that failed holds nothing more.
+    const std::lock_guard<std::mutex> lock (loadMemoryLock);
+
+    if (loadMemory != nullptr && loadMemory->generation == loadGeneration)
+        released = std::exchange (loadMemory, nullptr);
 }
 
 void PreviewEngine::timerCallback()
 {
     auto& s = *state;
+
+    // A load whose read has gone unanswered too long says so and is abandoned; its thread is
+    // left to the read.
+    if (s.loading)
+    {
+        if (const auto unanswered = loaders.getUnansweredFile(); unanswered != juce::File())
+        {
+            s.refuseCurrentLoad (diskDoesNotAnswerSentence (unanswered));
+            loaders.cancelAll();
+        }
+    }
 
     if (s.playing || s.loading || s.fadeOutRemaining > 0)
         return;

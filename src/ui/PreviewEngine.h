@@ -19,13 +19,17 @@ namespace korvid::ui
 
     Public operations run on the message thread. Loads run on a worker ("Velvane preview
     loader") that nobody waits for: a newer load or a stop makes a load stale, and a stale
-    load stops at its next block and publishes nothing. A read that hangs on a slow disk
-    therefore holds up neither the next audition nor the end of the program: the load keeps
-    its thread and ends whenever the disk answers, holding the engine's shared state, never
-    the engine. Its window is taken back the moment it goes stale, so it holds no more than
-    the block it waits for; and once as many stale loads wait as the worker leaves threads
-    to, a new audition is refused with a sentence naming a file on the disk that does not
-    answer.
+    load stops at its next block and publishes nothing; the next load waits for that. A read
+    that hangs on a slow disk holds up the end of the program not at all, and the next
+    audition only until it counts as unanswered (ReadsInFlight.h): then the load is left its
+    thread, and ends whenever the disk answers, holding the engine's shared state, never the
+    engine. Its window is taken back the moment it goes stale, so it holds no more than the
+    block it waits for.
+
+    Only a read that goes unanswered that long counts as waiting. An audition of a take one
+    of whose files such a read waits for is refused at once, saying that the disk holding
+    that file does not answer; a load whose own read goes unanswered says the same and is
+    abandoned; a take none of whose files waits plays, whatever waits elsewhere.
 
     A load publishes a new window, together with its play position and fades, in one section
     under the spin lock; the audio callback only ever tries that lock and plays silence when
@@ -137,8 +141,9 @@ private:
     juce::AudioDeviceManager deviceManager;
     juce::AudioSourcePlayer player;
 
-    // One load at a time; a stale one stuck on the disk keeps a thread of its own.
-    WorkerPool loaders { "Velvane preview loader", 1, juce::Thread::Priority::low };
+    // One load at a time. One whose read goes unanswered keeps a thread of its own; every
+    // other load of its file is refused, so such threads are as many as files that wait.
+    WorkerPool loaders { "Velvane preview loader", 1, juce::Thread::Priority::low, WorkerPool::oneThreadPerUnansweredFile };
 
     // What `play` asked for; a seek loads another window of the same files. Message thread only.
     juce::Array<juce::File> requestFiles;

@@ -1,5 +1,7 @@
 #include "ui/WaveformCache.h"
 
+#include "core/platform/ReadsInFlight.h"
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -62,6 +64,11 @@ const WaveformOverview* WaveformCache::request (const juce::String& path)
         if (pending.count (path) > 0)
             return nullptr;
 
+        // Its disk does not answer a read of it now: another read would only wait as well.
+        // It is asked for again once it does, at the next paint.
+        if (juce::File::isAbsolutePath (path) && isReadUnanswered (juce::File (path)))
+            return nullptr;
+
         ticket = nextTicket++;
         pending[path] = ticket;
     }
@@ -70,12 +77,15 @@ const WaveformOverview* WaveformCache::request (const juce::String& path)
     const bool added = pool.add ([toTell = link, path, ticket] (const WorkerPool::StopTest& shouldStop)
     {
         WaveformOverview overview;
+        bool unanswered = false;
 
         // A path that is not absolute names no file we could read; it is cached as unreadable.
         if (juce::File::isAbsolutePath (path))
         {
-            juce::String ignored;
-            overview = readWaveformOverview (juce::File (path), overviewBuckets, ignored, shouldStop);
+            const juce::File file (path);
+            juce::String error;
+            overview = readWaveformOverview (file, overviewBuckets, error, shouldStop);
+            unanswered = error == diskDoesNotAnswerSentence (file);
         }
 
         // The cache is being destroyed: nothing is stored and nobody is told.
@@ -85,12 +95,17 @@ const WaveformOverview* WaveformCache::request (const juce::String& path)
         const std::lock_guard<std::mutex> sl (toTell->mutex);
 
         if (toTell->cache != nullptr)
-            toTell->cache->jobFinished (path, ticket, std::move (overview));
+            toTell->cache->jobFinished (path, ticket, std::move (overview), unanswered);
     });
 
-    // With no thread to read it, the file is shown as unreadable rather than waited for.
+    // With no thread to read it now, it is asked for again at the next paint.
     if (! added)
-        jobFinished (path, ticket, {});
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (const auto mark = pending.find (path); mark != pending.end() && mark->second == ticket)
+            pending.erase (mark);
+    }
 
     return nullptr;
 }
@@ -111,7 +126,8 @@ void WaveformCache::forget (const juce::String& path)
                     finished.end());
 }
 
-void WaveformCache::jobFinished (const juce::String& path, juce::uint64 ticket, WaveformOverview&& overview)
+void WaveformCache::jobFinished (const juce::String& path, juce::uint64 ticket, WaveformOverview&& overview,
+                                 bool unanswered)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -122,6 +138,14 @@ void WaveformCache::jobFinished (const juce::String& path, juce::uint64 ticket, 
 
         if (mark == pending.end() || mark->second != ticket)
             return;
+
+        // Not read because its disk did not answer: nothing is kept, so that it is read
+        // once the disk answers.
+        if (unanswered)
+        {
+            pending.erase (mark);
+            return;
+        }
 
         // The path stays pending until the message thread stores the result, so that no
         // second read is queued in between.

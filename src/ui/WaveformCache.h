@@ -22,7 +22,9 @@ namespace korvid::ui
     the cache is full, the entry used least recently makes room for a new one.
 
     A job holds only its path and a link to the cache that the cache cuts when it goes, so a
-    read still waiting for a slow disk then is abandoned, never stopped by force. */
+    read still waiting for a slow disk then is abandoned, never stopped by force. A file
+    whose disk does not answer (ReadsInFlight.h) is neither read again nor cached while it
+    does not: it is read at a request after it answers. */
 class WaveformCache : public juce::AsyncUpdater
 {
 public:
@@ -45,7 +47,8 @@ public:
     ~WaveformCache() override;
 
     /** The cached overview, or null while there is none yet: then a read is queued, once
-        per path. Null for an empty path. Use the pointer at once and never keep it: it is
+        per path, unless its disk does not answer now or no thread may take it. Null for an
+        empty path. Use the pointer at once and never keep it: it is
         valid until the entry is forgotten or evicted, both of which happen only on the
         message thread. A file that cannot be read gives an entry without buckets. */
     const WaveformOverview* request (const juce::String& path);
@@ -73,7 +76,7 @@ private:
     struct Link;   // between the cache and its jobs
 
     void handleAsyncUpdate() override;
-    void jobFinished (const juce::String& path, juce::uint64 ticket, WaveformOverview&& overview);
+    void jobFinished (const juce::String& path, juce::uint64 ticket, WaveformOverview&& overview, bool unanswered);
     void store (const juce::String& path, WaveformOverview&& overview);  // message thread, under lock
 
     const int maxEntries;

@@ -58,8 +58,9 @@ namespace
         if (! state.preview.deviceOpen)
             std::_Exit (6);
 
-        // The waveform, the spectrogram and the audition each wait for the disk.
-        if (! disk->waitForWaitingReads (3, 30000 * test::sanitizerSlowdown) || ! state.preview.loading.load())
+        // The waveform, the spectrogram and the audition read the take: one waits for the
+        // disk, the others behind it.
+        if (! disk->waitForAWaitingRead (30000 * test::sanitizerSlowdown) || ! state.preview.loading.load())
             std::_Exit (8);
 
         window->getPeer()->handleUserClosingWindow();

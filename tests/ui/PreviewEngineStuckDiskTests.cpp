@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -107,10 +108,11 @@ LongTakes* PreviewEngineOnAStuckShare::takes = nullptr;
 } // namespace
 
 // A take of two 300 s stereo files whose second stops answering after its first megabyte, and
-// a take of that file alone: each press of play abandons the load before it, which waits on
-// the share. An abandoned load gives its window back; only as many wait as the loader leaves
-// threads to, and the press after that says the disk does not answer instead of starting
-// another. Once the share answers again, the take plays.
+// a take of that file alone: each press of play abandons the load before it. One load waits
+// on the share, giving its window back once abandoned; the presses after it wait their turn
+// without a thread, and once its read has gone unanswered too long, the take says that the
+// disk holding its file does not answer, and a press then is refused at once. Once the share
+// answers again, the take plays.
 TEST_F (PreviewEngineOnAStuckShare, PressesAgainAndAgainHoldLittleKeepFewThreadsAndSayTheDiskDoesNotAnswer)
 {
     struct Case
@@ -145,24 +147,25 @@ TEST_F (PreviewEngineOnAStuckShare, PressesAgainAndAgainHoldLittleKeepFewThreads
         test::SlowDisk disk (takes->share);
         disk.answerFirstBytes (answeredBytes);
 
-        for (int press = 1; press <= c.presses; ++press)
-        {
+        // The first load reads the share's first megabyte and then waits there.
+        engine.play (take, takeRate, "Horn", "mix:horn", 0.0, -1.0);
+        ASSERT_TRUE (disk.waitForAWaitingRead (patienceMs));
+
+        for (int press = 2; press <= c.presses; ++press)
             engine.play (take, takeRate, "Horn", "mix:horn", 0.0, -1.0);
 
-            // Each load that starts reads the share's first megabyte and then waits there.
-            if (press <= WorkerPool::mostStuckThreads)
-            {
-                ASSERT_TRUE (disk.waitForWaitingReads (press, patienceMs)) << "press " << press;
-            }
-        }
-
-        // The loads left waiting are as many as the loader leaves threads to; the press after
-        // them was refused and said why, naming the file on the share.
-        EXPECT_FALSE (engine.loading);
+        // The last press says why it does not play, naming the file on the share.
+        ASSERT_TRUE (test::pumpMessagesUntil ([&engine] { return ! engine.loading.load(); }, patienceMs));
         EXPECT_FALSE (engine.playing);
         EXPECT_EQ (engine.getStatus(), expectedSentence);
         EXPECT_EQ (engine.getFailure ("mix:horn"), expectedSentence);
         EXPECT_EQ (engine.getFailure ("mix:other"), "");
+        EXPECT_EQ (disk.readsStarted(), 1) << "another load waited on the share as well";
+
+        // Pressed again while the share does not answer, the take is refused at once.
+        engine.play (take, takeRate, "Horn", "mix:horn", 0.0, -1.0);
+        EXPECT_FALSE (engine.loading);
+        EXPECT_EQ (engine.getFailure ("mix:horn"), expectedSentence);
         EXPECT_EQ (disk.readsServed(), 0);
 
         // None of the abandoned loads keeps its window: only the block each waits for.
@@ -172,7 +175,7 @@ TEST_F (PreviewEngineOnAStuckShare, PressesAgainAndAgainHoldLittleKeepFewThreads
         const int tasksLeft = threadsOfThisProcess() - tasksBefore;
         EXPECT_LE (threadsLeft, 10);
         EXPECT_LE (tasksLeft, 10);
-        EXPECT_GE (threadsLeft, WorkerPool::mostStuckThreads) << "the loads are abandoned, not ended by force";
+        EXPECT_GE (threadsLeft, 1) << "the load is abandoned, not ended by force";
 
         // Resident memory moves with the allocator, so only where it is the system's own, and
         // with a wide margin: each abandoned load held a whole window before (224 MB).
@@ -203,6 +206,76 @@ TEST_F (PreviewEngineOnAStuckShare, PressesAgainAndAgainHoldLittleKeepFewThreads
         engine.stop();
         ASSERT_TRUE (test::pumpMessagesUntil ([&engine] { return ! engine.isLoaderRunning(); }, patienceMs));
         EXPECT_EQ (engine.getBytesHeldByLoads(), 0);
+    }
+}
+
+// Two cues: a take on a share that stopped answering after its first megabyte, whose Track and
+// Mix are pressed twenty times, and a take on a disk that answers. The other take plays within
+// seconds, whether pressed at once or once the first has said why it does not play; the take
+// on the share is refused naming its own file, and never holds back the other.
+TEST_F (PreviewEngineOnAStuckShare, TwentyPressesOnATakeOnADeadShareHoldBackNoTakeElsewhere)
+{
+    struct Case
+    {
+        const char* name;
+        bool waitForTheRefusal;
+    };
+
+    const juce::String deadSentence = "The disk holding 'Horn share.wav' does not answer; try again once it does.";
+    const juce::Array<juce::File> deadTake { takes->remote }, otherTake { takes->local };
+    constexpr int otherTakeWithinMs = 10000 * test::sanitizerSlowdown;
+
+    for (const auto& c : { Case { "the other take pressed at once", false },
+                           Case { "the other take pressed once the first said why", true } })
+    {
+        SCOPED_TRACE (c.name);
+        PreviewEngine engine (PreviewEngine::OutputMode::drivenByCaller);
+        engine.prepareToPlay (512, takeRate);
+
+        test::SlowDisk disk (takes->share);
+        disk.answerFirstBytes (answeredBytes);
+        juce::String lastKey;
+
+        // Pressed as a composer presses when nothing plays, a few times a second: long enough
+        // for a load to reach the part of the file that does not answer.
+        for (int press = 1; press <= 20; ++press)
+        {
+            lastKey = press % 2 == 1 ? "track:horn" : "mix:cue1";
+            engine.play (deadTake, takeRate, "Horn", lastKey, 0.0, -1.0);
+            test::pumpMessages (100);
+        }
+
+        ASSERT_TRUE (disk.waitForAWaitingRead (patienceMs));
+
+        if (c.waitForTheRefusal)
+        {
+            ASSERT_TRUE (test::pumpMessagesUntil ([&] { return engine.getFailure (lastKey).isNotEmpty(); }, patienceMs));
+            EXPECT_EQ (engine.getFailure (lastKey), deadSentence);
+        }
+
+        const auto pressed = std::chrono::steady_clock::now();
+        engine.play (otherTake, takeRate, "Horn", "mix:cue2", 0.0, -1.0);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&engine] { return ! engine.loading.load(); }, patienceMs));
+        EXPECT_LT (std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds (otherTakeWithinMs));
+        EXPECT_EQ (engine.getStatus(), "Playing");
+        EXPECT_TRUE (engine.isCurrent ("mix:cue2"));
+        EXPECT_EQ (engine.getFailure ("mix:cue2"), "");
+        EXPECT_EQ (disk.readsServed(), 0) << "the other take waited for the share";
+
+        // The take on the share, pressed again, is refused at once, naming its own file; the
+        // other plays again whatever waits on the share.
+        engine.play (deadTake, takeRate, "Horn", "track:horn", 0.0, -1.0);
+        EXPECT_FALSE (engine.loading);
+        EXPECT_EQ (engine.getFailure ("track:horn"), deadSentence);
+
+        engine.play (otherTake, takeRate, "Horn", "mix:cue2", 0.0, -1.0);
+        ASSERT_TRUE (test::pumpMessagesUntil ([&engine] { return ! engine.loading.load(); }, otherTakeWithinMs));
+        EXPECT_EQ (engine.getStatus(), "Playing");
+        EXPECT_EQ (disk.readsStarted(), 1) << "more than one read waited on the share";
+
+        engine.stop();
+        disk.release();
+        ASSERT_TRUE (test::pumpMessagesUntil ([&engine] { return ! engine.isLoaderRunning(); }, patienceMs));
     }
 }
 } // namespace korvid::ui

@@ -1,7 +1,10 @@
 #include "ui/WaveformCache.h"
 
 #include "PreviewTestAudio.h"
+#include "core/audio/AudioFileInfo.h"
+#include "core/audio/AudioProbe.h"
 #include "core/platform/DetachedThreads.h"
+#include "core/platform/ReadsInFlight.h"
 #include "support/SlowDisk.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace korvid::ui
 {
@@ -249,6 +253,42 @@ TEST_F (WaveformCacheTest, DestructionLeavesWaitingReadsToEndOnTheirOwnAndTellsN
     ASSERT_TRUE (waitForDetachedThreads (60000));
     pump (50);
     EXPECT_EQ (listener.calls, 0);
+}
+
+// A take whose disk does not answer a read of it (the audition's, say): the cache's own read
+// waits behind that one and, once it has gone unanswered too long, gives up without keeping
+// the take as unreadable; while it does not answer the take is not read again, and once it
+// answers, the take's overview comes. Another take is read meanwhile.
+TEST_F (WaveformCacheTest, ATakeWhoseDiskDoesNotAnswerIsNotKeptAsUnreadableAndIsReadOnceItAnswers)
+{
+    const auto slowFolder = temp.file ("Share");
+    ASSERT_TRUE (slowFolder.createDirectory());
+    const auto take = slowFolder.getChildFile ("take.wav");
+    ASSERT_TRUE (test::writeWav (take, test::makeConstant (1, 48000, 0.5f), 48000.0));
+    const auto other = writeFile ("other.wav", 48000);
+
+    test::SlowDisk disk (slowFolder);
+    std::thread audition ([take]
+    {
+        AudioFileInfo info;
+        juce::String error;
+        probeAudioFile (take, info, error);
+    });
+
+    ASSERT_TRUE (disk.waitForAWaitingRead (60000));
+
+    WaveformCache cache;
+    EXPECT_EQ (cache.request (take.getFullPathName()), nullptr);
+    EXPECT_DOUBLE_EQ (loadedLength (cache, other.getFullPathName()), 1.0) << "another take waited for the share";
+
+    ASSERT_TRUE (pumpUntil ([&] { return isReadUnanswered (take); }, 60000));
+    EXPECT_FALSE (pumpUntil ([&] { return cache.request (take.getFullPathName()) != nullptr; }, 1500))
+        << "kept as unreadable while its disk did not answer";
+    EXPECT_EQ (disk.readsStarted(), 1) << "the cache read it on the disk as well";
+
+    disk.release();
+    audition.join();
+    EXPECT_DOUBLE_EQ (loadedLength (cache, take.getFullPathName()), 1.0);
 }
 
 } // namespace

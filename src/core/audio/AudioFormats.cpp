@@ -1,6 +1,7 @@
 #include "core/audio/AudioFormats.h"
 
 #include "core/audio/AudioFileReaders.h"
+#include "core/platform/ReadsInFlight.h"
 
 #include <mutex>
 
@@ -46,7 +47,46 @@ OpenerSlot& openerSlot()
     return *slot;
 }
 
-std::unique_ptr<juce::InputStream> openAudioFile (const juce::File& file)
+/** A file's stream whose every call that may wait on the disk is watched: a call for a file
+    whose earlier call another thread still waits on queues behind it, and fails once that
+    one has gone unanswered too long, as if the file had ended there. */
+class WatchedStream final : public juce::InputStream
+{
+public:
+    WatchedStream (std::unique_ptr<juce::InputStream> source, const juce::File& watchedFile)
+        : inner (std::move (source)), file (watchedFile)
+    {
+    }
+
+    juce::int64 getTotalLength() override
+    {
+        const ReadOfFile call (file);
+        return call.mayGoOn() ? inner->getTotalLength() : 0;
+    }
+
+    bool isExhausted() override
+    {
+        const ReadOfFile call (file);
+        return ! call.mayGoOn() || inner->isExhausted();
+    }
+
+    int read (void* destination, int bytes) override
+    {
+        const ReadOfFile call (file);
+        return call.mayGoOn() ? inner->read (destination, bytes) : 0;
+    }
+
+    juce::int64 getPosition() override                 { return inner->getPosition(); }
+    bool setPosition (juce::int64 position) override   { return inner->setPosition (position); }
+
+private:
+    std::unique_ptr<juce::InputStream> inner;
+    const juce::File file;
+};
+
+/** Null when the file cannot be opened; `unanswered` tells when that is because an earlier
+    call for it has gone unanswered too long. */
+std::unique_ptr<juce::InputStream> openAudioFile (const juce::File& file, bool& unanswered)
 {
     std::shared_ptr<const AudioFileOpener> opener;
 
@@ -56,10 +96,22 @@ std::unique_ptr<juce::InputStream> openAudioFile (const juce::File& file)
         opener = slot.opener;
     }
 
-    if (opener != nullptr)
-        return (*opener) (file);
+    std::unique_ptr<juce::InputStream> stream;
 
-    return file.createInputStream();
+    {
+        const ReadOfFile call (file);
+        unanswered = ! call.mayGoOn();
+
+        if (unanswered)
+            return nullptr;
+
+        stream = opener != nullptr ? (*opener) (file) : file.createInputStream();
+    }
+
+    if (stream == nullptr)
+        return nullptr;
+
+    return std::make_unique<WatchedStream> (std::move (stream), file);
 }
 
 // The manager's formats, in the order they are registered.
@@ -94,15 +146,29 @@ std::unique_ptr<juce::AudioFormatReader> createBufferedReaderFor (const juce::Fi
         if (! manager.getKnownFormat (i)->canHandleFile (file))
             continue;
 
-        auto fileStream = openAudioFile (file);
+        bool unanswered = false;
+        auto fileStream = openAudioFile (file, unanswered);
 
         if (fileStream == nullptr)
-            continue;
+        {
+            if (! unanswered)
+                continue;
+
+            refusal = diskDoesNotAnswerSentence (file);
+            return nullptr;
+        }
 
         auto* buffered = new juce::BufferedInputStream (fileStream.release(), readBufferBytes, true);
 
         if (auto reader = openAudioStream (registeredKinds[i], buffered, true, refusal))
             return reader;
+
+        // Its header broke off because the disk does not answer, not because it is damaged.
+        if (isReadUnanswered (file))
+        {
+            refusal = diskDoesNotAnswerSentence (file);
+            return nullptr;
+        }
 
         if (refusal.isNotEmpty())
             return nullptr;

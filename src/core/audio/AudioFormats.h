@@ -16,8 +16,9 @@ juce::AudioFormatManager& audioFormatManager();
 /** The reader every read in the core goes through: chosen by the file's extension like the
     manager's own, reading through a large buffer, since readers ask the file for a few
     kilobytes at a time. Null when no format opens the file: `refusal` then names why a file
-    of a known kind cannot be read (a word size that is not converted, a damaged stream) and
-    is empty when it is simply not readable audio. */
+    of a known kind cannot be read (a word size that is not converted, a damaged stream, a
+    disk that does not answer) and is empty when it is simply not readable audio. Every call
+    the reader makes to the file is watched (ReadsInFlight.h). */
 std::unique_ptr<juce::AudioFormatReader> createBufferedReaderFor (const juce::File& file, juce::String& refusal);
 
 /** Where every audio read gets a file's bytes from. */

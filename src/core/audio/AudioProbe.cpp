@@ -3,6 +3,7 @@
 #include "core/audio/AudioFormats.h"
 #include "core/audio/AudioLimits.h"
 #include "core/platform/FilePresence.h"
+#include "core/platform/ReadsInFlight.h"
 #include "core/platform/SystemErrorText.h"
 
 #include <locale>
@@ -91,15 +92,31 @@ bool probeAudioFile (const juce::File& file, AudioFileInfo& info, juce::String& 
 
     // A take in a folder this user may not search is there as far as anyone can tell.
     std::error_code why;
+    FilePresence presence = FilePresence::unknown;
+    juce::int64 size = 0;
 
-    switch (filePresence (file, why))
+    {
+        // Looking at the file waits on its disk as a read does.
+        const ReadOfFile call (file);
+
+        if (! call.mayGoOn())
+        {
+            error = diskDoesNotAnswerSentence (file);
+            return false;
+        }
+
+        presence = filePresence (file, why);
+
+        if (presence == FilePresence::present)
+            size = file.getSize();
+    }
+
+    switch (presence)
     {
         case FilePresence::present: break;
         case FilePresence::unknown: error = "The file could not be reached: " + systemErrorText (why) + "."; return false;
         case FilePresence::absent:  error = "The file does not exist."; return false;
     }
-
-    const auto size = file.getSize();
 
     if (size <= 0)
     {

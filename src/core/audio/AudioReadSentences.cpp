@@ -1,7 +1,14 @@
 #include "core/audio/AudioReadSentences.h"
 
+#include "core/platform/ReadsInFlight.h"
+
 namespace korvid
 {
+
+juce::String brokenOffSentence (const juce::File& file)
+{
+    return isReadUnanswered (file) ? diskDoesNotAnswerSentence (file) : juce::String (damagedAudioSentence);
+}
 
 juce::String unsupportedWordSentence (int bits, bool floatingPoint)
 {

@@ -10,6 +10,10 @@ namespace korvid
 inline constexpr const char* damagedAudioSentence
     = "The audio data could not be read; the file may be truncated or damaged.";
 
+/** The sentence for a read of the file that broke off: that its disk does not answer, when a
+    read of it has gone unanswered too long, else the damaged-data sentence above. */
+juce::String brokenOffSentence (const juce::File& file);
+
 /** The refusal of a sample word the readers do not convert, naming its size, for example
     "64-bit float audio is not supported; export the tracks as 32-bit float or 24-bit." */
 juce::String unsupportedWordSentence (int bits, bool floatingPoint);

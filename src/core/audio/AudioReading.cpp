@@ -64,7 +64,7 @@ bool fitsMemory (int channels, juce::int64 frames, juce::int64 convertedFrames, 
 
 /** Reads `frames` frames from `startFrame` on into `destination`, widened to double,
     one block at a time. */
-bool readFrames (juce::AudioFormatReader& reader, juce::int64 startFrame, int frames,
+bool readFrames (const juce::File& file, juce::AudioFormatReader& reader, juce::int64 startFrame, int frames,
                  juce::AudioBuffer<double>& destination, juce::String& error, const CancelTest& shouldCancel)
 {
     const int channels = (int) reader.numChannels;
@@ -83,7 +83,7 @@ bool readFrames (juce::AudioFormatReader& reader, juce::int64 startFrame, int fr
 
         if (! reader.read (block.getArrayOfWritePointers(), channels, startFrame + done, count))
         {
-            error = damagedAudioSentence;
+            error = brokenOffSentence (file);
             return false;
         }
 
@@ -131,7 +131,7 @@ bool readAndConvert (const juce::File& file, juce::AudioFormatReader& reader, ju
         auto& samples = ! converts ? output : (sourceScratch != nullptr ? *sourceScratch : ownScratch);
         samples.setSize ((int) reader.numChannels, frames, false, false, true);
 
-        if (! readFrames (reader, startFrame, frames, samples, error, shouldCancel))
+        if (! readFrames (file, reader, startFrame, frames, samples, error, shouldCancel))
             return false;
 
         if (converts && ! resampleBufferInto (samples, reader.sampleRate, targetRate, output, shouldCancel))
@@ -146,7 +146,7 @@ bool readAndConvert (const juce::File& file, juce::AudioFormatReader& reader, ju
 
     juce::AudioBuffer<double> samples ((int) reader.numChannels, frames);
 
-    if (! readFrames (reader, startFrame, frames, samples, error, shouldCancel))
+    if (! readFrames (file, reader, startFrame, frames, samples, error, shouldCancel))
         return false;
 
     if (! needsConversion (targetRate, reader.sampleRate))
@@ -310,7 +310,7 @@ bool addAudioFileInto (const juce::File& file, double targetRate, juce::AudioBuf
 
             if (! reader->read (block.getArrayOfWritePointers(), channels, done, count))
             {
-                error = damagedAudioSentence;
+                error = brokenOffSentence (file);
                 return false;
             }
 
@@ -326,7 +326,7 @@ bool addAudioFileInto (const juce::File& file, double targetRate, juce::AudioBuf
         auto& samples = sourceRateScratch != nullptr ? *sourceRateScratch : ownScratch;
         samples.setSize (channels, (int) length, false, false, true);
 
-        if (! readFrames (*reader, 0, (int) length, samples, error, shouldCancel))
+        if (! readFrames (file, *reader, 0, (int) length, samples, error, shouldCancel))
             return false;
 
         const auto resampler = makeAudioResampler (reader->sampleRate, targetRate);
@@ -498,7 +498,7 @@ bool readAudioRangeInBlocks (const juce::File& file, double startSeconds, double
 
         if (! reader->read (block.getArrayOfWritePointers(), range.numChannels, range.startFrame + done, count))
         {
-            error = damagedAudioSentence;
+            error = brokenOffSentence (file);
             return false;
         }
 

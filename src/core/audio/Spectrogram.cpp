@@ -4,6 +4,7 @@
 #include "core/audio/AudioFormats.h"
 #include "core/audio/AudioMemoryBudget.h"
 #include "core/audio/AudioProbe.h"
+#include "core/platform/ReadsInFlight.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -168,11 +169,12 @@ SpectrogramData readSpectrogram (const juce::File& file, juce::String& error, in
     if (! probeAudioFile (file, info, error))
         return {};
 
-    auto reader = createBufferedReaderFor (file);
+    juce::String refusal;
+    auto reader = createBufferedReaderFor (file, refusal);
 
     if (reader == nullptr)
     {
-        error = cannotOpenSentence;
+        error = refusal.isNotEmpty() ? refusal : juce::String (cannotOpenSentence);
         return {};
     }
 
@@ -215,9 +217,18 @@ SpectrogramData readSpectrogram (const juce::File& file, juce::String& error, in
         const int count = (int) juce::jmin ((juce::int64) framesPerBlock, length - done);
         block.clear();
 
-        // A block that cannot be read ends the picture where the readable audio ends.
+        // A block that cannot be read ends the picture where the readable audio ends; a
+        // disk that does not answer gives no picture, rather than one that only seems whole.
         if (! reader->read (block.getArrayOfWritePointers(), channels, done, count))
+        {
+            if (isReadUnanswered (file))
+            {
+                error = diskDoesNotAnswerSentence (file);
+                return {};
+            }
+
             break;
+        }
 
         const float* const* source = block.getArrayOfReadPointers();
 

@@ -351,7 +351,7 @@ TrackSplitResult splitTrackFile (const TrackSplitRequest& request, const CancelT
         const int count = (int) juce::jmin ((juce::int64) framesPerBlock, frames - start);
 
         if (! blocks.read (*reader, start, count))
-            return TrackSplitResult::failure (damagedAudioSentence);
+            return TrackSplitResult::failure (brokenOffSentence (request.source));
 
         for (size_t p = 0; p < parts.size(); ++p)
             if (! parts[p].write (blocks.partBlock (plans[p]), count, error))

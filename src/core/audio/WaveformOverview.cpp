@@ -253,11 +253,12 @@ WaveformOverview readWaveformOverview (const juce::File& file, int numBuckets, j
     if (! probeAudioFile (file, info, error))
         return {};
 
-    auto reader = createBufferedReaderFor (file);
+    juce::String refusal;
+    auto reader = createBufferedReaderFor (file, refusal);
 
     if (reader == nullptr)
     {
-        error = cannotOpenSentence;
+        error = refusal.isNotEmpty() ? refusal : juce::String (cannotOpenSentence);
         return {};
     }
 
@@ -271,7 +272,12 @@ WaveformOverview readWaveformOverview (const juce::File& file, int numBuckets, j
     if (! checkReaderLimits (*reader, error))
         return {};
 
-    return summariseReader (*reader, 0, reader->lengthInSamples, clampBucketCount (numBuckets), error, shouldCancel);
+    auto overview = summariseReader (*reader, 0, reader->lengthInSamples, clampBucketCount (numBuckets), error, shouldCancel);
+
+    if (error == damagedAudioSentence)
+        error = brokenOffSentence (file);
+
+    return overview;
 }
 
 WaveformOverview readWaveformWindow (const juce::File& file, double startFraction, double endFraction, int maxBuckets,
@@ -310,7 +316,12 @@ WaveformOverview readWaveformWindow (const juce::File& file, double startFractio
         return {};
 
     const int numBuckets = clampBucketCount (juce::jmin (frames, (juce::int64) maxBuckets));
-    return summariseReader (*reader, start, frames, numBuckets, error, shouldCancel);
+    auto overview = summariseReader (*reader, start, frames, numBuckets, error, shouldCancel);
+
+    if (error == damagedAudioSentence)
+        error = brokenOffSentence (file);
+
+    return overview;
 }
 
 } // namespace korvid

@@ -1,84 +1,194 @@
 #include "core/platform/WorkerPool.h"
 
 #include "core/platform/DetachedThreads.h"
+#include "core/platform/ReadsInFlight.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace korvid
 {
 
+namespace
+{
+// How often a thread with no place to run a job in looks again whether one holding a place
+// waits on a read that does not answer.
+constexpr auto lookAgain = std::chrono::milliseconds (100);
+} // namespace
+
 struct WorkerPool::Queue
 {
-    Queue (const juce::String& threadName, int threadCount, juce::Thread::Priority threadPriority)
-        : name (threadName), maxThreads (juce::jmax (1, threadCount)), priority (threadPriority)
+    Queue (const juce::String& threadName, int threadCount, juce::Thread::Priority threadPriority, int limit)
+        : name (threadName), maxThreads (juce::jmax (1, threadCount)), priority (threadPriority), stuckLimit (limit)
     {
     }
 
     const juce::String name;
     const int maxThreads;
     const juce::Thread::Priority priority;
+    const int stuckLimit;   // negative: no limit
+
+    struct Running
+    {
+        juce::Thread::ThreadID thread = nullptr;
+        juce::uint64 round = 0;
+        bool handedOver = false;   // its thread was left to it: it waits on a read that does not answer
+    };
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::deque<Job> waiting;
-    int threads = 0;   // that take jobs: started, and neither ended nor left to a cancelled job
-    int idle = 0;      // of those, waiting for a job
-    int busy = 0;      // of those, running one
-    int stuck = 0;     // threads left to cancelled jobs that have not ended yet
-    int running = 0;   // jobs running, cancelled ones included
+    std::vector<Running> running;   // every job running, cancelled ones included
+    int threads = 0;      // that take jobs: started, and neither ended nor left to a job
+    int handedOver = 0;   // threads left to jobs whose reads went unanswered, not ended yet
 
     // A job stops once the round it started in is over: cancelAll begins a new one.
     std::atomic<juce::uint64> round { 0 };
     std::atomic<bool> closed { false };
 
+    // The rest is called under the lock.
+    int holdingPlaces() const   { return (int) running.size() - handedOver; }
+
+    bool waitsUnanswered (const Running& job) const   { return unansweredFileOfThread (job.thread) != juce::File(); }
+
+    /** Whether to start a thread now; counted as one if so. Up to the pool's number take the
+        jobs waiting, and one more looks for a place while every thread holds one. */
+    bool claimThread()
+    {
+        const int free = threads - holdingPlaces();
+
+        if (waiting.empty() || free >= (int) waiting.size())
+            return false;
+
+        if (threads < maxThreads || (threads == maxThreads && free == 0))
+        {
+            ++threads;
+            return true;
+        }
+
+        return false;
+    }
+
+    /** Leaves its thread to a job holding a place whose read has gone unanswered, so that a
+        new thread can take the place; false when there is none, or no more may be left. */
+    bool handOverAStuckJob()
+    {
+        if (stuckLimit >= 0 && handedOver >= stuckLimit)
+            return false;
+
+        for (auto& job : running)
+        {
+            if (! job.handedOver && waitsUnanswered (job))
+            {
+                job.handedOver = true;
+                ++handedOver;
+                --threads;
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    bool isFull() const
+    {
+        if (stuckLimit < 0 || handedOver < stuckLimit || holdingPlaces() < maxThreads)
+            return false;
+
+        // A job that is merely slow gives its place or its thread back soon.
+        return std::all_of (running.begin(), running.end(), [this] (const Running& job) { return waitsUnanswered (job); });
+    }
+
+    /** Starts a thread claimed before; false when none started and no thread is left to
+        take the jobs that wait, which are then dropped. */
+    static bool startThread (const std::shared_ptr<Queue>& self)
+    {
+        if (startDetachedThread (self->name, [self] { self->serve (self); }, self->priority))
+            return true;
+
+        std::deque<Job> lost;
+
+        {
+            const std::lock_guard<std::mutex> lock (self->mutex);
+            --self->threads;
+            self->changed.notify_all();
+
+            // Another thread takes the jobs in turn; with none, nothing that waits would ever run.
+            if (self->threads > 0)
+                return true;
+
+            lost = std::move (self->waiting);
+            self->waiting.clear();
+        }
+
+        return false;
+    }
+
     void serve (const std::shared_ptr<Queue>& self)
     {
+        const auto me = juce::Thread::getCurrentThreadId();
+        std::unique_lock<std::mutex> lock (mutex);
+
         for (;;)
         {
-            Job job;
-            juce::uint64 startedIn = 0;
-
+            if (waiting.empty())
             {
-                std::unique_lock<std::mutex> lock (mutex);
-                ++idle;
-                changed.wait (lock, [this] { return closed.load() || ! waiting.empty(); });
-                --idle;
-
-                if (waiting.empty())
+                // Closed, or one more than the pool's number, there to look for a place.
+                if (closed.load() || threads > maxThreads)
                 {
                     --threads;
+                    changed.notify_all();
                     return;
                 }
 
-                job = std::move (waiting.front());
-                waiting.pop_front();
-                startedIn = round.load();
-                ++running;
-                ++busy;
+                changed.wait (lock);
+                continue;
             }
 
-            const StopTest shouldStop = [self, startedIn] { return self->closed.load() || self->round.load() != startedIn; };
-            job (shouldStop);
+            if (holdingPlaces() >= maxThreads && ! handOverAStuckJob())
+            {
+                changed.wait_for (lock, lookAgain);
+                continue;
+            }
 
-            // What the job holds goes before it counts as done.
-            job = nullptr;
+            Job job = std::move (waiting.front());
+            waiting.pop_front();
+            const juce::uint64 startedIn = round.load();
+            running.push_back ({ me, startedIn, false });
+            const bool another = claimThread();
+            lock.unlock();
 
-            const std::lock_guard<std::mutex> lock (mutex);
-            --running;
+            if (another)
+                startThread (self);
+
+            {
+                const StopTest shouldStop = [self, startedIn] { return self->closed.load() || self->round.load() != startedIn; };
+                job (shouldStop);
+
+                // What the job holds goes before it counts as done.
+                job = nullptr;
+            }
+
+            lock.lock();
+            const auto own = std::find_if (running.begin(), running.end(), [me] (const Running& r) { return r.thread == me; });
+            const bool wasHandedOver = own != running.end() && own->handedOver;
+
+            if (own != running.end())
+                running.erase (own);
+
             changed.notify_all();
 
-            // Cancelled while it ran: the thread was handed to the job and counts no more.
-            if (round.load() != startedIn)
+            // Its thread was left to it: the pool has another in its place.
+            if (wasHandedOver)
             {
-                --stuck;
+                --handedOver;
                 return;
             }
-
-            --busy;
         }
     }
 
@@ -86,13 +196,6 @@ struct WorkerPool::Queue
     {
         const std::lock_guard<std::mutex> lock (mutex);
         ++round;
-
-        // A cancelled job keeps its thread until it ends, and that thread then ends too; new
-        // jobs get threads of their own instead of waiting behind one stuck on the disk.
-        threads -= busy;
-        stuck += busy;
-        busy = 0;
-
         auto dropped = std::move (waiting);
         waiting.clear();
         changed.notify_all();
@@ -100,8 +203,8 @@ struct WorkerPool::Queue
     }
 };
 
-WorkerPool::WorkerPool (const juce::String& threadName, int threadCount, juce::Thread::Priority priority)
-    : queue (std::make_shared<Queue> (threadName, threadCount, priority))
+WorkerPool::WorkerPool (const juce::String& threadName, int threadCount, juce::Thread::Priority priority, int stuckThreadLimit)
+    : queue (std::make_shared<Queue> (threadName, threadCount, priority, stuckThreadLimit))
 {
 }
 
@@ -123,47 +226,16 @@ bool WorkerPool::add (Job job)
     {
         const std::lock_guard<std::mutex> lock (queue->mutex);
 
-        // A thread is started only when none is free to take the job.
-        const bool wantsThread = queue->idle <= (int) queue->waiting.size() && queue->threads < queue->maxThreads;
-        const bool full = queue->stuck >= mostStuckThreads;
-
-        // With every thread left to a stuck job, nothing would ever run this one.
-        if (wantsThread && full && queue->threads == 0)
+        // Nothing would run it until a read that does not answer does.
+        if (queue->isFull())
             return false;
 
         queue->waiting.push_back (std::move (job));
-
-        // Threads of the pool that are busy take it in turn.
-        if (wantsThread && ! full)
-        {
-            ++queue->threads;
-            startThread = true;
-        }
-
-        queue->changed.notify_one();
+        startThread = queue->claimThread();
+        queue->changed.notify_all();
     }
 
-    if (! startThread)
-        return true;
-
-    if (startDetachedThread (queue->name, [self = queue] { self->serve (self); }, queue->priority))
-        return true;
-
-    std::deque<Job> lost;
-
-    {
-        const std::lock_guard<std::mutex> lock (queue->mutex);
-        --queue->threads;
-
-        // Another thread takes it in turn; with none, nothing that waits would ever run.
-        if (queue->threads > 0)
-            return true;
-
-        lost = std::move (queue->waiting);
-        queue->waiting.clear();
-    }
-
-    return false;
+    return ! startThread || Queue::startThread (queue);
 }
 
 void WorkerPool::cancelAll()
@@ -174,7 +246,7 @@ void WorkerPool::cancelAll()
 bool WorkerPool::isFullOfStuckJobs() const
 {
     const std::lock_guard<std::mutex> lock (queue->mutex);
-    return queue->stuck >= mostStuckThreads;
+    return queue->isFull();
 }
 
 juce::String WorkerPool::whyRefused() const
@@ -183,16 +255,29 @@ juce::String WorkerPool::whyRefused() const
                                : "No thread could be started for the work.";
 }
 
+juce::File WorkerPool::getUnansweredFile() const
+{
+    const std::lock_guard<std::mutex> lock (queue->mutex);
+    const auto current = queue->round.load();
+
+    for (const auto& job : queue->running)
+        if (job.round == current)
+            if (const auto file = unansweredFileOfThread (job.thread); file != juce::File())
+                return file;
+
+    return {};
+}
+
 int WorkerPool::getNumJobs() const
 {
     const std::lock_guard<std::mutex> lock (queue->mutex);
-    return (int) queue->waiting.size() + queue->running;
+    return (int) (queue->waiting.size() + queue->running.size());
 }
 
 bool WorkerPool::waitUntilIdle (int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock (queue->mutex);
-    const auto idle = [this] { return queue->waiting.empty() && queue->running == 0; };
+    const auto idle = [this] { return queue->waiting.empty() && queue->running.empty(); };
 
     if (timeoutMs < 0)
     {

@@ -18,10 +18,12 @@ namespace korvid
     threads hold the pool's queue, not the pool, and end once it is closed and they are idle.
     Any thread may add jobs; the pool is made and destroyed by its owner.
 
-    A cancelled job that is stuck (a read from a disk that does not answer) keeps its thread,
-    and a new job gets another one; but a pool leaves at most `mostStuckThreads` threads to
-    cancelled jobs. Beyond that a job that finds no thread of the pool to take it is refused,
-    and its owner says so instead of waiting for it. */
+    A job keeps its place among the `threadCount` while it runs, cancelled or not: one that is
+    merely finishing ends within a block, and the jobs after it wait that long. Only a job
+    whose read has gone unanswered for `unansweredReadMs` (ReadsInFlight.h) is left its
+    thread, and a new one takes its place; a pool leaves at most `stuckThreadLimit` threads to
+    such jobs. When those and every place are held by jobs whose reads go unanswered, a new
+    job is refused, and its owner says so instead of waiting for it. */
 class WorkerPool
 {
 public:
@@ -29,32 +31,42 @@ public:
     using StopTest = std::function<bool()>;
     using Job = std::function<void (const StopTest& shouldStop)>;
 
-    explicit WorkerPool (const juce::String& threadName, int threadCount = 1,
-                         juce::Thread::Priority priority = juce::Thread::Priority::normal);
-    ~WorkerPool();
-
-    /** Threads a pool leaves to cancelled jobs that have not ended yet, at most. */
+    /** Threads a pool leaves to jobs whose reads go unanswered, at most, unless made with
+        another limit. */
     static constexpr int mostStuckThreads = 4;
 
+    /** A limit for a pool whose jobs each wait on a file no other of its waiting jobs waits
+        on (a second read of a file that does not answer is refused at once): as many threads
+        as there are such files. */
+    static constexpr int oneThreadPerUnansweredFile = -1;
+
+    explicit WorkerPool (const juce::String& threadName, int threadCount = 1,
+                         juce::Thread::Priority priority = juce::Thread::Priority::normal,
+                         int stuckThreadLimit = mostStuckThreads);
+    ~WorkerPool();
+
     /** Queues the job. False, dropping it, when no thread could be started to run it, or
-        when none is left to start because cancelled jobs still hold as many as they may. */
+        when jobs whose reads go unanswered hold every thread the pool may use. */
     bool add (Job job);
 
     /** Drops what has not started and asks the running jobs to stop; returns at once. Jobs
-        added afterwards run as usual, on threads of their own if need be: a cancelled job
-        keeps its thread until it ends, which may be long on a slow disk (see above for how
-        many such threads there may be). */
+        added afterwards run as usual: after the cancelled ones have ended, which is soon
+        unless a read of theirs goes unanswered, and then on threads of their own. */
     void cancelAll();
 
     /** Jobs waiting or running. */
     int getNumJobs() const;
 
-    /** True while cancelled jobs hold all the threads they may: a job added now that finds no
-        thread of the pool free is refused. The work they wait on does not answer. */
+    /** True while jobs whose reads go unanswered hold every thread the pool may use: a job
+        added now is refused. */
     bool isFullOfStuckJobs() const;
 
     /** One sentence for the user saying why a job was refused just now. */
     juce::String whyRefused() const;
+
+    /** A file that a job not cancelled has waited for longer than the limit; none when no
+        such job waits. Touches no disk: the message thread may ask. */
+    juce::File getUnansweredFile() const;
 
     /** Waits up to `timeoutMs` until no job waits or runs; true when so. For an owner that
         may give its jobs a bounded moment (the end of the program) and for tests. */

@@ -1,11 +1,14 @@
 #include "core/platform/DetachedThreads.h"
+#include "core/platform/ReadsInFlight.h"
 #include "core/platform/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace korvid;
@@ -101,29 +104,103 @@ TEST (WorkerPool, ACancelDropsWhatWaitsAndStopsWhatRunsWithoutWaitingForIt)
     EXPECT_FALSE (laterStopped);
 }
 
-// A one-thread pool whose job is stuck on the disk when it is cancelled runs the next job on
-// another thread rather than behind it; the stuck one ends on its own later.
-TEST (WorkerPool, ANewJobDoesNotWaitBehindACancelledOneThatIsStuck)
+// A job cancelled while it is merely finishing keeps its place, and the next job runs once it
+// has ended; one whose read has gone unanswered past the limit is left its thread, and the
+// next runs on another. Neither is refused.
+TEST (WorkerPool, ACancelledJobKeepsItsPlaceUntilItEndsUnlessItsReadGoesUnanswered)
 {
-    WorkerPool pool ("Velvane test worker");
-    Hold stuck;
-
-    pool.add ([&] (const WorkerPool::StopTest&)
+    struct Case
     {
-        stuck.entered.signal();
-        stuck.release.wait (-1);
-    });
+        const char* name;
+        bool inARead;   // waits inside a read of a file, as on a disk that does not answer
+    };
 
-    ASSERT_TRUE (stuck.entered.wait (patienceMs));
-    pool.cancelAll();
+    for (const auto& c : { Case { "merely finishing", false }, Case { "in a read that goes unanswered", true } })
+    {
+        SCOPED_TRACE (c.name);
+        WorkerPool pool ("Velvane test worker");
+        auto stuck = std::make_shared<Hold>();
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velvane-pool-take.wav");
 
-    juce::WaitableEvent nextRan (true);
-    pool.add ([&] (const WorkerPool::StopTest&) { nextRan.signal(); });
-    EXPECT_TRUE (nextRan.wait (patienceMs));
-    EXPECT_TRUE (waitFor ([&] { return pool.getNumJobs() == 1; })) << "the stuck job still runs, the next one ends";
+        ASSERT_TRUE (pool.add ([stuck, file, inARead = c.inARead] (const WorkerPool::StopTest&)
+        {
+            std::optional<ReadOfFile> read;
 
-    stuck.release.signal();
+            if (inARead)
+                read.emplace (file);
+
+            stuck->entered.signal();
+            stuck->release.wait (-1);
+        }));
+
+        ASSERT_TRUE (stuck->entered.wait (patienceMs));
+        pool.cancelAll();
+
+        const auto added = std::chrono::steady_clock::now();
+        juce::WaitableEvent nextRan (true);
+        ASSERT_TRUE (pool.add ([&] (const WorkerPool::StopTest&) { nextRan.signal(); }));
+
+        if (c.inARead)
+        {
+            EXPECT_TRUE (nextRan.wait (patienceMs));
+            EXPECT_GE (std::chrono::steady_clock::now() - added, std::chrono::milliseconds (unansweredReadMs))
+                << "a read that was only slow would have been taken for one that does not answer";
+            EXPECT_TRUE (waitFor ([&] { return pool.getNumJobs() == 1; })) << "the stuck job still runs, the next one ends";
+            EXPECT_FALSE (pool.isFullOfStuckJobs());
+            stuck->release.signal();
+        }
+        else
+        {
+            EXPECT_FALSE (nextRan.wait (unansweredReadMs + 1000)) << "the next job took the place of one still running";
+            stuck->release.signal();
+            EXPECT_TRUE (nextRan.wait (patienceMs));
+        }
+
+        ASSERT_TRUE (pool.waitUntilIdle (patienceMs));
+    }
+}
+
+// A page cancels its job each time the user moves on. Jobs cancelled while they finish, on a
+// disk that answers, however many and however fast, are never refused and never take more
+// than the pool's threads and one that waits for a place; the last one runs.
+TEST (WorkerPool, JobsCancelledWhileTheyFinishAreNeverRefusedAndTakeNoMoreThreads)
+{
+    ASSERT_TRUE (waitForDetachedThreads (patienceMs));
+    const int threadsBefore = runningDetachedThreads();
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velvane-pool-take.wav");
+
+    WorkerPool pool ("Velvane test worker");
+    std::atomic<int> mostThreads { 0 }, lastRan { -1 };
+    int refused = 0;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const bool added = pool.add ([&, i] (const WorkerPool::StopTest& shouldStop)
+        {
+            // Reads that answer, a block at a time, until it is told to stop.
+            for (int block = 0; block < 20 && ! shouldStop(); ++block)
+            {
+                const ReadOfFile read (file);
+                juce::Thread::sleep (1);
+            }
+
+            if (! shouldStop())
+                lastRan = i;
+        });
+
+        refused += added ? 0 : 1;
+        const int now = runningDetachedThreads() - threadsBefore;
+        mostThreads = juce::jmax (mostThreads.load(), now);
+
+        if (i < 299)
+            pool.cancelAll();
+    }
+
     ASSERT_TRUE (pool.waitUntilIdle (patienceMs));
+    EXPECT_EQ (refused, 0);
+    EXPECT_FALSE (pool.isFullOfStuckJobs());
+    EXPECT_EQ (lastRan.load(), 299);
+    EXPECT_LE (mostThreads.load(), 2);
 }
 
 // A pool that goes while a job waits on the disk neither waits for it nor stops its thread by
@@ -171,62 +248,85 @@ TEST (WorkerPool, APoolThatGoesLeavesItsRunningJobToEndOnItsOwn)
     EXPECT_TRUE (watch.expired()) << "what the job captured is released before its thread counts as ended";
 }
 
-// A job cancelled while it waits on a disk that does not answer keeps its thread; cancelled
-// again and again, as a page does each time the user moves on, such jobs would leave a thread
-// each. The pool leaves only so many: after that a job with no thread of the pool to take it
-// is refused, and the pool says why; once the disk answers, jobs run again.
-TEST (WorkerPool, CancelsOfJobsStuckOnTheDiskLeaveOnlySoManyThreadsAndThenRefuseJobs)
+// Jobs each waiting on a read of its own file that does not answer: once a read has gone
+// unanswered past the limit, its job is left its thread and a new thread takes its place. A
+// pool leaves only so many threads to such jobs; once they and every place are held by jobs
+// that wait, a new job is refused, and the pool says why. Once the disk answers, jobs run
+// again. A pool made to leave a thread to each such job never refuses one.
+TEST (WorkerPool, JobsWhoseReadsGoUnansweredAreLeftOnlySoManyThreadsAndThenJobsAreRefused)
 {
-    ASSERT_TRUE (waitForDetachedThreads (patienceMs));
-    const int threadsBefore = runningDetachedThreads();
+    constexpr int places = 4;
 
-    WorkerPool pool ("Velvane test worker");
-    auto disk = std::make_shared<Hold>();
-    std::atomic<int> entered { 0 }, stoppedOnTheirOwn { 0 };
-    int accepted = 0, refused = 0;
-    juce::String refusal;
-
-    for (int cancel = 0; cancel < 300; ++cancel)
+    struct Case
     {
-        const bool added = pool.add ([disk, &entered, &stoppedOnTheirOwn] (const WorkerPool::StopTest& shouldStop)
-        {
-            ++entered;
-            disk->release.wait (-1);
+        const char* name;
+        int stuckLimit;
+        int jobs;
+        int mostThreads;   // the places, the threads left to jobs that wait, one looking for a place
+    };
 
-            if (shouldStop())
-                ++stoppedOnTheirOwn;
-        });
+    const Case cases[] = {
+        { "the usual limit", WorkerPool::mostStuckThreads, places + WorkerPool::mostStuckThreads,
+          places + WorkerPool::mostStuckThreads + 1 },
+        { "a thread per file", WorkerPool::oneThreadPerUnansweredFile, places + WorkerPool::mostStuckThreads + 2,
+          places + WorkerPool::mostStuckThreads + 2 + 1 },
+    };
 
-        if (! added)
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (waitForDetachedThreads (patienceMs));
+        const int threadsBefore = runningDetachedThreads();
+
+        WorkerPool pool ("Velvane test worker", places, juce::Thread::Priority::normal, c.stuckLimit);
+        auto disk = std::make_shared<Hold>();
+        auto entered = std::make_shared<std::atomic<int>> (0);
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velvane-pool-share");
+        const auto added = std::chrono::steady_clock::now();
+
+        // Each job reads a file of its own, and the disk does not answer any of them.
+        for (int i = 0; i < c.jobs; ++i)
+            ASSERT_TRUE (pool.add ([disk, entered, file = folder.getChildFile ("take" + juce::String (i) + ".wav")] (const WorkerPool::StopTest&)
+            {
+                const ReadOfFile read (file);
+                ++*entered;
+                disk->release.wait (-1);
+            }));
+
+        // As many run as there are places, until their reads have gone unanswered too long.
+        ASSERT_TRUE (waitFor ([&] { return entered->load() > places; }));
+        EXPECT_GE (std::chrono::steady_clock::now() - added, std::chrono::milliseconds (unansweredReadMs))
+            << "a job was left its thread before its read counted as unanswered";
+        ASSERT_TRUE (waitFor ([&] { return entered->load() == c.jobs; }));
+
+        if (c.stuckLimit >= 0)
         {
-            ++refused;
-            refusal = pool.whyRefused();
-            continue;
+            ASSERT_TRUE (waitFor ([&] { return pool.isFullOfStuckJobs(); }));
+            EXPECT_FALSE (pool.add ([] (const WorkerPool::StopTest&) {}));
+            EXPECT_EQ (pool.whyRefused(), "Earlier work still waits for a disk that does not answer; try again once it does.");
+        }
+        else
+        {
+            juce::WaitableEvent ran (true);
+            ASSERT_TRUE (pool.add ([&ran] (const WorkerPool::StopTest&) { ran.signal(); }));
+            EXPECT_TRUE (ran.wait (patienceMs)) << "a job that reads nothing that waits runs beside them";
+            EXPECT_FALSE (pool.isFullOfStuckJobs());
         }
 
-        // Cancelled only once it waits on the disk, so that it keeps its thread.
-        ++accepted;
-        ASSERT_TRUE (waitFor ([&] { return entered.load() == accepted; })) << "cancel " << cancel;
-        pool.cancelAll();
+        EXPECT_LE (runningDetachedThreads() - threadsBefore, c.mostThreads);
+        EXPECT_GE (runningDetachedThreads() - threadsBefore, c.jobs) << "the jobs are abandoned, not ended by force";
+
+        // The disk answers: the jobs end, the threads left to them too, and the pool takes
+        // jobs again.
+        disk->release.signal();
+        ASSERT_TRUE (pool.waitUntilIdle (patienceMs));
+        ASSERT_TRUE (waitFor ([&] { return ! pool.isFullOfStuckJobs() && runningDetachedThreads() - threadsBefore <= places + 1; }));
+
+        juce::WaitableEvent ran (true);
+        ASSERT_TRUE (pool.add ([&] (const WorkerPool::StopTest&) { ran.signal(); }));
+        EXPECT_TRUE (ran.wait (patienceMs));
+        ASSERT_TRUE (pool.waitUntilIdle (patienceMs));
     }
-
-    EXPECT_EQ (accepted, WorkerPool::mostStuckThreads);
-    EXPECT_EQ (refused, 300 - WorkerPool::mostStuckThreads);
-    EXPECT_TRUE (pool.isFullOfStuckJobs());
-    EXPECT_EQ (refusal, "Earlier work still waits for a disk that does not answer; try again once it does.");
-    EXPECT_EQ (runningDetachedThreads() - threadsBefore, WorkerPool::mostStuckThreads);
-
-    // The disk answers: the stuck jobs end, told they were cancelled, their threads with them,
-    // and the pool takes jobs again.
-    disk->release.signal();
-    ASSERT_TRUE (pool.waitUntilIdle (patienceMs));
-    EXPECT_EQ (stoppedOnTheirOwn.load(), WorkerPool::mostStuckThreads);
-    ASSERT_TRUE (waitFor ([&] { return ! pool.isFullOfStuckJobs() && runningDetachedThreads() == threadsBefore; }));
-
-    juce::WaitableEvent ran (true);
-    ASSERT_TRUE (pool.add ([&] (const WorkerPool::StopTest&) { ran.signal(); }));
-    EXPECT_TRUE (ran.wait (patienceMs));
-    ASSERT_TRUE (pool.waitUntilIdle (patienceMs));
 }
 
 TEST (WorkerPool, SeveralThreadsTakeJobsSideBySideUpToTheirNumber)

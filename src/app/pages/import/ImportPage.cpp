@@ -297,6 +297,7 @@ namespace korvid::ui
     void ImportPage::timerCallback()
     {
         updateTransport();
+        watchSpectrogram();
     }
 
     void ImportPage::showWarning (const juce::String& title, const juce::String& message)

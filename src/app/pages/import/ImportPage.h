@@ -179,6 +179,8 @@ namespace korvid::ui
         void startSpectrogram (const juce::String& path);
         /** A finished job's answer, on the message thread. */
         void applySpectrogramResult (SpectrogramResult&& result);
+        /** Says so when the spectrogram under way waits on a read its disk does not answer. */
+        void watchSpectrogram();
 
         //==============================================================================
         // What the page shows, for tests.
@@ -366,6 +368,7 @@ namespace korvid::ui
         bool wholeFile = true;
         SpectrogramData spectrogram;
         WaveformOverview waveform;   // of the range; empty for the whole file
+        juce::String unanswered;     // why there is none when its disk does not answer
     };
 
     /** One analysis on the page's pool: the whole file's spectrogram, or a range's

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "core/audio/AudioProbe.h"
 #include "core/audio/AudioReading.h"
+#include "core/platform/ReadsInFlight.h"
 
 // The spectrogram of the shown track, computed on the page's one-thread pool.
 namespace korvid::ui
@@ -30,6 +31,10 @@ namespace korvid::ui
         if (result.wholeFile)
         {
             result.spectrogram = readSpectrogram (file, error, fftOrder, maxFrames, shouldCancel);
+
+            if (error == diskDoesNotAnswerSentence (file))
+                result.unanswered = error;
+
             return result;
         }
 
@@ -37,7 +42,12 @@ namespace korvid::ui
 
         if (! readAudioRange (file, 0.0, startSeconds, lengthSeconds, samples, error, shouldCancel)
             || samples.getNumSamples() <= 0)
+        {
+            if (error == diskDoesNotAnswerSentence (file))
+                result.unanswered = error;
+
             return result;
+        }
 
         AudioFileInfo info;
         const double rate = probeAudioFile (file, info, error) && info.sampleRate > 0.0 ? info.sampleRate : 48000.0;
@@ -86,12 +96,32 @@ namespace korvid::ui
             spectrogramView.showUnavailable (spectrogramPool.whyRefused());
     }
 
+    void ImportPage::watchSpectrogram()
+    {
+        if (! spectrogramView.isAnalysing())
+            return;
+
+        const auto unanswered = spectrogramPool.getUnansweredFile();
+
+        if (unanswered == juce::File())
+            return;
+
+        // Its result, should the disk ever answer, belongs to no generation any more.
+        ++generation;
+        spectrogramPool.cancelAll();
+        spectrogramView.showUnavailable (diskDoesNotAnswerSentence (unanswered));
+    }
+
     void ImportPage::applySpectrogramResult (SpectrogramResult&& result)
     {
         if (result.generation != generation.load())
             return;
 
-        if (result.spectrogram.magnitudes.empty())
+        if (result.spectrogram.magnitudes.empty() && result.unanswered.isNotEmpty())
+        {
+            spectrogramView.showUnavailable (result.unanswered);
+        }
+        else if (result.spectrogram.magnitudes.empty())
         {
             spectrogramView.clear();
         }

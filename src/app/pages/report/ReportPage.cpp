@@ -428,6 +428,7 @@ namespace korvid::ui
     void ReportPage::timerCallback()
     {
         updateTransport();
+        watchSpectrogram();
     }
 
     void ReportPage::showWarning (const juce::String& title, const juce::String& message)

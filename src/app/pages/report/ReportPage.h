@@ -89,8 +89,8 @@ namespace korvid::ui
         juce::String previewKey() const;
 
         /** A spectrogram job's answer, on the message thread: shown only when it is of the
-            latest request. */
-        void applySpectrogram (int generation, SpectrogramData data);
+            latest request. Without data, `unanswered` says why when the disk did not answer. */
+        void applySpectrogram (int generation, SpectrogramData data, const juce::String& unanswered = {});
 
         /** The table's rename request: renames the delivered file on disk and in the report,
             or says why not. False when it was refused. */
@@ -168,6 +168,8 @@ namespace korvid::ui
         static void showWrapped (TextBlock& block, const juce::String& source, int width);
         void startSpectrogram (const juce::String& path);
         void stopSpectrogram();
+        /** Says so when the spectrogram under way waits on a read its disk does not answer. */
+        void watchSpectrogram();
         bool canAudition();
         void showWarning (const juce::String& title, const juce::String& message);
         void saveDocument (const juce::File& target, const juce::String& text, bool asPage);

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "core/model/Types.h"
+#include "core/platform/ReadsInFlight.h"
 #include "core/report/FileKind.h"
 
 // The player under the delivered-files table: showing a file, playing, seeking, the
@@ -174,12 +175,30 @@ namespace korvid::ui
         spectrogramView.setAnalysing (false);
     }
 
-    void ReportPage::applySpectrogram (int generation, SpectrogramData data)
+    void ReportPage::watchSpectrogram()
+    {
+        if (! spectrogramView.isAnalysing())
+            return;
+
+        const auto unanswered = spectrogramPool.getUnansweredFile();
+
+        if (unanswered == juce::File())
+            return;
+
+        // Its result, should the disk ever answer, belongs to no request any more.
+        ++spectrogramGeneration;
+        spectrogramPool.cancelAll();
+        spectrogramView.showUnavailable (diskDoesNotAnswerSentence (unanswered));
+    }
+
+    void ReportPage::applySpectrogram (int generation, SpectrogramData data, const juce::String& unanswered)
     {
         if (generation != spectrogramGeneration.load())
             return;
 
-        if (data.magnitudes.empty())
+        if (data.magnitudes.empty() && unanswered.isNotEmpty())
+            spectrogramView.showUnavailable (unanswered);
+        else if (data.magnitudes.empty())
             spectrogramView.clear();
         else
             spectrogramView.setSpectrogram (std::move (data));
@@ -203,10 +222,14 @@ namespace korvid::ui
         if (shouldStop())
             return;
 
-        juce::MessageManager::callAsync ([target = std::move (page), data = std::move (data), jobGeneration = generation]() mutable
+        // Unless its disk does not answer: that is said, since it may answer later.
+        auto unanswered = error == diskDoesNotAnswerSentence (file) ? error : juce::String();
+
+        juce::MessageManager::callAsync ([target = std::move (page), data = std::move (data), jobGeneration = generation,
+                                          unanswered = std::move (unanswered)]() mutable
         {
             if (auto* reportPage = target.getComponent())
-                reportPage->applySpectrogram (jobGeneration, std::move (data));
+                reportPage->applySpectrogram (jobGeneration, std::move (data), unanswered);
         });
     }
 }

@@ -1,10 +1,48 @@
 #include "app/pages/import/ImportPageTestSupport.h"
+#include "support/SlowDisk.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace korvid::ui::importtest
 {
     namespace
     {
         constexpr double tolerance = 1.0e-9;
+
+        /** Every processor kept busy while it lives, as on a machine that builds and tests
+            beside the program. */
+        class BusyMachine
+        {
+        public:
+            BusyMachine()
+            {
+                for (int i = 0; i < juce::jmax (2, juce::SystemStats::getNumCpus()); ++i)
+                    threads.emplace_back ([this]
+                    {
+                        auto x = 1.0;
+
+                        while (! done.load (std::memory_order_relaxed))
+                            x = x * 1.0000001 + 1.0e-9;
+
+                        sink = x;
+                    });
+            }
+
+            ~BusyMachine()
+            {
+                done = true;
+
+                for (auto& thread : threads)
+                    thread.join();
+            }
+
+        private:
+            std::atomic<bool> done { false };
+            std::atomic<double> sink { 0.0 };
+            std::vector<std::thread> threads;
+        };
     }
 
     TEST_F (ImportPageTest, PlayingUsesTheTrackKeyAndStartsAtTheFirstSound)
@@ -263,5 +301,88 @@ namespace korvid::ui::importtest
         EXPECT_EQ (page->getSpectrogramView().getSpectrogram().numFrames, page->getWholeFileSpectrogram().numFrames);
         EXPECT_DOUBLE_EQ (page->getWaveformView().getDataStart(), 0.0);
         EXPECT_DOUBLE_EQ (page->getWaveformView().getDataEnd(), 1.0);
+    }
+
+    // A cue of 24 takes of 60 s on a local drive that answers every read, but only after a
+    // while, as one busy with other work does, Autoplay on: the composer holds the down arrow
+    // through them, a selection every 20, 40 or 80 ms, on a busy machine. Each selection
+    // starts an audition and a spectrogram that the next one abandons while they still read,
+    // and that take several selections to end: none is refused, nothing says that a disk does
+    // not answer, and the last take selected plays, with its spectrogram.
+    TEST_F (ImportPageTest, HoldingTheDownArrowWithAutoplayOnADiskThatAnswersRefusesNothing)
+    {
+        constexpr int takeCount = 24, selections = 144;
+        const auto dir = folder ("Cue");
+        juce::Array<juce::File> takes;
+
+        for (int i = 1; i <= takeCount; ++i)
+            takes.add (writeTake (dir.getChildFile (juce::String::formatted ("take%02d.wav", i)), 60.0));
+
+        importPaths ({ dir });
+
+        for (const auto& take : takes)
+            ASSERT_TRUE (waitForOverview (take));
+
+        page->getAutoplayToggle().triggerClick();
+        pump();
+
+        auto& table = page->getTrackTable();
+        const BusyMachine busy;
+        juce::StringArray said;
+
+        const auto lookForRefusals = [&]
+        {
+            const auto name = page->getFileNameLabel().getText();
+            const auto failure = state->preview.getFailure (state->preview.getCurrentKey());
+            const auto unavailable = page->getSpectrogramView().getUnavailableText();
+
+            if (name.contains (": ") || failure.isNotEmpty() || unavailable.isNotEmpty())
+                said.addIfNotAlreadyThere (name + " | " + failure + " | " + unavailable);
+        };
+
+        struct Case
+        {
+            int paceMs;   // between two selections
+            int readMs;   // the drive takes to answer a read
+        };
+
+        for (const auto& c : { Case { 20, 100 }, Case { 40, 200 }, Case { 80, 400 } })
+        {
+            const int paceMs = c.paceMs;
+            SCOPED_TRACE ("a selection every " + juce::String (paceMs) + " ms, a read answered after "
+                          + juce::String (c.readMs) + " ms");
+            const test::SlowDisk busyDrive (dir, c.readMs);
+            table.selectRow (0);
+
+            for (int i = 1; i < selections; ++i)
+            {
+                const bool atTheEnd = table.getLastRowSelected() == takeCount - 1;
+                table.keyPressed (juce::KeyPress (atTheEnd ? juce::KeyPress::homeKey : juce::KeyPress::downKey));
+                const auto next = juce::Time::getMillisecondCounterHiRes() + paceMs;
+
+                while (juce::Time::getMillisecondCounterHiRes() < next)
+                {
+                    pump (5);
+                    lookForRefusals();
+                }
+            }
+
+            const auto lastKey = "track:" + page->getRows()[(size_t) table.getLastRowSelected()];
+            EXPECT_EQ (state->preview.getCurrentKey(), lastKey);
+
+            ASSERT_TRUE (pumpUntil ([&]
+            {
+                lookForRefusals();
+                return ! state->preview.loading.load() && ! page->getSpectrogramView().isAnalysing();
+            }, 60000 * test::sanitizerSlowdown));
+
+            EXPECT_TRUE (state->preview.isCurrent (lastKey));
+            EXPECT_TRUE (state->preview.playing.load());
+            EXPECT_EQ (state->preview.getStatus(), "Playing");
+            EXPECT_FALSE (page->getSpectrogramView().getSpectrogram().magnitudes.empty());
+            EXPECT_TRUE (said.isEmpty()) << said.joinIntoString ("\n");
+            said.clear();
+            state->preview.stop();
+        }
     }
 }

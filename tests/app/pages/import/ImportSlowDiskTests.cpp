@@ -1,7 +1,7 @@
 #include "app/ProjectSaving.h"
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "core/platform/DetachedThreads.h"
-#include "core/platform/WorkerPool.h"
+#include "core/platform/ReadsInFlight.h"
 #include "support/SlowDisk.h"
 
 namespace korvid::ui::importtest
@@ -15,7 +15,8 @@ namespace korvid::ui::importtest
     // A take on a disk that does not answer (a drive spinning up): the composer plays it, then
     // another take meanwhile, then closes the page and the application state while its reads
     // still wait. Nothing waits for the disk and nothing is stopped by force: the other take
-    // plays at once, the end comes at once, and the reads end later on their own.
+    // plays as soon as the slow read counts as unanswered, the end comes at once, and the
+    // reads end later on their own.
     TEST_F (ImportPageTest, ATakeOnASlowDiskHoldsUpNeitherAnotherTakeNorTheEnd)
     {
         const auto slowFolder = folder ("Slow");
@@ -26,11 +27,12 @@ namespace korvid::ui::importtest
         ASSERT_TRUE (waitForOverview (slowTake));
         ASSERT_TRUE (waitForOverview (fastTake));
 
-        // Shown, the take's spectrogram is read; played, its audition. Both wait.
+        // Shown, the take's spectrogram is read; played, its audition. One waits on the disk,
+        // the other behind it.
         test::SlowDisk disk (slowFolder);
         page->showTrack (slowTake.getFullPathName(), idOf (slowTake));
         page->togglePlay();
-        ASSERT_TRUE (disk.waitForWaitingReads (2, patienceMs));
+        ASSERT_TRUE (disk.waitForAWaitingRead (patienceMs));
         EXPECT_TRUE (state->preview.loading.load());
 
         page->showTrack (fastTake.getFullPathName(), idOf (fastTake));
@@ -45,7 +47,7 @@ namespace korvid::ui::importtest
         ASSERT_TRUE (waitForSpectrogram());
         EXPECT_FALSE (page->getSpectrogramView().getSpectrogram().magnitudes.empty());
         EXPECT_EQ (disk.readsServed(), 0) << "the other take waited for the slow disk";
-        EXPECT_TRUE (state->preview.isLoaderRunning()) << "the slow load is abandoned, not ended by force";
+        EXPECT_TRUE (disk.waitForAWaitingRead (0)) << "the slow read is abandoned, not ended by force";
 
         page.reset();
         state.reset();
@@ -57,9 +59,10 @@ namespace korvid::ui::importtest
     }
 
     // Twenty takes on a disk that does not answer, each shown and played in turn, as a
-    // composer clicks through them. Each leaves its audition and its spectrogram waiting on
-    // the disk, but only so many wait: then the take says why it does not play, beside its
-    // name, and its spectrogram why there is none, and no thread is started for either.
+    // composer clicks through them. The first take's reads wait on the disk; the takes after
+    // it wait their turn without a thread, and only once those reads have gone unanswered too
+    // long does the take shown then start: its reads wait too. The last take says why it does
+    // not play, beside its name, naming its own file, and its spectrogram why there is none.
     TEST_F (ImportPageTest, TakesClickedThroughOnADiskThatDoesNotAnswerLeaveFewThreadsAndSaySo)
     {
         constexpr int takeCount = 20;
@@ -76,28 +79,35 @@ namespace korvid::ui::importtest
 
         const int threadsBefore = runningDetachedThreads();
         test::SlowDisk disk (slowFolder);
+        const auto clicksBegan = juce::Time::getMillisecondCounter();
 
         for (int i = 0; i < takeCount; ++i)
         {
             page->showTrack (takes[i].getFullPathName(), idOf (takes[i]));
             page->togglePlay();
 
-            // Its spectrogram and its audition each wait on the disk, until as many wait as may.
-            if (i < WorkerPool::mostStuckThreads)
+            if (i == 0)
             {
-                ASSERT_TRUE (disk.waitForWaitingReads (2 * (i + 1), patienceMs)) << takes[i].getFileName();
+                ASSERT_TRUE (disk.waitForAWaitingRead (patienceMs));
             }
         }
 
+        // The audition and the spectrogram each start one read on the disk at first, and one
+        // more in each stretch of the limit the clicks take (on a slow build they may take
+        // several), and the last take's.
+        const auto clickingMs = (int) (juce::Time::getMillisecondCounter() - clicksBegan);
+        const int mostReads = 2 * (2 + clickingMs / unansweredReadMs);
+
+        const juce::String sentence = "The disk holding 'Horn 20.wav' does not answer; try again once it does.";
+        EXPECT_TRUE (pumpUntil ([this, &sentence] { return page->getFileNameLabel().getText() == "Horn 20.wav: " + sentence; },
+                                patienceMs))
+            << page->getFileNameLabel().getText();
+        EXPECT_TRUE (pumpUntil ([this] { return ! page->getSpectrogramView().isAnalysing(); }, patienceMs));
+        EXPECT_EQ (page->getSpectrogramView().getUnavailableText(), sentence);
+
+        EXPECT_LE (disk.readsStarted(), mostReads);
         EXPECT_LE (runningDetachedThreads() - threadsBefore, 10);
         EXPECT_EQ (disk.readsServed(), 0);
-
-        const juce::String sentence = "The disk holding 'Horn 1.wav' does not answer; try again once it does.";
-        EXPECT_TRUE (pumpUntil ([this, &sentence] { return page->getFileNameLabel().getText() == "Horn 20.wav: " + sentence; }))
-            << page->getFileNameLabel().getText();
-        EXPECT_FALSE (page->getSpectrogramView().isAnalysing());
-        EXPECT_EQ (page->getSpectrogramView().getUnavailableText(),
-                   "Earlier work still waits for a disk that does not answer; try again once it does.");
 
         // The disk answers: what waited ends on its own, and the take plays.
         disk.release();
