@@ -1,6 +1,6 @@
 #include "app/pages/review/ReviewPageTestSupport.h"
 #include "core/platform/DetachedThreads.h"
-#include "core/platform/WorkerPool.h"
+#include "core/platform/ReadsInFlight.h"
 #include "support/SlowDisk.h"
 #include "ui/TextFitChecks.h"
 #include "ui/UiTestSupport.h"
@@ -22,19 +22,6 @@ namespace korvid::ui::reviewtest
             auto& player = page->getPlayer();
             return player.isVisible() && player.isLoading()
                    && (player.getLoadingText() != WaveformView::readingText || player.getProgressPercent() >= 0.0);
-        }
-
-        /** Presses Mix, and when that started a load, waits until it waits on the disk. */
-        void pressMix (test::SlowDisk& disk)
-        {
-            const int readsBefore = disk.readsStarted();
-            page->auditionMix();
-
-            if (state->preview.loading.load())
-            {
-                ASSERT_TRUE (pumpUntil ([&] { return disk.readsStarted() > readsBefore && state->preview.progress.load() > 0.0f; },
-                                        patienceMs));
-            }
         }
 
         testsupport::ScopedAppLookAndFeel look;
@@ -60,21 +47,23 @@ namespace korvid::ui::reviewtest
         tick();
         ASSERT_TRUE (pumpUntil ([&] { return disk.readsStarted() > 0; }, patienceMs)) << "the waveform is read from the share";
 
-        pressMix (disk);
+        // The mix waits behind the waveform's read of the same take: the player says so.
+        page->auditionMix();
         tick();
+        ASSERT_TRUE (state->preview.loading.load());
         ASSERT_TRUE (page->getPlayer().isLoading());
         EXPECT_EQ (page->getPlayer().getLoadingText(), "Preparing the mix");
-        EXPECT_GE (page->getPlayer().getProgressPercent(), 10.0);
 
         // Stopped while it waits: the player reads the selected track again, and says only that.
-        pressMix (disk);
+        page->auditionMix();
         tick();
         EXPECT_FALSE (state->preview.isCurrent (page->mixKey()));
         EXPECT_FALSE (playerSpeaksForALoad()) << page->getPlayer().getLoadingText();
 
-        // Pressed again until as many loads wait as may: the next press is refused.
-        for (int press = 0; press < 4 * WorkerPool::mostStuckThreads && state->preview.getFailure (page->mixKey()).isEmpty(); ++press)
-            pressMix (disk);
+        // Pressed again: once the share has left a read of the take unanswered for seconds,
+        // the mix is refused, naming a file of the take.
+        page->auditionMix();
+        ASSERT_TRUE (pumpUntil ([&] { return state->preview.getFailure (page->mixKey()).isNotEmpty(); }, patienceMs));
 
         const auto sentence = state->preview.getFailure (page->mixKey());
         ASSERT_TRUE (sentence.startsWith ("The disk holding '1M01 Main Titles horn s")) << sentence;
@@ -104,12 +93,17 @@ namespace korvid::ui::reviewtest
         // The share answers: the abandoned loads end on their own, and the mix plays beside
         // the player at its usual size.
         disk.release();
-        ASSERT_TRUE (pumpUntil ([this] { return ! state->preview.isLoaderRunning(); }, patienceMs));
+        ASSERT_TRUE (pumpUntil ([&]
+        {
+            return ! state->preview.isLoaderRunning()
+                && firstUnansweredFile ({ share.getChildFile ("1M01 Main Titles horn section.wav"),
+                                          share.getChildFile ("1M01 Main Titles horn solo.wav") }) == juce::File();
+        }, patienceMs));
         page->auditionMix();
         ASSERT_TRUE (waitForEngine());
         tick();
-        EXPECT_TRUE (state->preview.playing.load());
-        EXPECT_TRUE (page->getAuditionLabel().getTooltip().isEmpty());
+        EXPECT_TRUE (state->preview.playing.load()) << state->preview.getStatus() << " / " << state->preview.getCurrentKey();
+        EXPECT_TRUE (page->getAuditionLabel().getTooltip().isEmpty()) << page->getAuditionLabel().getTooltip();
         EXPECT_TRUE (page->getPlayer().isVisible());
         EXPECT_LE (page->getAuditionLabel().getWidth(), 240);
 
