@@ -1384,7 +1384,8 @@ namespace
             { missingFile, [&] (const juce::String& e) { return e == "There is no file at " + missingFile.getFullPathName() + "."; } },
             { missingWithBreak, [&] (const juce::String& e)
               { return e == "There is no file at " + root.getFullPathName() + "/no\\x0Awhere.vlpr."; } },
-            { tooLarge, [] (const juce::String& e) { return e == "That project file is far larger than any project should be."; } },
+            { tooLarge, [&] (const juce::String& e)
+              { return e == "The project file " + tooLarge.getFullPathName() + " is far larger than any project should be."; } },
             // At the limit the size is accepted: it fails only as a document. A document that is
             // no project is refused in the same plain form as a file that cannot be read.
             { exactlyAtTheLimit, [&] (const juce::String& e)

@@ -369,8 +369,8 @@ namespace
                                          "they were not on the disk when it was opened")) << box;
             EXPECT_TRUE (box.contains ("a save keeps them too")) << box;
             EXPECT_TRUE (box.contains ("They come back so only at their own place")) << box;
-            EXPECT_TRUE (box.contains ("To let go of them and keep the list as it is, choose Let go of kept takes in "
-                                       "the Menu, and save")) << box;
+            EXPECT_TRUE (box.contains ("Only if they are gone for good (a folder moved, renamed or deleted), let go of "
+                                       "them: choose Let go of kept takes in the Menu, and save")) << box;
             EXPECT_TRUE (box.endsWith (":\n\n" + c.lines.joinIntoString ("\n"))) << box;
 
             // Saved while away, then opened with the folder back: the project as it was saved.

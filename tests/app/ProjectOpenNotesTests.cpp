@@ -23,8 +23,9 @@ namespace
                                     "or when their folder or the takes themselves are added with Add folder or Add files. "
                                     "They come back so only at their own place: the takes of a folder moved or renamed "
                                     "since come in as new ones, and these stay kept beside them. Until then a render "
-                                    "leaves them out and names them. To let go of them and keep the list as it is, "
-                                    "choose Let go of kept takes in the Menu, and save:\n\n");
+                                    "leaves them out and names them. Only if they are gone for good (a folder moved, "
+                                    "renamed or deleted), let go of them: choose Let go of kept takes in the Menu, and "
+                                    "save; the list stays as it is. The takes and folders kept:\n\n");
         const auto kept = "These takes and folders are in the project, but the disk would not show them now." + keptRest
                         + "can be read" + keptEnd;
         const auto keptAway = "These takes and folders are in the project, but they were not on the disk when it was "

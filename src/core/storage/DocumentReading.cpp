@@ -18,10 +18,10 @@ namespace korvid
 
         juce::FileInputStream input (file);
 
-        if (! input.openedOk())
+        // The framework gives the system's words, begun in capitals, so that they open a
+        // sentence; here they close one.
+        const auto unreadable = [&input, why]
         {
-            // The framework gives the system's words, begun in capitals, so that they open a
-            // sentence; here they close one.
             if (why != nullptr)
             {
                 const auto words = input.getStatus().getErrorMessage().trim();
@@ -29,10 +29,18 @@ namespace korvid
             }
 
             return DocumentRead::unreadable;
-        }
+        };
+
+        if (! input.openedOk())
+            return unreadable();
 
         juce::MemoryBlock bytes;
         input.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1);
+
+        // A read the disk broke off (an input/output error) gives what came before it, or
+        // nothing: never a document to judge.
+        if (input.getStatus().failed())
+            return unreadable();
 
         if ((juce::int64) bytes.getSize() > maxBytes)
             return DocumentRead::tooLarge;

@@ -27,14 +27,39 @@ namespace
     constexpr int projectSchemaVersion = 1;
 
     const juce::String notAProject ("That file is not a Velvane project.");
-    const juce::String noVersion ("That project file does not say which version it is.");
-    const juce::String newerVersion ("That project was saved by a newer version of Velvane. Update to open it.");
-    const juce::String noPreset ("That project has no preset in it.");
-    const juce::String tooManyFolders ("That project names more folders than Velvane will open.");
-    const juce::String tooManyCues ("That project names more cues than Velvane will open.");
-    const juce::String tooManyTracks ("That project names more tracks than Velvane will open.");
+    /** The subject of a refusal: the file named on one line when it is known, as the other
+        refusals of a file name it (the user may have picked the wrong one of several). */
+    juce::String projectSubject (const juce::File& file, const char* withoutFile)
+    {
+        return file != juce::File() ? "The project file " + shownOnOneLine (file.getFullPathName()) : juce::String (withoutFile);
+    }
+
+    juce::String noVersion (const juce::File& file)
+    {
+        return projectSubject (file, "That project file") + " does not say which version it is.";
+    }
+
+    juce::String newerVersion (const juce::File& file)
+    {
+        return projectSubject (file, "That project") + " was saved by a newer version of Velvane. Update to open it.";
+    }
+
+    juce::String noPreset (const juce::File& file)
+    {
+        return projectSubject (file, "That project") + " has no preset in it.";
+    }
+
+    juce::String tooManyEntries (const juce::File& file, const char* what)
+    {
+        return projectSubject (file, "That project") + " names more " + what + " than Velvane will open.";
+    }
+
+    juce::String tooLarge (const juce::File& file)
+    {
+        return projectSubject (file, "That project file") + " is far larger than any project should be.";
+    }
+
     const juce::String nothingInIt ("That project has nothing in it.");
-    const juce::String tooLarge ("That project file is far larger than any project should be.");
 
     // A value as text: strings unchanged, numbers in decimal; objects, arrays and
     // absent values give nothing.
@@ -255,7 +280,7 @@ namespace
     }
 
     // Reads the rest of the document once the preset is in; false after a refusal.
-    bool readEntries (const juce::var& root, ProjectLoadResult& result)
+    bool readEntries (const juce::var& root, ProjectLoadResult& result, const juce::File& file)
     {
         auto& project = result.project;
         auto& errors = result.validation.errors;
@@ -264,7 +289,7 @@ namespace
         {
             if (folders->size() > maxProjectEntries)
             {
-                errors.add (tooManyFolders);
+                errors.add (tooManyEntries (file, "folders"));
                 return false;
             }
 
@@ -277,7 +302,7 @@ namespace
         {
             if (cues->size() > maxProjectEntries)
             {
-                errors.add (tooManyCues);
+                errors.add (tooManyEntries (file, "cues"));
                 return false;
             }
 
@@ -289,7 +314,7 @@ namespace
         {
             if (tracks->size() > maxProjectEntries)
             {
-                errors.add (tooManyTracks);
+                errors.add (tooManyEntries (file, "tracks"));
                 return false;
             }
 
@@ -438,13 +463,13 @@ ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAt
 
     if (! (version >= 1.0))
     {
-        errors.add (noVersion);
+        errors.add (noVersion (file));
         return result;
     }
 
     if (version >= (double) (projectSchemaVersion + 1))
     {
-        errors.add (newerVersion);
+        errors.add (newerVersion (file));
         return result;
     }
 
@@ -452,7 +477,7 @@ ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAt
 
     if (! isJsonObject (presetDocument))
     {
-        errors.add (noPreset);
+        errors.add (noPreset (file));
         return result;
     }
 
@@ -462,7 +487,7 @@ ProjectLoadResult readProjectFile (const juce::String& documentText, bool lookAt
     result.project.outputFolder = fileFromText (textForm (root["outputFolder"]));
     result.project.recurseSubfolders = readProjectBool (root, "recurseSubfolders", true);
 
-    if (! readEntries (root, result))
+    if (! readEntries (root, result, file))
         return result;
 
     result.ok = result.validation.isValid();
@@ -517,7 +542,7 @@ bool readProjectFileText (const juce::File& file, juce::String& text, juce::Stri
     switch (readDocumentText (file, maxProjectFileBytes, text, &why))
     {
         case DocumentRead::tooLarge:
-            error = tooLarge;
+            error = tooLarge (file);
             return false;
 
         case DocumentRead::unreadable:

@@ -1246,7 +1246,6 @@ TEST (ProjectFile, RefusalsGiveOneSentenceAndNothingElse)
 TEST (ProjectFile, LoaderChecksPresenceAndSizeBeforeReading)
 {
     UniqueFolder temp;
-    const auto tooLarge = "That project file is far larger than any project should be.";
 
     const auto missing = temp.file ("gone.vlpr");
     EXPECT_EQ (shown (loadProjectFile (missing).validation.errors),
@@ -1272,7 +1271,33 @@ TEST (ProjectFile, LoaderChecksPresenceAndSizeBeforeReading)
 
     const auto over = temp.file ("over.vlpr");
     test::makeSparseFile (over, maxProjectFileBytes + 1);
-    EXPECT_EQ (shown (loadProjectFile (over).validation.errors), tooLarge);
+    EXPECT_EQ (shown (loadProjectFile (over).validation.errors),
+               "The project file " + shown (over) + " is far larger than any project should be.");
+
+    // A disk that breaks a read off: what it gave is no document to judge. Reading this
+    // process's memory from its first address fails at once with an input/output error.
+    const juce::File brokenOff ("/proc/self/mem");
+    ASSERT_TRUE (brokenOff.existsAsFile());
+    EXPECT_EQ (shown (loadProjectFile (brokenOff).validation.errors),
+               "The project file /proc/self/mem could not be read: input/output error.");
+}
+
+// Refusals that find what is wrong inside the document name the file they read, as those of
+// a file that cannot be read do; without a file they say "That project".
+TEST (ProjectFile, RefusalsNameTheFileTheyRead)
+{
+    const juce::File file ("/Music/Film\nScore.vlpr");
+    const auto named = [&file] (const juce::String& text) { return shown (readProjectFile (text, false, file).validation.errors); };
+    const juce::String subject = "The project file /Music/Film\\x0AScore.vlpr";   // on one line
+
+    auto root = juce::JSON::parse (R"({"format": "velvane.project"})");
+    EXPECT_EQ (named (juce::JSON::toString (root)), subject + " does not say which version it is.");
+
+    root.getDynamicObject()->setProperty ("schemaVersion", 2);
+    EXPECT_EQ (named (juce::JSON::toString (root)), subject + " was saved by a newer version of Velvane. Update to open it.");
+
+    root.getDynamicObject()->setProperty ("schemaVersion", 1);
+    EXPECT_EQ (named (juce::JSON::toString (root)), subject + " has no preset in it.");
 }
 
 TEST (ProjectFile, APresetStillBeingEditedOpensWithItsFindingsAsWarnings)
