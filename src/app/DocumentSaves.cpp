@@ -1,6 +1,7 @@
 #include "app/DocumentSaves.h"
 
 #include "core/model/OneLineText.h"
+#include "core/platform/MessagePosting.h"
 #include "core/platform/TemporaryFiles.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ namespace korvid::ui
             if (ok)
                 removeLeftoverTemporaryFilesOf (document.target);
 
-            juce::MessageManager::callAsync ([owner, number, ok, error]
+            postToMessageThread ([owner, number, ok, error]
             {
                 if (auto* self = owner.get())
                     self->ended (number, ok, error);

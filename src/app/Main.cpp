@@ -1,4 +1,5 @@
 #include "app/VelvaneApplication.h"
+#include "core/platform/MessagePosting.h"
 #include "core/platform/TextLocale.h"
 #include "ui/WindowManagerAtoms.h"
 
@@ -11,5 +12,18 @@ int main (int argc, char* argv[])
     const korvid::ui::WindowManagerAtoms windowManagerAtoms;
 
     juce::JUCEApplicationBase::createInstance = &korvid::ui::createVelvaneApplication;
-    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+
+    int result = 0;
+
+    {
+        // Ours outlives the framework's own in its main, so the message manager is deleted only
+        // here, once posting has been closed: work abandoned at the close may end and post at
+        // any moment. The application has shut down by then and the loop runs no more, so no
+        // answer that could still arrive is lost.
+        const juce::ScopedJuceInitialiser_GUI framework;
+        result = juce::JUCEApplicationBase::main (argc, (const char**) argv);
+        korvid::closeMessageThreadPosting();
+    }
+
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "app/SessionJobs.h"
 
+#include "core/platform/MessagePosting.h"
+
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -100,7 +102,7 @@ namespace korvid::ui
 
             // Posted even when stopped: the job ends only once the message thread knows. With
             // the jobs gone (the program closing) nothing is left to answer.
-            juce::MessageManager::callAsync ([owner, number, steps = std::make_shared<Answer> (std::move (answer))]
+            postToMessageThread ([owner, number, steps = std::make_shared<Answer> (std::move (answer))]
             {
                 if (auto* self = owner.get())
                     self->answerArrived (number, steps);

@@ -1,8 +1,7 @@
 #include "ui/DesktopOpener.h"
 
 #include "core/platform/DesktopOpener.h"
-
-#include <juce_events/juce_events.h>
+#include "core/platform/MessagePosting.h"
 
 namespace korvid::ui
 {
@@ -15,7 +14,7 @@ namespace korvid::ui
 
         // The opener is waited for on a thread of its own; the answer goes to the message thread.
         if (whenOpenerFailed != nullptr)
-            postFailure = [answer = std::move (whenOpenerFailed)] { juce::MessageManager::callAsync (answer); };
+            postFailure = [answer = std::move (whenOpenerFailed)] { postToMessageThread (answer); };
 
         return korvid::openWithDesktop (documentOrFolder.getFullPathName(), std::move (postFailure));
     }

@@ -1,3 +1,4 @@
+#include "core/platform/MessagePosting.h"
 #include "core/platform/TextLocale.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@ int main (int argc, char** argv)
     // Some core code posts to or asks about the message thread; this thread is it.
     juce::MessageManager::getInstance();
     const int result = RUN_ALL_TESTS();
+    // Work a test left to end on its own may post while the message manager goes.
+    korvid::closeMessageThreadPosting();
     juce::DeletedAtShutdown::deleteAll();
     juce::MessageManager::deleteInstance();
     return result;

@@ -10,6 +10,7 @@
 #include "app/AppState.h"
 #include "app/SettingsFile.h"
 #include "core/platform/FolderLock.h"
+#include "core/platform/MessagePosting.h"
 #include "core/platform/TextLocale.h"
 
 #include <cstdio>
@@ -78,6 +79,7 @@ int main (int argc, char** argv)
     else if (arguments[0] == "settings" && arguments.size() == 4)
         result = saveSettings (juce::File (arguments[1]), arguments[2], arguments[3].getIntValue());
 
+    korvid::closeMessageThreadPosting();
     juce::DeletedAtShutdown::deleteAll();
     juce::MessageManager::deleteInstance();
     return result;

@@ -1,3 +1,4 @@
+#include "core/platform/MessagePosting.h"
 #include "core/platform/TextLocale.h"
 
 #include <gtest/gtest.h>
@@ -16,5 +17,8 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
     // Components need JUCE's GUI side (message manager, desktop, fonts) for the whole run.
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work a test left to end on its own may post while the message manager goes.
+    korvid::closeMessageThreadPosting();
+    return result;
 }

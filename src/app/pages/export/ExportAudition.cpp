@@ -10,6 +10,7 @@
 #include "core/codec/JuceFileEncoder.h"
 #include "core/model/CodecCapabilities.h"
 #include "core/platform/DiskNames.h"
+#include "core/platform/MessagePosting.h"
 #include "core/platform/PrivateFolders.h"
 #include "core/model/PathGuards.h"
 
@@ -98,8 +99,8 @@ namespace korvid::ui
             return;
         }
 
-        juce::MessageManager::callAsync ([owner = page, id = order.id, cached = order.cached, name = order.name,
-                                          written, error]
+        postToMessageThread ([owner = page, id = order.id, cached = order.cached, name = order.name,
+                              written, error]
         {
             if (auto* target = owner.getComponent())
                 target->cleanedAuditionFinished (id, cached, name, written, error);

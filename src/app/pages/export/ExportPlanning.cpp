@@ -1,6 +1,7 @@
 #include "app/pages/export/ExportPage.h"
 
 #include "app/AppState.h"
+#include "core/platform/MessagePosting.h"
 
 namespace korvid::ui
 {
@@ -47,7 +48,7 @@ namespace korvid::ui
         juce::Component::SafePointer<ExportPage> safeThis (this);
         const int number = planner->request (planningInputs (analysisOnly), [safeThis] (std::shared_ptr<PlannedDelivery> delivery)
         {
-            juce::MessageManager::callAsync ([safeThis, delivery]() mutable
+            postToMessageThread ([safeThis, delivery]() mutable
             {
                 if (auto* page = safeThis.getComponent())
                     page->showPlan (std::move (delivery));

@@ -4,6 +4,7 @@
 #include "app/pages/export/DeliverySummary.h"
 #include "app/pages/export/ExportContent.h"
 #include "app/pages/export/ExportRenderBar.h"
+#include "core/platform/MessagePosting.h"
 #include "ui/LabelTones.h"
 #include "ui/Palette.h"
 #include "ui/ScopedDialogOwner.h"
@@ -202,7 +203,7 @@ namespace korvid::ui
         juce::Component::SafePointer<ExportPage> safeThis (this);
         RenderJob::FinishedCallback completion = [safeThis, analysisOnly] (const BatchReport& report)
         {
-            juce::MessageManager::callAsync ([safeThis, analysisOnly, copy = report]() mutable
+            postToMessageThread ([safeThis, analysisOnly, copy = report]() mutable
             {
                 auto* page = safeThis.getComponent();
 

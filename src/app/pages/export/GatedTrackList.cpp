@@ -1,5 +1,6 @@
 #include "app/pages/export/GatedTrackList.h"
 
+#include "core/platform/MessagePosting.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/WaveformView.h"
@@ -57,8 +58,8 @@ namespace korvid::ui
 
             Detail detail { startFraction, endFraction, std::move (overview) };
 
-            juce::MessageManager::callAsync ([owner = list, index = index, generation = generation, source = file,
-                                              result = std::move (detail)]() mutable
+            postToMessageThread ([owner = list, index = index, generation = generation, source = file,
+                                  result = std::move (detail)]() mutable
             {
                 if (auto* target = owner.getComponent())
                     target->storeDetail (index, generation, source, std::move (result));

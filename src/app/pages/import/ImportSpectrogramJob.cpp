@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "core/audio/AudioProbe.h"
 #include "core/audio/AudioReading.h"
+#include "core/platform/MessagePosting.h"
 #include "core/platform/ReadsInFlight.h"
 
 // The spectrogram of the shown track, computed on the page's one-thread pool.
@@ -67,7 +68,7 @@ namespace korvid::ui
         result.page = std::move (page);
         result.generation = generation;
 
-        juce::MessageManager::callAsync ([result = std::move (result)]() mutable
+        postToMessageThread ([result = std::move (result)]() mutable
         {
             if (auto* target = result.page.getComponent())
                 target->applySpectrogramResult (std::move (result));

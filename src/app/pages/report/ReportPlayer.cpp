@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "core/model/Types.h"
+#include "core/platform/MessagePosting.h"
 #include "core/platform/ReadsInFlight.h"
 #include "core/report/FileKind.h"
 
@@ -225,8 +226,8 @@ namespace korvid::ui
         // Unless its disk does not answer: that is said, since it may answer later.
         auto unanswered = error == diskDoesNotAnswerSentence (file) ? error : juce::String();
 
-        juce::MessageManager::callAsync ([target = std::move (page), data = std::move (data), jobGeneration = generation,
-                                          unanswered = std::move (unanswered)]() mutable
+        postToMessageThread ([target = std::move (page), data = std::move (data), jobGeneration = generation,
+                              unanswered = std::move (unanswered)]() mutable
         {
             if (auto* reportPage = target.getComponent())
                 reportPage->applySpectrogram (jobGeneration, std::move (data), unanswered);
