@@ -65,8 +65,8 @@ namespace korvid::ui
         else if (documentSaves.isSaving())
         {
             waitText = documentSaves.waitText();
-            note = appName + " closes by itself once the disk has taken it. Quitting anyway keeps the file as it "
-                             "was before this save, without what this save would have written.";
+            note = appName + " closes by itself once the disk has taken it. Quitting anyway leaves the disk as it "
+                             "was before this save: a file saved before keeps what it held, and a new one is not made.";
         }
 
         if (waitText.isEmpty())

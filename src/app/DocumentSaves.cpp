@@ -96,12 +96,16 @@ namespace korvid::ui
         if (found == saves.end())
             return;
 
+        if (! ok)
+            ++failures;
+
+        lastSaved = ok ? "Saved " + found->document.what + " to '" + shownOnOneLine (found->document.target.getFullPathName()) + "'."
+                       : juce::String();
+        lastSavedAt = juce::Time::getMillisecondCounter();
+
         // Taken out first: the answer may ask for another save.
         const auto whenEnded = std::move (found->whenEnded);
         saves.erase (found);
-
-        if (! ok)
-            ++failures;
 
         beginWhatMayBegin();
         juce::WeakReference<DocumentSaves> stillHere (this);
@@ -133,6 +137,19 @@ namespace korvid::ui
             return {};
 
         const auto& oldest = saves.front().document;
-        return "Waiting for " + oldest.what + " to be saved to '" + shownOnOneLine (oldest.target.getFileName()) + "'.";
+        auto text = "Waiting for " + oldest.what + " to be saved to '" + shownOnOneLine (oldest.target.getFileName()) + "'";
+
+        if (saves.size() > 1)
+            text << " (and " << (int) saves.size() - 1 << (saves.size() == 2 ? " more save)" : " more saves)");
+
+        return text + ".";
+    }
+
+    juce::String DocumentSaves::savedText() const
+    {
+        if (isSaving() || juce::Time::getMillisecondCounter() - lastSavedAt > savedTextShownMs)
+            return {};
+
+        return lastSaved;
     }
 }

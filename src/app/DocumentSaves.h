@@ -57,9 +57,17 @@ namespace korvid::ui
         /** "Saving the project to '/path/Film.vlpr'..." for the oldest save; empty when none. */
         juce::String savingText() const;
 
-        /** "Waiting for the project to be saved to 'Film.vlpr'." for the oldest save; empty
-            when none. */
+        /** "Waiting for the project to be saved to 'Film.vlpr'." for the oldest save, with how
+            many more wait behind it; empty when none. */
         juce::String waitText() const;
+
+        /** "Saved the project to '/path/Film.vlpr'." for a while after the last save ended
+            well, so that a save that waited on its disk does not end unseen; empty while one
+            is saving, after a failure (which its asker tells) and once the while is over. */
+        juce::String savedText() const;
+
+        /** How long `savedText` stays. */
+        static constexpr juce::uint32 savedTextShownMs = 5000;
 
         /** How many saves have ended without success so far. */
         int failureCount() const noexcept  { return failures; }
@@ -82,6 +90,8 @@ namespace korvid::ui
         std::vector<Save> saves;   // in the order they were asked for
         int lastNumber = 0;
         int failures = 0;
+        juce::String lastSaved;   // the sentence for the last save that ended well
+        juce::uint32 lastSavedAt = 0;
         WorkerPool pool;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (DocumentSaves)

@@ -172,9 +172,12 @@ namespace korvid::ui
         if (appState.outputFolder.getFullPathName().isNotEmpty())
             status << "   ->  " << appState.outputFolder.getFileName();
 
-        // A save may wait long on a share: the line says so until the disk has answered.
+        // A save may wait long on a share: the line says so until the disk has answered, and
+        // then that it is done.
         if (appState.documentSaves.isSaving())
             status = appState.documentSaves.savingText();
+        else if (const auto saved = appState.documentSaves.savedText(); saved.isNotEmpty())
+            status = saved;
 
         statusLabel.setText (status, juce::dontSendNotification);
 

@@ -75,7 +75,8 @@ TEST (DocumentSaves, SavesOfOneFileFollowEachOtherAndOtherFilesGoOnMeanwhile)
     EXPECT_EQ (onShare.loadFileAsString(), "old");
     EXPECT_TRUE (saves.isSaving());
     EXPECT_EQ (saves.savingText(), "Saving the project to '" + onShare.getFullPathName() + "'...   (1 more to save)");
-    EXPECT_EQ (saves.waitText(), "Waiting for the project to be saved to 'Film.vlpr'.");
+    EXPECT_EQ (saves.waitText(), "Waiting for the project to be saved to 'Film.vlpr' (and 1 more save).");
+    EXPECT_EQ (saves.savedText(), juce::String()) << "a save ended, but others still wait";
 
     disk.release();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! saves.isSaving(); }, generousMs));
@@ -84,6 +85,7 @@ TEST (DocumentSaves, SavesOfOneFileFollowEachOtherAndOtherFilesGoOnMeanwhile)
     EXPECT_TRUE (ends->errors.isEmpty());
     EXPECT_EQ (saves.failureCount(), 0);
     EXPECT_EQ (saves.savingText(), juce::String());
+    EXPECT_EQ (saves.savedText(), "Saved the project to '" + onShare.getFullPathName() + "'.");
     EXPECT_TRUE (hiddenFilesIn (share).isEmpty());
 }
 
@@ -101,6 +103,7 @@ TEST (DocumentSaves, AFailureIsToldWithItsSentenceAndCounted)
     ASSERT_EQ (ends->errors.size(), 1);
     EXPECT_TRUE (ends->errors[0].startsWith ("Could not create '" + blocker.getFullPathName() + "'")) << ends->errors[0];
     EXPECT_EQ (saves.failureCount(), 1);
+    EXPECT_EQ (saves.savedText(), juce::String()) << "a failure is never said to be saved";
     EXPECT_EQ (blocker.loadFileAsString(), "a file where a folder must be");
 }
 

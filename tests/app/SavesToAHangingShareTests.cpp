@@ -190,8 +190,8 @@ namespace
 
 // Every write to the share waits 8 s. The window says it is saving and where, and answers
 // throughout; the project file, the recent list and the status change only once the write has
-// gone through. A close meanwhile says what it waits for and ends by itself once the save has
-// ended, the file then holding the change.
+// gone through, and the status then says it is saved. A close meanwhile says what it waits
+// for and ends by itself once the save has ended, the file then holding the change.
 TEST_P (SaveToAHangingShareTest, TheWindowAnswersWhileItSavesAndACloseWaitsForTheSave)
 {
     const auto& kind = GetParam();
@@ -234,7 +234,8 @@ TEST_P (SaveToAHangingShareTest, TheWindowAnswersWhileItSavesAndACloseWaitsForTh
 
     EXPECT_EQ (main.getCloseWaitPanel(), nullptr);
     EXPECT_FALSE (state.documentSaves.isSaving());
-    EXPECT_NE (main.getStatusLabel().getText(), saying);
+    EXPECT_EQ (main.getStatusLabel().getText(), "Saved " + juce::String (kind.what) + " to '" + target.getFullPathName() + "'.")
+        << "a save that waited ends said";
     EXPECT_TRUE (hiddenFilesIn (share).isEmpty());
     EXPECT_TRUE (dialogs->asked.empty() || dialogs->asked.back().kind == ScriptedDialogs::Kind::file) << "no failure said";
 
