@@ -69,10 +69,11 @@ namespace korvid::ui
             if (! safeName.endsWith (juce::String (number)))
                 break;
 
+            // As it will be written: a character no file name may hold is shown replaced.
             if (! fileInFolder (folder, safeName + extension).exists())
-                return name;
+                return safeName;
         }
 
-        return base + " 2";
+        return sanitiseFileName (base + " 2", "-", {}, 120);
     }
 }

@@ -23,6 +23,7 @@ namespace korvid::ui
                               juce::String& error);
 
     /** The name the split prompt proposes for the second part: N + " 2", or the first of
-        N + " 3", N + " 4"... whose part would keep that name, so it never gets a number added. */
+        N + " 3", N + " 4"... whose part would keep that name, so it never gets a number added;
+        written as the part's file will be named, characters no file name may hold replaced. */
     juce::String proposedSplitPartName (const juce::File& trackFile);
 }

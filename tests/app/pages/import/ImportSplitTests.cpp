@@ -131,6 +131,15 @@ namespace korvid::ui::importtest
         EXPECT_EQ (files.firstPart, tildeTake);
         EXPECT_EQ (files.secondPart, fileInFolder (dir, "~Strings 2.wav"));
         EXPECT_EQ (files.keptSource, fileInFolder (dir, "~Strings_splitted2.wav"));
+
+        // What is proposed is what the part's file is called: a backslash, legal in a take's
+        // name here, is not kept in a file this program makes.
+        const auto backslashTake = fileInFolder (dir, "Str\\ings.wav");
+        ASSERT_TRUE (backslashTake.replaceWithText ("x"));
+        const auto proposed = proposedSplitPartName (backslashTake);
+        EXPECT_EQ (proposed, "Str-ings 2");
+        ASSERT_TRUE (planTrackSplitFiles (backslashTake, proposed, files, error)) << error;
+        EXPECT_EQ (files.secondPart.getFileNameWithoutExtension(), proposed);
     }
 
     TEST_F (ImportPageTest, ASplitLeavesThreeFilesAndBothPartsInTheCueWithItsSettings)
