@@ -1,5 +1,6 @@
 #include "ui/SpectrogramView.h"
 
+#include "core/platform/ReadsInFlight.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PositionOverlays.h"
@@ -98,6 +99,21 @@ namespace korvid::ui
         image = {};
         unavailableText.clear();
         repaint();
+    }
+
+    bool SpectrogramView::giveUpOnUnansweredRead (WorkerPool& pool)
+    {
+        if (! analysing)
+            return false;
+
+        const auto unanswered = pool.getUnansweredFile();
+
+        if (unanswered == juce::File())
+            return false;
+
+        pool.cancelAll();
+        showUnavailable (diskDoesNotAnswerSentence (unanswered));
+        return true;
     }
 
     void SpectrogramView::showUnavailable (const juce::String& sentence)

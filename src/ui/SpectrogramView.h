@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audio/Spectrogram.h"
+#include "core/platform/WorkerPool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,6 +54,12 @@ namespace korvid::ui
         double getMarkerFraction() const noexcept { return markerFraction; }
         double getPlayheadFraction() const noexcept { return playheadFraction; }
         double getHoverFraction() const noexcept { return hoverFraction; }
+
+        /** While this view waits for an analysis on `pool` whose read its disk has left
+            unanswered too long: drops the pool's jobs, says which file waits, and gives true,
+            so that the caller lets the analysis's result, should it ever come, belong to no
+            request. Touches no disk. */
+        bool giveUpOnUnansweredRead (WorkerPool& pool);
 
         /** The colour of a level in dB against a floor in dB (0 dB is full scale). */
         static juce::Colour levelColour (float levelDb, float floorDb);

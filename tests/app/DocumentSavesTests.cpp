@@ -1,6 +1,7 @@
 #include "app/DocumentSaves.h"
 
 #include "core/storage/ScratchFolder.h"
+#include "support/FolderContents.h"
 #include "support/MessageLoop.h"
 #include "support/SlowWrites.h"
 
@@ -32,17 +33,6 @@ namespace
             if (! ok)
                 ends->errors.add (error);
         };
-    }
-
-    juce::StringArray hiddenFilesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-            if (file.getFileName().startsWithChar ('.'))
-                names.add (file.getFileName());
-
-        return names;
     }
 }
 
@@ -86,7 +76,7 @@ TEST (DocumentSaves, SavesOfOneFileFollowEachOtherAndOtherFilesGoOnMeanwhile)
     EXPECT_EQ (saves.failureCount(), 0);
     EXPECT_EQ (saves.savingText(), juce::String());
     EXPECT_EQ (saves.savedText(), "Saved the project to '" + onShare.getFullPathName() + "'.");
-    EXPECT_TRUE (hiddenFilesIn (share).isEmpty());
+    EXPECT_TRUE (test::hiddenFilesIn (share).isEmpty());
 }
 
 TEST (DocumentSaves, AFailureIsToldWithItsSentenceAndCounted)
@@ -123,12 +113,12 @@ TEST (DocumentSaves, ASaveWhoseOwnerWentReplacesNothing)
     saves->save ({ target, "new", LineEnds::lineFeed, "the project" }, recordInto (ends, "new"));
     saves->save ({ target, "newer", LineEnds::lineFeed, "the project" }, recordInto (ends, "newer"));
     ASSERT_TRUE (disk.waitForAWaitingWrite (generousMs));
-    EXPECT_EQ (hiddenFilesIn (share).size(), 1);
+    EXPECT_EQ (test::hiddenFilesIn (share).size(), 1);
 
     saves.reset();
     disk.release();
 
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return hiddenFilesIn (share).isEmpty(); }, generousMs));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::hiddenFilesIn (share).isEmpty(); }, generousMs));
     test::pumpMessages (200);
     EXPECT_EQ (target.loadFileAsString(), "old");
     EXPECT_TRUE (ends->order.empty());

@@ -3,6 +3,7 @@
 #include "app/pages/report/ReportSharing.h"
 #include "core/platform/SafeFileWriter.h"
 #include "core/platform/TemporaryFiles.h"
+#include "support/FolderContents.h"
 #include "support/MessageLoop.h"
 #include "support/SlowWrites.h"
 
@@ -166,17 +167,6 @@ namespace
         return text.contains (theChange);
     }
 
-    juce::StringArray hiddenFilesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-            if (file.getFileName().startsWithChar ('.'))
-                names.add (file.getFileName());
-
-        return names;
-    }
-
     std::string kindName (const ::testing::TestParamInfo<SaveKind>& info)
     {
         return info.param.name;
@@ -236,7 +226,7 @@ TEST_P (SaveToAHangingShareTest, TheWindowAnswersWhileItSavesAndACloseWaitsForTh
     EXPECT_FALSE (state.documentSaves.isSaving());
     EXPECT_EQ (main.getStatusLabel().getText(), "Saved " + juce::String (kind.what) + " to '" + target.getFullPathName() + "'.")
         << "a save that waited ends said";
-    EXPECT_TRUE (hiddenFilesIn (share).isEmpty());
+    EXPECT_TRUE (test::hiddenFilesIn (share).isEmpty());
     EXPECT_TRUE (dialogs->asked.empty() || dialogs->asked.back().kind == ScriptedDialogs::Kind::file) << "no failure said";
 
     if (juce::String (kind.what) == "the project")
@@ -391,7 +381,7 @@ TEST_P (QuitAnywayWhileSavingTest, TheOldFileStaysWholeAndTheNextSaveGoesThrough
 
     // The old file, whole, and the cut-off save's temporary file of a process that has gone.
     EXPECT_EQ (target.loadFileAsString(), before);
-    const auto left = hiddenFilesIn (share);
+    const auto left = test::hiddenFilesIn (share);
     ASSERT_EQ (left.size(), 1) << left.joinIntoString (", ").toStdString();
     const auto leftover = share.getChildFile (left[0]);
     TemporaryFileWriter writer;
@@ -425,7 +415,7 @@ TEST_P (QuitAnywayWhileSavingTest, TheOldFileStaysWholeAndTheNextSaveGoesThrough
     EXPECT_EQ (dialogs->asked.size(), 1u) << "no failure said";
     EXPECT_FALSE (leftover.exists());
     EXPECT_TRUE (stillRunning.temporaryFile().existsAsFile());
-    EXPECT_EQ (hiddenFilesIn (share), juce::StringArray { stillRunning.temporaryFile().getFileName() });
+    EXPECT_EQ (test::hiddenFilesIn (share), juce::StringArray { stillRunning.temporaryFile().getFileName() });
 }
 
 INSTANTIATE_TEST_SUITE_P (ProjectAndReport, QuitAnywayWhileSavingTest, ::testing::Bool(),

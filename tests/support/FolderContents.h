@@ -18,6 +18,20 @@ namespace korvid::test
         return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
     }
 
+    /** The hidden files of the folder (names starting with '.'), as temporary files are
+        named; sorted. */
+    inline juce::StringArray hiddenFilesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            if (file.getFileName().startsWithChar ('.'))
+                names.add (file.getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
     /** Every entry of the folder, hidden ones included, sorted. */
     inline juce::StringArray entriesOf (const juce::File& folder)
     {

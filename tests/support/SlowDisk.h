@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/audio/AudioFormats.h"
+#include "support/HeldWaits.h"
 
 #include <juce_core/juce_core.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -28,7 +27,7 @@ namespace korvid::test
         SlowDisk (const juce::File& folder, int millisecondsPerRead)
             : gate (std::make_shared<Gate>())
         {
-            gate->millisecondsPerRead = millisecondsPerRead;
+            gate->millisecondsEach = millisecondsPerRead;
 
             setAudioFileOpener ([slowFolder = folder, shared = gate] (const juce::File& file) -> std::unique_ptr<juce::InputStream>
             {
@@ -57,67 +56,28 @@ namespace korvid::test
         }
 
         /** Lets every read waiting now, and every later one, go on at once. */
-        void release()
-        {
-            const std::lock_guard<std::mutex> lock (gate->mutex);
-            gate->released = true;
-            gate->changed.notify_all();
-        }
+        void release()                                  { gate->release(); }
 
         /** Until at least `count` reads wait on this disk at once (true), or the time is up. */
-        bool waitForWaitingReads (int count, int timeoutMs)
-        {
-            std::unique_lock<std::mutex> lock (gate->mutex);
-            return gate->changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this, count] { return gate->waiting >= count; });
-        }
+        bool waitForWaitingReads (int count, int timeoutMs)   { return gate->waitForWaiting (count, timeoutMs); }
 
-        bool waitForAWaitingRead (int timeoutMs)   { return waitForWaitingReads (1, timeoutMs); }
+        bool waitForAWaitingRead (int timeoutMs)        { return waitForWaitingReads (1, timeoutMs); }
 
         /** Reads that have begun to wait, over this disk's life. */
-        int readsStarted() const
-        {
-            const std::lock_guard<std::mutex> lock (gate->mutex);
-            return gate->started;
-        }
+        int readsStarted() const                        { return gate->startedSoFar(); }
 
         /** Reads that have waited and been served. */
-        int readsServed() const
-        {
-            const std::lock_guard<std::mutex> lock (gate->mutex);
-            return gate->served;
-        }
+        int readsServed() const                         { return gate->servedSoFar(); }
 
     private:
-        struct Gate
+        struct Gate : HeldWaits
         {
-            std::mutex mutex;
-            std::condition_variable changed;
-            bool released = false;
-            int millisecondsPerRead = -1;
             juce::int64 answeredBytes = 0;
 
             bool answersAt (juce::int64 position, int bytes)
             {
                 const std::lock_guard<std::mutex> lock (mutex);
                 return position + bytes <= answeredBytes;
-            }
-            int waiting = 0, started = 0, served = 0;
-
-            void wait()
-            {
-                std::unique_lock<std::mutex> lock (mutex);
-                ++waiting;
-                ++started;
-                changed.notify_all();
-
-                if (millisecondsPerRead >= 0)
-                    changed.wait_for (lock, std::chrono::milliseconds (millisecondsPerRead), [this] { return released; });
-                else
-                    changed.wait (lock, [this] { return released; });
-
-                --waiting;
-                ++served;
-                changed.notify_all();
             }
         };
 

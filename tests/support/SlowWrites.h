@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/platform/CheckedFileOutputStream.h"
+#include "support/HeldWaits.h"
 
 #include <juce_core/juce_core.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 namespace korvid::test
 {
@@ -25,9 +23,9 @@ namespace korvid::test
 
         /** Each write waits this long; a negative time waits until released. */
         SlowWrites (const juce::File& folder, int millisecondsPerWrite)
-            : gate (std::make_shared<Gate>())
+            : gate (std::make_shared<HeldWaits>())
         {
-            gate->millisecondsPerWrite = millisecondsPerWrite;
+            gate->millisecondsEach = millisecondsPerWrite;
 
             setDiskWriteGate ([slowFolder = folder, shared = gate] (const juce::File& file)
             {
@@ -43,62 +41,19 @@ namespace korvid::test
         }
 
         /** Lets every write waiting now, and every later one, go on at once. */
-        void release()
-        {
-            const std::lock_guard<std::mutex> lock (gate->mutex);
-            gate->released = true;
-            gate->changed.notify_all();
-        }
+        void release()                                  { gate->release(); }
 
         /** Until at least one write waits here (true), or the time is up. */
-        bool waitForAWaitingWrite (int timeoutMs)
-        {
-            std::unique_lock<std::mutex> lock (gate->mutex);
-            return gate->changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this] { return gate->waiting > 0; });
-        }
+        bool waitForAWaitingWrite (int timeoutMs)       { return gate->waitForWaiting (1, timeoutMs); }
 
         /** Writes that have begun to wait, over this object's life. */
-        int writesStarted() const
-        {
-            const std::lock_guard<std::mutex> lock (gate->mutex);
-            return gate->started;
-        }
+        int writesStarted() const                       { return gate->startedSoFar(); }
 
         /** Writes that have waited and gone on. */
-        int writesServed() const
-        {
-            const std::lock_guard<std::mutex> lock (gate->mutex);
-            return gate->served;
-        }
+        int writesServed() const                        { return gate->servedSoFar(); }
 
     private:
-        struct Gate
-        {
-            std::mutex mutex;
-            std::condition_variable changed;
-            bool released = false;
-            int millisecondsPerWrite = -1;
-            int waiting = 0, started = 0, served = 0;
-
-            void wait()
-            {
-                std::unique_lock<std::mutex> lock (mutex);
-                ++waiting;
-                ++started;
-                changed.notify_all();
-
-                if (millisecondsPerWrite >= 0)
-                    changed.wait_for (lock, std::chrono::milliseconds (millisecondsPerWrite), [this] { return released; });
-                else
-                    changed.wait (lock, [this] { return released; });
-
-                --waiting;
-                ++served;
-                changed.notify_all();
-            }
-        };
-
-        std::shared_ptr<Gate> gate;
+        std::shared_ptr<HeldWaits> gate;
 
         JUCE_DECLARE_NON_COPYABLE (SlowWrites)
     };

@@ -8,6 +8,7 @@
 #include "core/audio/WaveformOverview.h"
 #include "core/platform/ReadsInFlight.h"
 #include "support/SlowDisk.h"
+#include "support/Polling.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +31,7 @@ constexpr double rate = 48000.0;
 
 const juce::String sentence = "The disk holding 'Horn share.wav' does not answer; try again once it does.";
 
-bool waitFor (const std::function<bool()>& condition)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds (patienceMs);
-
-    while (! condition())
-    {
-        if (Clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-
-    return true;
-}
+bool waitFor (const std::function<bool()>& condition)   { return test::waitUntil (condition, patienceMs); }
 
 /** A take on the share and one beside it, both 10 s of 24-bit stereo (2.9 MB). */
 struct TwoTakes

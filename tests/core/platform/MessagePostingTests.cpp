@@ -1,5 +1,6 @@
 #include "core/platform/MessagePosting.h"
 #include "support/MessageLoop.h"
+#include "support/Polling.h"
 
 #include <gtest/gtest.h>
 
@@ -228,21 +229,7 @@ TEST (MessagePostGate, PostsRacingACloseArriveOnceOrAreDroppedAndReleased)
 
 namespace
 {
-    /** Waits, without the message loop, until the condition holds; false after the patience. */
-    bool waitFor (const std::function<bool()>& condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (patienceMs);
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-
-            std::this_thread::yield();
-        }
-
-        return true;
-    }
+    bool waitFor (const std::function<bool()>& condition)   { return test::waitUntil (condition, patienceMs); }
 
     /** As the program ends: threads keep posting through the program's gate while it is
         closed, and on after the message manager has been deleted. Exits with 0 when every

@@ -1,4 +1,5 @@
 #include "core/platform/ReadsInFlight.h"
+#include "support/Polling.h"
 
 #include <gtest/gtest.h>
 
@@ -86,20 +87,7 @@ private:
     std::thread thread;
 };
 
-bool waitFor (const std::function<bool()>& condition)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds (patienceMs);
-
-    while (! condition())
-    {
-        if (Clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-
-    return true;
-}
+bool waitFor (const std::function<bool()>& condition)   { return test::waitUntil (condition, patienceMs); }
 
 juce::File aFile (const char* name)
 {

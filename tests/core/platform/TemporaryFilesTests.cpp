@@ -29,6 +29,20 @@ namespace
         writer.boot = "8192a3b4c5d6e7f8";
         return writer;
     }
+
+    /** This process, and one of its machine and boot that has ended, on fixed marks of
+        machine and boot, so that nothing depends on what the test machine tells. */
+    struct WritersOfOneBoot
+    {
+        TemporaryFileWriter self = thisTemporaryFileWriter();
+        TemporaryFileWriter ended = test::endedTemporaryFileWriter();
+
+        WritersOfOneBoot()
+        {
+            self.machine = ended.machine = "1111111111111111";
+            self.boot = ended.boot = "2222222222222222";
+        }
+    };
 }
 
 TEST (TemporaryFiles, ANameCarriesItsWriterAndKeepsTheTargetsExtension)
@@ -158,19 +172,13 @@ TEST (TemporaryFiles, ALeftoverGoesOnlyWhenItsWriterIsSurelyGone)
     test::ScratchFolder temp;
     const auto target = temp.file ("PRJ_Intro_01_Drums.wav");
 
-    // This process on a machine and boot of fixed marks, so the table does not depend on
-    // what the test machine tells.
-    auto self = thisTemporaryFileWriter();
-    self.machine = "1111111111111111";
-    self.boot = "2222222222222222";
+    const WritersOfOneBoot writers;
+    const auto& self = writers.self;
+    const auto& ended = writers.ended;
 
     auto unknownSelf = self;
     unknownSelf.machine = juce::String::repeatedString ("0", 16);
     unknownSelf.boot = unknownSelf.machine;
-
-    auto ended = test::endedTemporaryFileWriter();
-    ended.machine = self.machine;
-    ended.boot = self.boot;
 
     auto earlierProcess = self;   // an earlier process that had this id
     earlierProcess.processStart += 1;
@@ -269,12 +277,9 @@ TEST (TemporaryFiles, ALeftoverGoesOnlyWhenItsWriterIsSurelyGone)
 TEST (TemporaryFiles, LeftoversGoFromAFolderHoldingNamesThatAreNotText)
 {
     test::ScratchFolder temp;
-    auto self = thisTemporaryFileWriter();
-    self.machine = "1111111111111111";
-    self.boot = "2222222222222222";
-    auto ended = test::endedTemporaryFileWriter();
-    ended.machine = self.machine;
-    ended.boot = self.boot;
+    const WritersOfOneBoot writers;
+    const auto& self = writers.self;
+    const auto& ended = writers.ended;
     const auto leftover = temporaryFileFor (temp.file ("Take.wav"), ended);
     ASSERT_TRUE (leftover.replaceWithText ("x"));
     juce::StringArray kept;
@@ -414,12 +419,9 @@ TEST (TemporaryFiles, ThreadsDrawingNamesAtOnceGetDistinctNames)
 TEST (TemporaryFiles, TheLeftoversOfOneTargetGoAndNothingElse)
 {
     test::ScratchFolder temp;
-    auto self = thisTemporaryFileWriter();
-    self.machine = "1111111111111111";
-    self.boot = "2222222222222222";
-    auto ended = test::endedTemporaryFileWriter();
-    ended.machine = self.machine;
-    ended.boot = self.boot;
+    const WritersOfOneBoot writers;
+    const auto& self = writers.self;
+    const auto& ended = writers.ended;
 
     const auto target = temp.file ("Film.vlpr");
     const auto longTarget = temp.file (juce::String::repeatedString ("Score ", 30) + "Final.vlpr");

@@ -1,6 +1,7 @@
 #include "core/platform/DetachedThreads.h"
 #include "core/platform/ReadsInFlight.h"
 #include "core/platform/WorkerPool.h"
+#include "support/Polling.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,7 @@ struct Hold
     juce::WaitableEvent entered { true }, release { true };
 };
 
-bool waitFor (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) patienceMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        juce::Thread::sleep (1);
-    }
-
-    return true;
-}
+bool waitFor (const std::function<bool()>& condition)   { return test::waitUntil (condition, patienceMs); }
 } // namespace
 
 TEST (WorkerPool, RunsJobsInOrderOnThreadsOfItsNameAndSaysWhenIdle)

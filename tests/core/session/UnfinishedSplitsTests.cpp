@@ -142,7 +142,9 @@ TEST (UnfinishedSplits, TheOriginalComesBackOnlyWhenThatLosesNothingElseItIsName
         CutOffSplit split (temp.folder);
 
         if (c.first == Part::written || c.second == Part::written)
+        {
             ASSERT_TRUE (split.writeParts());
+        }
 
         const auto write = [] (const juce::File& file, Part part)
         {
@@ -205,7 +207,9 @@ TEST (UnfinishedSplits, TheOriginalComesBackOnlyWhenThatLosesNothingElseItIsName
         EXPECT_EQ (found.removed.contains (split.note.original), c.putBack && c.first == Part::written);
 
         if (split.note.secondPart.exists())
+        {
             EXPECT_TRUE (bytesOf (split.note.secondPart) == secondBefore);
+        }
 
         // A note left in place says the same at the next import, and nothing more moves.
         if (noteStays)
@@ -328,8 +332,10 @@ TEST (UnfinishedSplits, ASplitCutOffAnywhereLeavesTheTakeWholeWhateverItIsCalled
             EXPECT_EQ (result.unfinishedSplits.size(), s.said ? 1 : 0) << result.unfinishedSplits.joinIntoString ("\n");
 
             if (s.said)
+            {
                 EXPECT_EQ (result.unfinishedSplits[0], "The split of '" + take + "' in " + split.folder.getFullPathName()
                                                            + " was cut off before it finished; its original is back under its own name.");
+            }
 
             if (s.finished)
             {

@@ -99,18 +99,9 @@ namespace korvid::ui
 
     void ImportPage::watchSpectrogram()
     {
-        if (! spectrogramView.isAnalysing())
-            return;
-
-        const auto unanswered = spectrogramPool.getUnansweredFile();
-
-        if (unanswered == juce::File())
-            return;
-
         // Its result, should the disk ever answer, belongs to no generation any more.
-        ++generation;
-        spectrogramPool.cancelAll();
-        spectrogramView.showUnavailable (diskDoesNotAnswerSentence (unanswered));
+        if (spectrogramView.giveUpOnUnansweredRead (spectrogramPool))
+            ++generation;
     }
 
     void ImportPage::applySpectrogramResult (SpectrogramResult&& result)

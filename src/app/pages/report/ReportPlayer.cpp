@@ -178,18 +178,9 @@ namespace korvid::ui
 
     void ReportPage::watchSpectrogram()
     {
-        if (! spectrogramView.isAnalysing())
-            return;
-
-        const auto unanswered = spectrogramPool.getUnansweredFile();
-
-        if (unanswered == juce::File())
-            return;
-
         // Its result, should the disk ever answer, belongs to no request any more.
-        ++spectrogramGeneration;
-        spectrogramPool.cancelAll();
-        spectrogramView.showUnavailable (diskDoesNotAnswerSentence (unanswered));
+        if (spectrogramView.giveUpOnUnansweredRead (spectrogramPool))
+            ++spectrogramGeneration;
     }
 
     void ReportPage::applySpectrogram (int generation, SpectrogramData data, const juce::String& unanswered)

@@ -3,6 +3,7 @@
 #include "app/pages/report/ReportSharing.h"
 #include "core/report/ReportText.h"
 #include "support/FileSizeCap.h"
+#include "support/FolderContents.h"
 #include "ui/OnAScreenOfItsOwn.h"
 
 #include <signal.h>
@@ -33,17 +34,6 @@ namespace korvid::ui::reporttest
             EXPECT_TRUE (target.getParentDirectory().createDirectory().wasOk());
             EXPECT_TRUE (target.replaceWithText ("old"));
             return target;
-        }
-
-        static juce::StringArray hiddenFilesIn (const juce::File& folder)
-        {
-            juce::StringArray names;
-
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-                if (entry.getFile().getFileName().startsWithChar ('.'))
-                    names.add (entry.getFile().getFileName());
-
-            return names;
         }
 
         /** Puts a stand-in desktop opener first on PATH that writes its arguments, one per
@@ -144,7 +134,7 @@ namespace korvid::ui::reporttest
                 EXPECT_EQ (lastQuestion()->message, "Could not write to " + target.getFullPathName());
 
             EXPECT_EQ (target.loadFileAsString(), "old");
-            EXPECT_TRUE (hiddenFilesIn (target.getParentDirectory()).isEmpty());
+            EXPECT_TRUE (test::hiddenFilesIn (target.getParentDirectory()).isEmpty());
         }
 
         // A cancelled chooser: nothing at all.
@@ -186,7 +176,7 @@ namespace korvid::ui::reporttest
             EXPECT_EQ (lastQuestion()->message, html ? juce::String ("Writing failed, the disk may be full.")
                                                      : "Could not write to " + target.getFullPathName());
             EXPECT_EQ (target.loadFileAsString(), "old");
-            EXPECT_TRUE (hiddenFilesIn (root).isEmpty());
+            EXPECT_TRUE (test::hiddenFilesIn (root).isEmpty());
         }
     }
 #endif
