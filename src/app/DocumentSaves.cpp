@@ -68,15 +68,17 @@ namespace korvid::ui
             juce::String error;
             const bool ok = writeFileSafely (document.target, document.text, error, document.lineEnds, abandoned);
 
-            // What a save cut off by the end of its process left beside the file goes now.
-            if (ok)
-                removeLeftoverTemporaryFilesOf (document.target);
-
             postToMessageThread ([owner, number, ok, error]
             {
                 if (auto* self = owner.get())
                     self->ended (number, ok, error);
             });
+
+            // What a save cut off by the end of its process left beside the file goes now,
+            // once the composer has been told: the folder may be long to list on a share.
+            // Only temporaries of writers that have ended go, never one still being written.
+            if (ok)
+                removeLeftoverTemporaryFilesOf (document.target);
         });
 
         if (! added)

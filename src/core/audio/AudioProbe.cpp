@@ -93,7 +93,7 @@ bool probeAudioFile (const juce::File& file, AudioFileInfo& info, juce::String& 
     // A take in a folder this user may not search is there as far as anyone can tell.
     std::error_code why;
     FilePresence presence = FilePresence::unknown;
-    juce::int64 size = 0;
+    juce::int64 size = 0, modifiedUtcMs = 0;
 
     {
         // Looking at the file waits on its disk as a read does.
@@ -108,7 +108,10 @@ bool probeAudioFile (const juce::File& file, AudioFileInfo& info, juce::String& 
         presence = filePresence (file, why);
 
         if (presence == FilePresence::present)
+        {
             size = file.getSize();
+            modifiedUtcMs = file.getLastModificationTime().toMilliseconds();
+        }
     }
 
     switch (presence)
@@ -151,7 +154,7 @@ bool probeAudioFile (const juce::File& file, AudioFileInfo& info, juce::String& 
     probed.lengthInSamples = reader->lengthInSamples;
     // With the rest, what tells this recording from another of its name (see TakeIdentity).
     probed.fileBytes = size;
-    probed.modifiedUtcMs = file.getLastModificationTime().toMilliseconds();
+    probed.modifiedUtcMs = modifiedUtcMs;
 
     info = probed;
     return true;

@@ -109,9 +109,9 @@ enum class ReadOutcome : int
     cancelled
 };
 
-/** Reads `frames` frames from `startFrame` on, block by block, into the buckets. */
-ReadOutcome readIntoBuckets (juce::AudioFormatReader& reader, juce::int64 startFrame, juce::int64 frames,
-                             BucketFiller& filler, juce::String& error, const CancelTest& shouldCancel)
+/** Reads `frames` frames of `file` from `startFrame` on, block by block, into the buckets. */
+ReadOutcome readIntoBuckets (const juce::File& file, juce::AudioFormatReader& reader, juce::int64 startFrame,
+                             juce::int64 frames, BucketFiller& filler, juce::String& error, const CancelTest& shouldCancel)
 {
     const int channels = (int) reader.numChannels;
     juce::AudioBuffer<float> block (channels, (int) juce::jmin ((juce::int64) framesPerBlock, frames));
@@ -129,7 +129,7 @@ ReadOutcome readIntoBuckets (juce::AudioFormatReader& reader, juce::int64 startF
 
         if (! reader.read (block.getArrayOfWritePointers(), channels, startFrame + done, count))
         {
-            error = damagedAudioSentence;
+            error = brokenOffSentence (file);
             return ReadOutcome::brokenOff;
         }
 
@@ -140,10 +140,10 @@ ReadOutcome readIntoBuckets (juce::AudioFormatReader& reader, juce::int64 startF
     return ReadOutcome::complete;
 }
 
-/** The overview of `frames` frames of a checked reader from `startFrame` on, once the memory
-    budget allows it. */
-WaveformOverview summariseReader (juce::AudioFormatReader& reader, juce::int64 startFrame, juce::int64 frames,
-                                  int numBuckets, juce::String& error, const CancelTest& shouldCancel)
+/** The overview of `frames` frames of a checked reader of `file` from `startFrame` on, once
+    the memory budget allows it. */
+WaveformOverview summariseReader (const juce::File& file, juce::AudioFormatReader& reader, juce::int64 startFrame,
+                                  juce::int64 frames, int numBuckets, juce::String& error, const CancelTest& shouldCancel)
 {
     const auto blockFrames = juce::jmin ((juce::int64) framesPerBlock, frames);
     const auto bytes = audioBufferBytes (reader.numChannels, blockFrames, (int) sizeof (float))
@@ -155,7 +155,7 @@ WaveformOverview summariseReader (juce::AudioFormatReader& reader, juce::int64 s
     auto overview = emptyBuckets (numBuckets, reader.sampleRate, reader.lengthInSamples, (int) reader.numChannels);
     BucketFiller filler (overview, frames);
 
-    if (readIntoBuckets (reader, startFrame, frames, filler, error, shouldCancel) == ReadOutcome::cancelled)
+    if (readIntoBuckets (file, reader, startFrame, frames, filler, error, shouldCancel) == ReadOutcome::cancelled)
         return {};
 
     overview.updatePeak();
@@ -272,12 +272,7 @@ WaveformOverview readWaveformOverview (const juce::File& file, int numBuckets, j
     if (! checkReaderLimits (*reader, error))
         return {};
 
-    auto overview = summariseReader (*reader, 0, reader->lengthInSamples, clampBucketCount (numBuckets), error, shouldCancel);
-
-    if (error == damagedAudioSentence)
-        error = brokenOffSentence (file);
-
-    return overview;
+    return summariseReader (file, *reader, 0, reader->lengthInSamples, clampBucketCount (numBuckets), error, shouldCancel);
 }
 
 WaveformOverview readWaveformWindow (const juce::File& file, double startFraction, double endFraction, int maxBuckets,
@@ -316,12 +311,7 @@ WaveformOverview readWaveformWindow (const juce::File& file, double startFractio
         return {};
 
     const int numBuckets = clampBucketCount (juce::jmin (frames, (juce::int64) maxBuckets));
-    auto overview = summariseReader (*reader, start, frames, numBuckets, error, shouldCancel);
-
-    if (error == damagedAudioSentence)
-        error = brokenOffSentence (file);
-
-    return overview;
+    return summariseReader (file, *reader, start, frames, numBuckets, error, shouldCancel);
 }
 
 } // namespace korvid

@@ -156,6 +156,13 @@ namespace
             && writer.processId > 0;
     }
 
+    // Cut at the character limit, or where one more character could have passed the bytes'.
+    bool isNamePartCutShort (const juce::File& temporaryFile, const juce::String& namePart)
+    {
+        return namePart.length() >= longestNamePart
+            || (int) temporaryFile.getFileName().getNumBytesAsUTF8() > longestFileName - 4;
+    }
+
     // The extension starts at the last dot after the leading one; a target without one
     // gives a temporary name without one.
     juce::String extensionOfName (const juce::String& name)
@@ -303,6 +310,12 @@ bool temporaryFileWriterOf (const juce::File& file, TemporaryFileWriter& writer)
     return true;
 }
 
+bool isTemporaryFileName (const juce::File& file)
+{
+    TemporaryName parsed;
+    return parseTemporaryName (file.getFileName(), parsed);
+}
+
 bool temporaryFileNamePart (const juce::File& file, juce::String& namePart, bool& mayBeCutShort)
 {
     TemporaryName parsed;
@@ -311,10 +324,7 @@ bool temporaryFileNamePart (const juce::File& file, juce::String& namePart, bool
         return false;
 
     namePart = parsed.namePart;
-
-    // Cut at the character limit, or where one more character could have passed the bytes'.
-    mayBeCutShort = namePart.length() >= longestNamePart
-                 || (int) file.getFileName().getNumBytesAsUTF8() > longestFileName - 4;
+    mayBeCutShort = isNamePartCutShort (file, namePart);
     return true;
 }
 
@@ -406,8 +416,8 @@ int removeLeftoverTemporaryFilesOf (const juce::File& target, const TemporaryFil
 
         // A long name is cut in its temporary file's name (temporaryFileFor).
         const bool ofTarget = parsed.namePart == name
-                           || (parsed.namePart.isNotEmpty() && name.startsWith (parsed.namePart)
-                               && (int) name.getNumBytesAsUTF8() > longestNamePart);
+                           || (isNamePartCutShort (file, parsed.namePart) && parsed.namePart.isNotEmpty()
+                               && name.startsWith (parsed.namePart));
 
         if (ofTarget && isLeftoverTemporaryFile (file, self) && file.deleteFile())
             ++removed;

@@ -41,6 +41,10 @@ juce::File writeCheckFileIn (const juce::File& folder);
     machine has 8 digits and which has no boot); false for any other name. */
 bool temporaryFileWriterOf (const juce::File& file, TemporaryFileWriter& writer);
 
+/** Whether the file's name is one a writer of ours gives a file before naming it
+    (temporaryFileFor), whoever wrote it and whether or not that writer still runs. */
+bool isTemporaryFileName (const juce::File& file);
+
 /** The part of its target's name that a temporary file's name carries: the name without its
     extension, cut short where temporaryFileFor had to (the whole of it when
     `mayBeCutShort` is false). False for a name that is not a temporary file's. */

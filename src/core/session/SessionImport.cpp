@@ -43,8 +43,7 @@ namespace
     // never a take, whoever wrote it.
     bool isTemporaryFileOfOurs (const juce::File& file)
     {
-        TemporaryFileWriter writer;
-        return file.getFileName().startsWithChar ('.') && temporaryFileWriterOf (file, writer);
+        return isTemporaryFileName (file);
     }
 
     // Extensions are matched in any letter case ("TAKE.WAV"), so list everything and filter.
@@ -902,8 +901,8 @@ juce::String Session::keptTakesMovedHere (size_t firstAdded) const
          << " that " << places.causeText() << " when the project was opened: " << places.namesText() << ". "
          << "Kept takes come back as saved only at their own place, so the project keeps " << (one ? "it" : "them")
          << " beside what was just added, and a save keeps both. "
-         << "If " << (oneFolder ? "that folder was" : "those folders were") << " moved for good, \"Let go of kept "
-         << "takes...\" in the Menu lets go of what is kept for " << (oneFolder ? "it" : "them");
+         << "If " << (oneFolder ? "that folder was" : "those folders were") << " moved for good, choosing Let go of kept "
+         << "takes in the Menu lets go of what is kept for " << (oneFolder ? "it" : "them");
 
     if (otherFolders > 0)
         text << ", and also of what the project keeps for " << otherFolders
@@ -967,15 +966,28 @@ const Cue& Session::cueForFolder (const juce::File& file, const juce::File& root
     return cues.back();
 }
 
-bool isSplitSource (const juce::File& file)
+bool takeNameOfSplitSource (const juce::File& file, juce::String& takeName)
 {
-    auto base = file.getFileNameWithoutExtension();
+    const juce::String marker ("_splitted");
+    const auto base = file.getFileNameWithoutExtension();
     int end = base.length();
 
     while (end > 0 && base[end - 1] >= '0' && base[end - 1] <= '9')
         --end;
 
-    return base.substring (0, end).endsWithIgnoreCase ("_splitted");
+    const auto beforeDigits = base.substring (0, end);
+
+    if (! beforeDigits.endsWithIgnoreCase (marker))
+        return false;
+
+    takeName = beforeDigits.dropLastCharacters (marker.length());
+    return true;
+}
+
+bool isSplitSource (const juce::File& file)
+{
+    juce::String ignored;
+    return takeNameOfSplitSource (file, ignored);
 }
 
 } // namespace korvid

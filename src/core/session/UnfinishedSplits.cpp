@@ -75,17 +75,12 @@ namespace
         return true;
     }
 
-    /** The take's own name, as the split made the kept name of it: the kept name without
-        "_splitted" and the number that follows it when that name was taken. */
+    /** The take's own file, as the split made the kept name of it; only for a kept name
+        (isSplitSource). */
     juce::File originalOfKept (const juce::File& kept)
     {
-        const auto base = kept.getFileNameWithoutExtension();
-        int end = base.length();
-
-        while (end > 0 && base[end - 1] >= '0' && base[end - 1] <= '9')
-            --end;
-
-        const auto original = base.substring (0, end).dropLastCharacters (juce::String ("_splitted").length());
+        juce::String original;
+        takeNameOfSplitSource (kept, original);
         return fileInFolder (kept.getParentDirectory(), original + kept.getFileExtension());
     }
 
@@ -349,9 +344,7 @@ void removeSplitNote (const juce::File& noteFile)
 
 bool isSplitNoteFile (const juce::File& file)
 {
-    TemporaryFileWriter writer;
-    return file.getFileName().startsWithChar ('.') && file.getFileExtension().equalsIgnoreCase (noteExtension)
-        && temporaryFileWriterOf (file, writer);
+    return file.getFileExtension().equalsIgnoreCase (noteExtension) && isTemporaryFileName (file);
 }
 
 UnfinishedSplits settleUnfinishedSplits (const juce::File& folder, const std::vector<juce::File>& folderFiles)

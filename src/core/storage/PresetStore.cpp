@@ -76,8 +76,7 @@ namespace
     // name: listing it would show the preset twice. Other hidden files are the user's own.
     bool isSaveTemporary (const juce::File& file)
     {
-        TemporaryFileWriter writer;
-        return temporaryFileWriterOf (file, writer);
+        return isTemporaryFileName (file);
     }
 
     juce::String noSuchPresetMessage (const juce::String& id)

@@ -249,7 +249,7 @@ namespace
         const auto& rate = entry["sampleRate"];
 
         if (! bytes || ! frames || ! channels || ! modified || ! isJsonNumber (rate) || ! std::isfinite (numberForm (rate))
-            || *channels > std::numeric_limits<int>::max())
+            || *channels < 1 || *channels > std::numeric_limits<int>::max())
             return {};
 
         TakeIdentity identity;

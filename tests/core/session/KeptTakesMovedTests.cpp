@@ -195,7 +195,7 @@ TEST_F (KeptTakesMoved, TheFolderItselfMovedIsSaidWithoutAPushToLetGo)
     const auto cause = " that was not found when the project was opened: " + secondCue.getFullPathName()
                      + ". Kept takes come back as saved only at their own place, so the project keeps ";
     const juce::String letGo (" beside what was just added, and a save keeps both. If that folder was moved for good, "
-                              "\"Let go of kept takes...\" in the Menu lets go of what is kept for it");
+                              "choosing Let go of kept takes in the Menu lets go of what is kept for it");
 
     const struct
     {

@@ -1460,6 +1460,9 @@ TEST_F (ProjectFileSession, ATakeIsSavedWithWhatTellsItApartAndReadWholeOrNotAtA
                          R"("modifiedUtcMs": 1767225600000)", false },
         { "more channels than a number holds", R"("fileBytes": 38444, "lengthInFrames": 9600, "sampleRate": 48000.0, )"
                                                R"("channels": 4294967298, "modifiedUtcMs": 1767225600000)", false },
+        { "a negative count of channels that wraps to two", R"("fileBytes": 38444, "lengthInFrames": 9600, )"
+                                                              R"("sampleRate": 48000.0, "channels": -4294967294, )"
+                                                              R"("modifiedUtcMs": 1767225600000)", false },
         { "a negative size", R"("fileBytes": -1, "lengthInFrames": 9600, "sampleRate": 48000.0, "channels": 2, )"
                              R"("modifiedUtcMs": 1767225600000)", false },
     };

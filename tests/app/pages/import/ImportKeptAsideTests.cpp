@@ -626,7 +626,7 @@ namespace korvid::ui::importtest
 
         const juce::String keep (". Kept takes come back as saved only at their own place, so the project keeps ");
         const juce::String aside (" beside what was just added, and a save keeps both. ");
-        const juce::String thatFolder ("If that folder was moved for good, \"Let go of kept takes...\" in the Menu lets go "
+        const juce::String thatFolder ("If that folder was moved for good, choosing Let go of kept takes in the Menu lets go "
                                        "of what is kept for it. ");
         const juce::String onlyAway ("If it is only away (a drive not plugged in), it comes back as saved once it is back.");
         const juce::String title ("A folder the project keeps may have moved");
@@ -650,7 +650,7 @@ namespace korvid::ui::importtest
             { "one take kept in two places, both causes", { bassGone, bassShared }, moved, title,
               "Takes just added (bass.wav) look like 2 takes the project keeps aside, moved from 2 folders that were "
               "not found or could not be read when the project was opened: " + gone.getFullPathName() + ", " + shared
-              + keep + "them" + aside + "If those folders were moved for good, \"Let go of kept takes...\" in the Menu "
+              + keep + "them" + aside + "If those folders were moved for good, choosing Let go of kept takes in the Menu "
               "lets go of what is kept for them. If they are only away (a drive not plugged in) or could not be read, "
               "they come back as saved once they are back and can be read." },
             { "a copy beside a take that could not be read", { bassGone, pianoGone }, withBadTake,
@@ -759,7 +759,7 @@ namespace korvid::ui::importtest
                    "Takes just added (Bass.wav, Piano.wav) look like 2 takes the project keeps aside, moved from a folder "
                    "that was not found when the project was opened: " + secondCue.getFullPathName() + ". Kept takes come "
                    "back as saved only at their own place, so the project keeps them beside what was just added, and a "
-                   "save keeps both. If that folder was moved for good, \"Let go of kept takes...\" in the Menu lets go "
+                   "save keeps both. If that folder was moved for good, choosing Let go of kept takes in the Menu lets go "
                    "of what is kept for it. If it is only away (a drive not plugged in), it comes back as saved once it "
                    "is back.");
         EXPECT_EQ (keptTakePaths().size(), 2);
