@@ -482,14 +482,82 @@ namespace korvid::ui
 
     void AppState::openProject (const juce::File& file, ProjectOpened whenDone)
     {
-        // The document is judged beside the session's worker, before anything is stopped: a
-        // file that is no project leaves an import under way alone, and the list it lands in.
-        // Meanwhile the answers of the session's jobs wait for the verdict.
         const int asked = ++projectRequests;
         readingProjectDocument = true;
         documentBeingRead = file;
-        openingChanges.sendChangeMessage();
+        waitingForSaveToOpen = false;
 
+        // A save of this file still under way holds what the window showed when it was asked
+        // for: the file is read once the disk has taken it, never before.
+        if (documentSaves.isSaving (file))
+        {
+            waitingForSaveToOpen = true;
+            openingChanges.sendChangeMessage();
+            juce::WeakReference<AppState> weakThis (this);
+
+            documentSaves.whenSaved (file, [weakThis, asked, file, whenDone = std::move (whenDone)]
+                                           (bool saved, const juce::String&)
+            {
+                // Given up, or another open asked for since.
+                if (weakThis == nullptr || asked != weakThis->projectRequests)
+                    return;
+
+                weakThis->waitingForSaveToOpen = false;
+
+                if (saved)
+                {
+                    weakThis->readProjectDocumentThenOpen (asked, file, whenDone);
+                    return;
+                }
+
+                weakThis->readingProjectDocument = false;
+                weakThis->documentBeingRead = juce::File();
+                weakThis->openingChanges.sendChangeMessage();
+
+                if (whenDone != nullptr)
+                    whenDone (false, saveBeforeOpenFailed (file), {});
+            });
+            return;
+        }
+
+        openingChanges.sendChangeMessage();
+        readProjectDocumentThenOpen (asked, file, std::move (whenDone));
+    }
+
+    juce::String AppState::saveBeforeOpenFailed (const juce::File& file)
+    {
+        return "The save of the project to '" + shownOnOneLine (file.getFileName())
+             + "' did not succeed, so the file does not hold the project as the window shows it. The window keeps it "
+               "as it is: save it again, then open the file.";
+    }
+
+    juce::String AppState::openWaitText() const
+    {
+        if (! waitingForSaveToOpen)
+            return {};
+
+        return "Waiting for the project to be saved to '" + shownOnOneLine (documentBeingRead.getFileName())
+             + "' before opening it.";
+    }
+
+    void AppState::giveUpOpenWaitingForSave()
+    {
+        if (! waitingForSaveToOpen)
+            return;
+
+        // Its answer finds a newer request and does nothing.
+        ++projectRequests;
+        waitingForSaveToOpen = false;
+        readingProjectDocument = false;
+        documentBeingRead = juce::File();
+        openingChanges.sendChangeMessage();
+    }
+
+    void AppState::readProjectDocumentThenOpen (int asked, const juce::File& file, ProjectOpened whenDone)
+    {
+        // The document is judged beside the session's worker, before anything is stopped: a
+        // file that is no project leaves an import under way alone, and the list it lands in.
+        // Meanwhile the answers of the session's jobs wait for the verdict.
         juce::WeakReference<AppState> weakThis (this);
 
         sessionJobs.startBeside ("Waiting for the project '" + shownOnOneLine (file.getFileNameWithoutExtension())

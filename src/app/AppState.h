@@ -87,7 +87,8 @@ namespace korvid::ui
         using ProjectOpened = std::function<void (bool ok, const juce::String& error,
                                                   const ProjectOpenNotes& notes)>;
 
-        /** Opens a project: the file is read and judged beside the session's worker; a file
+        /** Opens a project: once no save of the file is under way (one still writing it is
+            waited for: openWaitText), the file is read and judged beside the session's worker; a file
             that is no project fails with its sentence and leaves everything as it was, an import
             under way included. Only then is every session job in flight stopped (an import is
             dropped, and the Import page says so; a split puts its original back), and the
@@ -100,6 +101,16 @@ namespace korvid::ui
             show (a folder this user may not list or search) is kept for the next save
             (Session::keepProjectPart). */
         void openProject (const juce::File& file, ProjectOpened whenDone);
+
+        /** While an open waits for a save of its file still under way (openProject reads the
+            file only once the disk has taken that save): "Waiting for the project to be saved
+            to 'Film.vlpr' before opening it."; empty otherwise. Should that save fail, the open
+            is refused and the window keeps its project. */
+        juce::String openWaitText() const;
+
+        /** Drops the open that waits for a save (its `whenDone` never runs); the window stays
+            as it is. Nothing when none waits. */
+        void giveUpOpenWaitingForSave();
         /** A project is being opened and has not replaced the session yet (its document may
             still be being read). */
         bool isOpeningProject() const noexcept                  { return openingProject || readingProjectDocument; }
@@ -275,6 +286,10 @@ namespace korvid::ui
         void startWithLastPreset();
         void storeSessionKeys();
         struct OpenedProject;
+        /** Reads and judges the document beside the session's worker, then goes on with
+            startOpeningProject, unless a later open was asked for meanwhile. */
+        void readProjectDocumentThenOpen (int asked, const juce::File& file, ProjectOpened whenDone);
+        static juce::String saveBeforeOpenFailed (const juce::File& file);
         /** The second half of openProject, once its document was read and is a project. */
         void startOpeningProject (const juce::File& file, ProjectLoadResult read, ProjectOpened whenDone);
         void startReplacingSession (const ProjectFile& project);
@@ -301,6 +316,7 @@ namespace korvid::ui
         int projectOpenings = 0;      // counts opens under way: the answer of an older one is dropped
         int projectGeneration = 0;    // counts the sessions projects have replaced
         bool readingProjectDocument = false;   // the newest open's document is being read and judged
+        bool waitingForSaveToOpen = false;     // ... once a save of it still under way has ended
         juce::File documentBeingRead;
         bool openingProject = false;  // an open whose document is a project is on its way
         juce::File projectBeingOpened;   // the newest such open's file

@@ -1,46 +1,22 @@
 #include "app/CloseWaitPanel.h"
 
 #include "app/AppState.h"
-#include "ui/Fonts.h"
-#include "ui/LabelTones.h"
-#include "ui/Palette.h"
 
 #include <utility>
 
 namespace korvid::ui
 {
-    namespace
-    {
-        constexpr int inset = 20;
-        constexpr int buttonWidth = 130;
-        constexpr int buttonHeight = 30;
-    }
-
     CloseWaitPanel::CloseWaitPanel (SessionJobs& jobs, DocumentSaves& saves, std::function<void (bool)> onEnd)
-        : sessionJobs (jobs), documentSaves (saves), whenEnded (std::move (onEnd))
+        : WaitPanel ("Quit anyway"), sessionJobs (jobs), documentSaves (saves), whenEnded (std::move (onEnd))
     {
-        setWantsKeyboardFocus (true);
-
-        waitLabel.setFont (strongFont());
-        waitLabel.setJustificationType (juce::Justification::topLeft);
-        setLabelTone (waitLabel, 0);
-        waitLabel.setMinimumHorizontalScale (1.0f);
-
-        noteLabel.setFont (bodyFont());
-        noteLabel.setJustificationType (juce::Justification::topLeft);
-        setLabelTone (noteLabel, 1);
-        noteLabel.setMinimumHorizontalScale (1.0f);
         showWhatIsWaitedFor();
 
-        quitButton.onClick = [this]
+        getButton().onClick = [this]
         {
             sessionJobs.quitWithoutFileWork();
             end (true);
         };
 
-        addAndMakeVisible (waitLabel);
-        addAndMakeVisible (noteLabel);
-        addAndMakeVisible (quitButton);
         sessionJobs.listeners.add (this);
         documentSaves.listeners.add (this);
     }
@@ -72,39 +48,7 @@ namespace korvid::ui
         if (waitText.isEmpty())
             return false;
 
-        waitLabel.setText (waitText, juce::dontSendNotification);
-        noteLabel.setText (note, juce::dontSendNotification);
-        return true;
-    }
-
-    juce::Rectangle<int> CloseWaitPanel::boxBounds() const
-    {
-        return getLocalBounds().withSizeKeepingCentre (juce::jmin (boxWidth, getWidth()), juce::jmin (boxHeight, getHeight()));
-    }
-
-    void CloseWaitPanel::paint (juce::Graphics& g)
-    {
-        g.fillAll (colours::windowBackground.withAlpha (0.8f));
-
-        const auto box = boxBounds();
-        g.setColour (colours::panelBackground);
-        g.fillRect (box);
-        g.setColour (colours::outline);
-        g.drawRect (box, 1);
-    }
-
-    void CloseWaitPanel::resized()
-    {
-        auto area = boxBounds().reduced (inset);
-        quitButton.setBounds (area.removeFromBottom (buttonHeight).removeFromRight (buttonWidth));
-        area.removeFromBottom (8);
-        waitLabel.setBounds (area.removeFromTop (juce::roundToInt (strongFont().getHeight() * 2.6f)));
-        noteLabel.setBounds (area);
-    }
-
-    bool CloseWaitPanel::keyPressed (const juce::KeyPress&)
-    {
-        // The pages underneath take no keys while the window closes; the button takes its own.
+        setTexts (waitText, note);
         return true;
     }
 

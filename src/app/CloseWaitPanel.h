@@ -2,6 +2,7 @@
 
 #include "app/DocumentSaves.h"
 #include "app/SessionJobs.h"
+#include "ui/WaitPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,24 +16,15 @@ namespace korvid::ui
         never holds up the message thread. `onEnd` runs once, on the message thread: when no
         such work is left (false), or when the button was pressed (true; then the jobs no longer
         wait for that work at the end, and a save cut off keeps its file as it was). */
-    class CloseWaitPanel : public juce::Component,
+    class CloseWaitPanel : public WaitPanel,
                            private SessionJobs::Listener,
                            private DocumentSaves::Listener
     {
     public:
-        static constexpr int boxWidth = 560;
-        static constexpr int boxHeight = 190;
-
         CloseWaitPanel (SessionJobs& jobs, DocumentSaves& saves, std::function<void (bool quitAnyway)> onEnd);
         ~CloseWaitPanel() override;
 
-        const juce::Label& getWaitLabel() const noexcept  { return waitLabel; }
-        const juce::Label& getNoteLabel() const noexcept  { return noteLabel; }
-        juce::TextButton& getQuitButton() noexcept        { return quitButton; }
-
-        void paint (juce::Graphics& g) override;
-        void resized() override;
-        bool keyPressed (const juce::KeyPress& key) override;
+        juce::TextButton& getQuitButton() noexcept        { return getButton(); }
 
     private:
         void sessionJobsChanged() override;
@@ -40,14 +32,10 @@ namespace korvid::ui
         /** Shows what is waited for now; false when nothing is. */
         bool showWhatIsWaitedFor();
         void end (bool quitAnyway);
-        juce::Rectangle<int> boxBounds() const;
 
         SessionJobs& sessionJobs;
         DocumentSaves& documentSaves;
         std::function<void (bool)> whenEnded;
-        juce::Label waitLabel;
-        juce::Label noteLabel;
-        juce::TextButton quitButton { "Quit anyway" };
         bool ended = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CloseWaitPanel)

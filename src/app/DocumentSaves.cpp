@@ -1,6 +1,7 @@
 #include "app/DocumentSaves.h"
 
 #include "core/model/OneLineText.h"
+#include "core/platform/DetachedThreads.h"
 #include "core/platform/MessagePosting.h"
 #include "core/platform/TemporaryFiles.h"
 
@@ -9,20 +10,11 @@
 
 namespace korvid::ui
 {
-    namespace
-    {
-        // Saves of different files side by side: one waiting on a share that does not answer
-        // leaves the others their threads.
-        constexpr int saveThreads = 4;
-    }
-
-    DocumentSaves::DocumentSaves()
-        : pool ("Velvane document save", saveThreads)
-    {
-    }
+    DocumentSaves::DocumentSaves() = default;
 
     DocumentSaves::~DocumentSaves()
     {
+        abandoned->store (true);
         masterReference.clear();
     }
 
@@ -33,6 +25,9 @@ namespace korvid::ui
         save.document = std::move (document);
         save.whenEnded = std::move (whenEnded);
         saves.push_back (std::move (save));
+
+        // What this save does is said now; what ended before it is old news.
+        lastSaved.clear();
 
         beginWhatMayBegin();
         listeners.call ([] (Listener& l) { l.documentSavesChanged(); });
@@ -63,10 +58,14 @@ namespace korvid::ui
         save.begun = true;
         juce::WeakReference<DocumentSaves> owner (this);
 
-        const bool added = pool.add ([owner, number = save.number, document = save.document] (const WorkerPool::StopTest& abandoned)
+        // A thread of its own for every file: however many saves hang on a share that stopped
+        // answering, a save to a disk that answers begins at once.
+        const bool started = startDetachedThread ("Velvane document save",
+                                                  [owner, number = save.number, document = save.document, gone = abandoned]
         {
             juce::String error;
-            const bool ok = writeFileSafely (document.target, document.text, error, document.lineEnds, abandoned);
+            const bool ok = writeFileSafely (document.target, document.text, error, document.lineEnds,
+                                             [gone] { return gone->load(); });
 
             postToMessageThread ([owner, number, ok, error]
             {
@@ -81,12 +80,12 @@ namespace korvid::ui
                 removeLeftoverTemporaryFilesOf (document.target);
         });
 
-        if (! added)
+        if (! started)
         {
-            juce::MessageManager::callAsync ([owner, number = save.number, why = pool.whyRefused()]
+            juce::MessageManager::callAsync ([owner, number = save.number]
             {
                 if (auto* self = owner.get())
-                    self->ended (number, false, why);
+                    self->ended (number, false, "No thread could be started for the save.");
             });
         }
     }
@@ -107,6 +106,7 @@ namespace korvid::ui
 
         // Taken out first: the answer may ask for another save.
         const auto whenEnded = std::move (found->whenEnded);
+        const auto target = found->document.target;
         saves.erase (found);
 
         beginWhatMayBegin();
@@ -115,8 +115,47 @@ namespace korvid::ui
         if (whenEnded != nullptr)
             whenEnded (ok, error);
 
+        if (stillHere == nullptr)
+            return;
+
+        // The file is settled once its last save has ended, and only then read back.
+        if (! isSaving (target))
+        {
+            std::vector<Ended> toTell;
+
+            for (auto reader = readers.begin(); reader != readers.end();)
+            {
+                if (reader->target == target)
+                {
+                    toTell.push_back (std::move (reader->then));
+                    reader = readers.erase (reader);
+                }
+                else
+                {
+                    ++reader;
+                }
+            }
+
+            for (const auto& then : toTell)
+                if (stillHere != nullptr && then != nullptr)
+                    then (ok, error);
+        }
+
         if (stillHere != nullptr)
             listeners.call ([] (Listener& l) { l.documentSavesChanged(); });
+    }
+
+    bool DocumentSaves::isSaving (const juce::File& target) const
+    {
+        return std::any_of (saves.begin(), saves.end(), [&target] (const Save& s) { return s.document.target == target; });
+    }
+
+    void DocumentSaves::whenSaved (const juce::File& target, Ended then)
+    {
+        if (isSaving (target))
+            readers.push_back ({ target, std::move (then) });
+        else if (then != nullptr)
+            then (true, {});
     }
 
     juce::String DocumentSaves::savingText() const
@@ -149,7 +188,7 @@ namespace korvid::ui
 
     juce::String DocumentSaves::savedText() const
     {
-        if (isSaving() || juce::Time::getMillisecondCounter() - lastSavedAt > savedTextShownMs)
+        if (juce::Time::getMillisecondCounter() - lastSavedAt > savedTextShownMs)
             return {};
 
         return lastSaved;

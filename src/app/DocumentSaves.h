@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/platform/SafeFileWriter.h"
-#include "core/platform/WorkerPool.h"
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace korvid::ui
@@ -16,7 +17,9 @@ namespace korvid::ui
         on the disk.
 
         Saves of one file run one after another, in the order they were asked for (a file is
-        the same file when its path is the same); saves of different files run side by side.
+        the same file when its path is the same); saves of different files run side by side,
+        each on a thread of its own, so that however many wait on a disk that does not answer,
+        a save elsewhere is written at once.
         A save once asked for goes to its end: the file then holds the whole new text, or
         keeps what it held. Message thread only. */
     class DocumentSaves
@@ -54,6 +57,15 @@ namespace korvid::ui
         /** A save was asked for and has not ended (begun or waiting behind another). */
         bool isSaving() const noexcept     { return ! saves.empty(); }
 
+        /** The same for the saves of one file. */
+        bool isSaving (const juce::File& target) const;
+
+        /** Runs `then` once no save of `target` is left: with `ok` when the last of them ended
+            well (the file holds its text), else with that save's sentence (the file holds what
+            it held before). At once, inside this call, when none is left now. Dropped when this
+            object goes first. For whoever reads back a file that a save may still be writing. */
+        void whenSaved (const juce::File& target, Ended then);
+
         /** "Saving the project to '/path/Film.vlpr'..." for the oldest save; empty when none. */
         juce::String savingText() const;
 
@@ -62,8 +74,9 @@ namespace korvid::ui
         juce::String waitText() const;
 
         /** "Saved the project to '/path/Film.vlpr'." for a while after the last save ended
-            well, so that a save that waited on its disk does not end unseen; empty while one
-            is saving, after a failure (which its asker tells) and once the while is over. */
+            well, so that a save that waited on its disk, or one that landed while others still
+            wait, does not end unseen; empty after a failure (which its asker tells), once
+            another save was asked for, and once the while is over. */
         juce::String savedText() const;
 
         /** How long `savedText` stays. */
@@ -87,12 +100,19 @@ namespace korvid::ui
         void begin (Save& save);
         void ended (int number, bool ok, const juce::String& error);
 
+        struct Reader
+        {
+            juce::File target;
+            Ended then;
+        };
+
         std::vector<Save> saves;   // in the order they were asked for
+        std::vector<Reader> readers;   // waiting for the saves of their file to end
         int lastNumber = 0;
         int failures = 0;
         juce::String lastSaved;   // the sentence for the last save that ended well
         juce::uint32 lastSavedAt = 0;
-        WorkerPool pool;
+        std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>> (false);
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (DocumentSaves)
         JUCE_DECLARE_NON_COPYABLE (DocumentSaves)

@@ -79,6 +79,7 @@ namespace korvid::ui
         stepBar.onDisabledStep = [this] (Page page) { sayWhyStepMustWait (page); };
 
         appState.addChangeListener (this);
+        appState.openingChanges.addChangeListener (this);
         appState.documentSaves.listeners.add (this);
         juce::Desktop::getInstance().addFocusChangeListener (this);
 
@@ -99,6 +100,7 @@ namespace korvid::ui
         stopTimer();
         juce::Desktop::getInstance().removeFocusChangeListener (this);
         appState.documentSaves.listeners.remove (this);
+        appState.openingChanges.removeChangeListener (this);
         appState.removeChangeListener (this);
         currentPageComponent = nullptr;   // no page takes the focus back while they go
         // The members go in reverse order: header and footer widgets, then the pages from
@@ -173,11 +175,14 @@ namespace korvid::ui
             status << "   ->  " << appState.outputFolder.getFileName();
 
         // A save may wait long on a share: the line says so until the disk has answered, and
-        // then that it is done.
-        if (appState.documentSaves.isSaving())
-            status = appState.documentSaves.savingText();
-        else if (const auto saved = appState.documentSaves.savedText(); saved.isNotEmpty())
-            status = saved;
+        // then that it is done, also when another still waits elsewhere. An import, an open or
+        // a split waiting for its disk says which one.
+        juce::StringArray waits { appState.documentSaves.savedText(), appState.documentSaves.savingText(),
+                                  appState.sessionJobs.diskWaitText() };
+        waits.removeEmptyStrings();
+
+        if (! waits.isEmpty())
+            status = waits.joinIntoString ("   ");
 
         statusLabel.setText (status, juce::dontSendNotification);
 
@@ -187,9 +192,43 @@ namespace korvid::ui
         stepBar.setStepEnabled (static_cast<int> (Page::reportPage), appState.hasReport);
     }
 
-    void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+    void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
+        if (source == &appState.openingChanges)
+            showOpenWait();
+
         refreshStatus();
+    }
+
+    void MainComponent::showOpenWait()
+    {
+        const auto waitText = appState.openWaitText();
+
+        if (waitText.isEmpty())
+        {
+            openWaitPanel.reset();
+            return;
+        }
+
+        if (openWaitPanel == nullptr)
+        {
+            openWaitPanel = std::make_unique<WaitPanel> ("Do not open it");
+            openWaitPanel->getButton().onClick = [this] { appState.giveUpOpenWaitingForSave(); };
+
+            // Under a close's panel, should the close be waiting already.
+            addAndMakeVisible (*openWaitPanel);
+            openWaitPanel->setBounds (getLocalBounds());
+
+            if (closeWaitPanel != nullptr)
+                closeWaitPanel->toFront (false);
+            else if (openWaitPanel->isShowing())
+                openWaitPanel->getButton().grabKeyboardFocus();
+        }
+
+        openWaitPanel->setTexts (waitText, juce::String (AppState::applicationName)
+                                               + " opens it by itself once the disk has taken the save, so that the "
+                                                 "window shows what the file holds. Not opening it leaves the window "
+                                                 "as it is.");
     }
 
     void MainComponent::documentSavesChanged()
@@ -248,6 +287,9 @@ namespace korvid::ui
         statusLabel.setBounds (footerStrip);
 
         setAllBounds ({ importPage.get(), presetPage.get(), reviewPage.get(), exportPage.get(), reportPage.get() }, area);
+
+        if (openWaitPanel != nullptr)
+            openWaitPanel->setBounds (getLocalBounds());
 
         if (closeWaitPanel != nullptr)
             closeWaitPanel->setBounds (getLocalBounds());
@@ -582,6 +624,9 @@ namespace korvid::ui
         auto& jobs = appState.sessionJobs;
         auto& saves = appState.documentSaves;
         jobs.stopAll();
+
+        // An open waiting for a save would only begin once the window has gone.
+        appState.giveUpOpenWaitingForSave();
 
         if (! jobs.isChangingFiles() && ! saves.isSaving())
         {

@@ -98,6 +98,10 @@ namespace korvid::ui
         /** Shown while the close waits for work that changes files; null otherwise. */
         CloseWaitPanel* getCloseWaitPanel() const noexcept { return closeWaitPanel.get(); }
 
+        /** Shown while an open waits for a save of its file to end (AppState::openWaitText),
+            with a button that gives the open up; null otherwise. */
+        WaitPanel* getOpenWaitPanel() const noexcept       { return openWaitPanel.get(); }
+
         void showSettingsDialog();
         void openManual();
 
@@ -136,6 +140,8 @@ namespace korvid::ui
         void sayWhyStepMustWait (Page page);
         void closeOnceFilesAreSettled (std::function<void()> onClosed);
         void closeOnceSettingsAreSaved (std::function<void()> onClosed);
+        /** Shows, changes or takes away the panel of an open that waits for a save. */
+        void showOpenWait();
 
         // Declaration order is construction order; the destructor relies on it.
         AppState appState;
@@ -153,6 +159,7 @@ namespace korvid::ui
         juce::Label statusLabel;
         juce::Label titleLabel;
         juce::TextButton menuButton;
+        std::unique_ptr<WaitPanel> openWaitPanel;
         std::unique_ptr<CloseWaitPanel> closeWaitPanel;
         bool savingToClose = false;
 

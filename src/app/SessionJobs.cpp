@@ -1,6 +1,7 @@
 #include "app/SessionJobs.h"
 
 #include "core/platform/MessagePosting.h"
+#include "core/platform/ReadsInFlight.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +85,10 @@ namespace korvid::ui
         job.waitText = waitText;
         job.stopFlag = std::make_shared<std::atomic<bool>> (false);
         job.workStarted = std::make_shared<std::atomic<bool>> (false);
+
+        // The composer started it and may stop it: its reads wait for their disk as long as it
+        // takes, and give up only once it is stopped.
+        job.patience = std::make_shared<PatientWork> ([stopFlag = job.stopFlag] { return stopFlag->load(); });
         running.push_back (job);
 
         juce::WeakReference<SessionJobs> owner (this);
@@ -92,9 +97,10 @@ namespace korvid::ui
         auto token = job.changesFiles ? std::make_shared<FileWorkToken> (fileWork) : nullptr;
 
         const bool added = threads.add ([owner, number = job.number, stopFlag = job.stopFlag, workStarted = job.workStarted, token,
-                                         work = std::move (work)] (const WorkerPool::StopTest& poolStops)
+                                         patience = job.patience, work = std::move (work)] (const WorkerPool::StopTest& poolStops)
         {
             workStarted->store (true);
+            const PatientReads reads (patience);
             auto answer = work ([&poolStops, &stopFlag] { return poolStops() || stopFlag->load(); });
 
             if (token != nullptr)
@@ -154,6 +160,15 @@ namespace korvid::ui
     juce::String SessionJobs::waitText() const
     {
         return running.empty() ? juce::String() : running.front().waitText;
+    }
+
+    juce::String SessionJobs::diskWaitText() const
+    {
+        for (const auto& job : running)
+            if (const auto waitedOn = job.patience->fileWaitedOn(); waitedOn != juce::File())
+                return waitingForDiskSentence (waitedOn);
+
+        return {};
     }
 
     bool SessionJobs::isChangingFiles() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/audio/CancelTest.h"
+#include "core/platform/ReadsInFlight.h"
 #include "core/platform/WorkerPool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -75,6 +76,11 @@ namespace korvid::ui
         /** The wait text of the oldest job still running; empty when none runs. */
         juce::String waitText() const;
 
+        /** "Waiting for the disk holding 'X' to answer." while a read of a job has waited on
+            its disk past the limit (jobs wait for their disk as long as it takes, unless
+            stopped); empty otherwise. Touches no disk. */
+        juce::String diskWaitText() const;
+
         /** Whether work that changes files is at it on the worker: begun and not through.
             Such work still queued does not count; it should check its stop flag before it
             changes anything. Its end is told to the listeners as soon as the message thread
@@ -100,6 +106,7 @@ namespace korvid::ui
             bool beside = false;
             bool changesFiles = false;
             std::shared_ptr<std::atomic<bool>> workStarted;   // set by the worker as it begins
+            std::shared_ptr<const PatientWork> patience;      // what its reads wait on
             bool workDone = false;   // the worker is through with it; its answer may not have run
         };
 

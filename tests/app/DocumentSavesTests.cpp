@@ -58,6 +58,8 @@ TEST (DocumentSaves, SavesOfOneFileFollowEachOtherAndOtherFilesGoOnMeanwhile)
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ends->order.size() == 1; }, generousMs));
     EXPECT_EQ (ends->order, std::vector<juce::String> { "local" });
     EXPECT_EQ (onDisk.loadFileAsString(), "local\r\n");
+    EXPECT_EQ (saves.savedText(), "Saved the report to '" + onDisk.getFullPathName() + "'.")
+        << "a save that landed is said while others still wait";
 
     // The second save of the file waits for the first; nothing of either is in the file yet.
     test::pumpMessages (200);
@@ -66,7 +68,6 @@ TEST (DocumentSaves, SavesOfOneFileFollowEachOtherAndOtherFilesGoOnMeanwhile)
     EXPECT_TRUE (saves.isSaving());
     EXPECT_EQ (saves.savingText(), "Saving the project to '" + onShare.getFullPathName() + "'...   (1 more to save)");
     EXPECT_EQ (saves.waitText(), "Waiting for the project to be saved to 'Film.vlpr' (and 1 more save).");
-    EXPECT_EQ (saves.savedText(), juce::String()) << "a save ended, but others still wait";
 
     disk.release();
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! saves.isSaving(); }, generousMs));
@@ -77,6 +78,41 @@ TEST (DocumentSaves, SavesOfOneFileFollowEachOtherAndOtherFilesGoOnMeanwhile)
     EXPECT_EQ (saves.savingText(), juce::String());
     EXPECT_EQ (saves.savedText(), "Saved the project to '" + onShare.getFullPathName() + "'.");
     EXPECT_TRUE (test::hiddenFilesIn (share).isEmpty());
+}
+
+// A share stops taking writes while the composer saves there again and again under other
+// names; the rescue to the local disk lands at once however many hang, and is said.
+TEST (DocumentSaves, ASaveToADiskThatAnswersNeverWaitsBehindSavesHangingOnAnother)
+{
+    test::ScratchFolder temp;
+    const auto share = temp.file ("share");
+    const auto local = temp.file ("local");
+    ASSERT_TRUE (share.createDirectory() && local.createDirectory());
+    const auto rescue = local.getChildFile ("Film rescue.vlpr");
+
+    test::SlowWrites disk (share);
+    DocumentSaves saves;
+    auto ends = std::make_shared<Ends>();
+    constexpr int hanging = 9;
+
+    for (int i = 0; i < hanging; ++i)
+        saves.save ({ share.getChildFile ("Film " + juce::String (i) + ".vlpr"), "held", LineEnds::lineFeed, "the project" },
+                    recordInto (ends, "share"));
+
+    ASSERT_TRUE (disk.waitForWaitingWrites (hanging, generousMs)) << "saves of different files run side by side";
+
+    saves.save ({ rescue, "rescued", LineEnds::lineFeed, "the project" }, recordInto (ends, "rescue"));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! ends->order.empty(); }, generousMs));
+    EXPECT_EQ (ends->order, std::vector<juce::String> { "rescue" });
+    EXPECT_EQ (rescue.loadFileAsString(), "rescued");
+    EXPECT_EQ (saves.savedText(), "Saved the project to '" + rescue.getFullPathName() + "'.");
+    EXPECT_EQ (saves.savingText(), "Saving the project to '" + share.getChildFile ("Film 0.vlpr").getFullPathName()
+                                       + "'...   (" + juce::String (hanging - 1) + " more to save)");
+
+    disk.release();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return ! saves.isSaving(); }, generousMs));
+    EXPECT_EQ ((int) ends->order.size(), hanging + 1);
+    EXPECT_TRUE (ends->errors.isEmpty());
 }
 
 TEST (DocumentSaves, AFailureIsToldWithItsSentenceAndCounted)

@@ -46,6 +46,9 @@ namespace korvid::test
         /** Until at least one write waits here (true), or the time is up. */
         bool waitForAWaitingWrite (int timeoutMs)       { return gate->waitForWaiting (1, timeoutMs); }
 
+        /** Until at least `count` writes wait at once (true), or the time is up. */
+        bool waitForWaitingWrites (int count, int timeoutMs)   { return gate->waitForWaiting (count, timeoutMs); }
+
         /** Writes that have begun to wait, over this object's life. */
         int writesStarted() const                       { return gate->startedSoFar(); }
 

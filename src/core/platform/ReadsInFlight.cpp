@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace korvid
@@ -15,6 +16,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto limit = std::chrono::milliseconds (unansweredReadMs);
 
+// How often a patient call queued behind one that does not answer looks whether its work
+// was cancelled.
+constexpr auto lookForCancel = std::chrono::milliseconds (100);
+
 struct Call
 {
     juce::uint64 ticket = 0;
@@ -22,6 +27,7 @@ struct Call
     juce::String path;
     Clock::time_point since;   // when the call went to the disk
     bool made = false;         // false while it queues behind another call for its file
+    const PatientWork* work = nullptr;   // the patient work it belongs to; none for a quick read
 };
 
 /** The calls under way, in the order they began. */
@@ -33,6 +39,20 @@ struct Calls
     juce::uint64 nextTicket = 1;
 
     bool unanswered (const Call& call, Clock::time_point now) const   { return call.made && now - call.since >= limit; }
+
+    /** Whether the call is unanswered, or queues behind a call of another thread for its file
+        that is (only a patient call stays queued behind one). */
+    bool waitsOnUnanswered (const Call& call, Clock::time_point now) const
+    {
+        if (call.made)
+            return unanswered (call, now);
+
+        return std::any_of (calls.begin(), calls.end(), [&] (const Call& other)
+        {
+            return other.ticket < call.ticket && other.thread != call.thread && other.path == call.path
+                && unanswered (other, now);
+        });
+    }
 
     void remove (juce::uint64 ticket)
     {
@@ -48,9 +68,54 @@ Calls& calls()
     static auto* const theCalls = new Calls();
     return *theCalls;
 }
+
+std::shared_ptr<const PatientWork>& threadsWork()
+{
+    static thread_local std::shared_ptr<const PatientWork> work;
+    return work;
+}
 } // namespace
 
+PatientWork::PatientWork (std::function<bool()> cancelled)
+    : cancelTest (std::move (cancelled))
+{
+}
+
+bool PatientWork::isCancelled() const
+{
+    return cancelTest != nullptr && cancelTest();
+}
+
+juce::File PatientWork::fileWaitedOn() const
+{
+    auto& c = calls();
+    const auto now = Clock::now();
+    const std::lock_guard<std::mutex> lock (c.mutex);
+
+    for (const auto& call : c.calls)
+        if (call.work == this && c.waitsOnUnanswered (call, now))
+            return juce::File (call.path);
+
+    return {};
+}
+
+PatientReads::PatientReads (std::shared_ptr<const PatientWork> work)
+    : previous (std::exchange (threadsWork(), std::move (work)))
+{
+}
+
+PatientReads::~PatientReads()
+{
+    threadsWork() = std::move (previous);
+}
+
+std::shared_ptr<const PatientWork> currentPatientWork()
+{
+    return threadsWork();
+}
+
 ReadOfFile::ReadOfFile (const juce::File& file)
+    : work (threadsWork())
 {
     auto& c = calls();
     const auto me = juce::Thread::getCurrentThreadId();
@@ -58,7 +123,7 @@ ReadOfFile::ReadOfFile (const juce::File& file)
 
     std::unique_lock<std::mutex> lock (c.mutex);
     ticket = c.nextTicket++;
-    c.calls.push_back ({ ticket, me, path, Clock::now(), false });
+    c.calls.push_back ({ ticket, me, path, Clock::now(), false, work.get() });
 
     for (;;)
     {
@@ -73,20 +138,38 @@ ReadOfFile::ReadOfFile (const juce::File& file)
             if (other.ticket >= ticket || other.thread == me || other.path != path)
                 continue;
 
-            if (c.unanswered (other, now))
+            ahead = true;
+
+            // A quick read is refused once the disk has left the one ahead unanswered; patient
+            // work waits for that one however long it takes.
+            if (c.unanswered (other, now) && work == nullptr)
             {
                 c.remove (ticket);
                 return;
             }
 
-            ahead = true;
-
-            if (other.made)
+            if (other.made && ! c.unanswered (other, now))
                 wakeAt = std::min (wakeAt, other.since + limit);
         }
 
         if (! ahead)
             break;
+
+        if (work != nullptr)
+        {
+            // Asked outside the lock: a cancel test may take locks of its own.
+            lock.unlock();
+            const bool cancelled = work->isCancelled();
+            lock.lock();
+
+            if (cancelled)
+            {
+                c.remove (ticket);
+                return;
+            }
+
+            wakeAt = std::min (wakeAt, Clock::now() + lookForCancel);
+        }
 
         c.changed.wait_until (lock, wakeAt);
     }
@@ -139,8 +222,9 @@ juce::File unansweredFileOfThread (juce::Thread::ThreadID thread)
     const auto now = Clock::now();
     const std::lock_guard<std::mutex> lock (c.mutex);
 
+    // A patient call queued behind one that does not answer waits on that disk as well.
     for (const auto& call : c.calls)
-        if (call.thread == thread && c.unanswered (call, now))
+        if (call.thread == thread && c.waitsOnUnanswered (call, now))
             return juce::File (call.path);
 
     return {};
@@ -149,6 +233,11 @@ juce::File unansweredFileOfThread (juce::Thread::ThreadID thread)
 juce::String diskDoesNotAnswerSentence (const juce::File& file)
 {
     return "The disk holding '" + file.getFileName() + "' does not answer; try again once it does.";
+}
+
+juce::String waitingForDiskSentence (const juce::File& file)
+{
+    return "Waiting for the disk holding '" + file.getFileName() + "' to answer.";
 }
 
 } // namespace korvid

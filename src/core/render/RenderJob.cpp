@@ -4,6 +4,7 @@
 #include "core/render/RenderContext.h"
 #include "core/render/RenderWorkers.h"
 #include "core/platform/DetachedThreads.h"
+#include "core/platform/ReadsInFlight.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +47,10 @@ struct RenderJob::Run
     std::atomic<double> progress { 0.0 };
     std::atomic<int> phase { (int) Phase::starting };
 
+    // A delivery is work the composer started and may cancel: its reads wait for their disk
+    // however long it takes, and the status says which disk it waits on meanwhile.
+    const std::shared_ptr<const PatientWork> patience = std::make_shared<PatientWork> ([this] { return cancelled.load(); });
+
     void publishProgress (double fraction, const juce::String& text, Phase newPhase)
     {
         progress.store (juce::jlimit (0.0, 1.0, fraction));
@@ -65,7 +70,11 @@ struct RenderJob::Run
             publishProgress (fraction, text, newPhase);
         };
 
-        auto report = runQueue (std::move (requests), shouldCancel, sink);
+        auto report = [&]
+        {
+            const PatientReads reads (patience);
+            return runQueue (std::move (requests), shouldCancel, sink);
+        }();
 
         if (cancelled.load())
             report.cancelled = true;
@@ -144,6 +153,11 @@ RenderStatus RenderJob::getStatus() const
     }
 
     status.running = run->running.load();
+
+    if (status.running)
+        if (const auto waitedOn = run->patience->fileWaitedOn(); waitedOn != juce::File())
+            status.text = waitingForDiskSentence (waitedOn);
+
     return status;
 }
 

@@ -21,7 +21,8 @@ class RenderWorkers;
     the batch. That thread coordinates; a cue's reads, encodes and checks run on worker
     threads that live as long as the run. The page polls `getStatus`; `cancel` is honoured
     at the next cancel point, within a fraction of a second also with every worker busy,
-    and the completion callback is still called.
+    and the completion callback is still called. The run's reads wait for their disk as long
+    as it takes (PatientReads), and while one waits the status says which disk.
 
     Nobody stops the thread by force: a run whose job is destroyed is cancelled and ends on
     its own, whenever the disk lets it, holding only its own copies. */

@@ -1,6 +1,7 @@
 #include "core/render/RenderWorkers.h"
 
 #include "core/audio/AudioMemoryBudget.h"
+#include "core/platform/ReadsInFlight.h"
 
 #if JUCE_LINUX
  #include <cerrno>
@@ -82,8 +83,15 @@ RenderWorkers::~RenderWorkers()
 
 void RenderWorkers::run (std::function<void()> piece)
 {
+    // A piece reads as the run that hands it over does: a delivery waits for its disk.
+    const auto work = currentPatientWork();
+
     // Without a thread to take it, the piece runs here: whoever waits for it must see it end.
-    if (pool == nullptr || ! pool->add ([piece] (const WorkerPool::StopTest&) { piece(); }))
+    if (pool == nullptr || ! pool->add ([piece, work] (const WorkerPool::StopTest&)
+                                        {
+                                            const PatientReads reads (work);
+                                            piece();
+                                        }))
         piece();
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace korvid;
@@ -21,10 +22,11 @@ constexpr int patienceMs = 60000;
 class HeldCall
 {
 public:
-    explicit HeldCall (const juce::File& file)
-        : thread ([this, file]
+    explicit HeldCall (const juce::File& file, std::shared_ptr<const PatientWork> work = {})
+        : thread ([this, file, work]
           {
               id = juce::Thread::getCurrentThreadId();
+              const PatientReads reads (work);
               const ReadOfFile call (file);
               wentOn = call.mayGoOn();
 
@@ -62,10 +64,11 @@ private:
 class QueuedCall
 {
 public:
-    explicit QueuedCall (const juce::File& file)
+    explicit QueuedCall (const juce::File& file, std::shared_ptr<const PatientWork> work = {})
         : started (Clock::now()),
-          thread ([this, file]
+          thread ([this, file, work]
           {
+              const PatientReads reads (work);
               const ReadOfFile call (file);
               wentOn = call.mayGoOn();
               waitedMs = (int) std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - started).count();
@@ -170,4 +173,65 @@ TEST (ReadsInFlight, ACallUnansweredPastTheLimitIsNamedAndTheCallsForItsFileAreR
 
     const ReadOfFile afterwards (file);
     EXPECT_TRUE (afterwards.mayGoOn());
+}
+
+// Work the composer started (a delivery, an import) reads on however long another thread's
+// read of the file waits: queued behind one unanswered past the limit, it is not refused, it
+// names the file it waits on, and it goes on once that one is answered. Only a cancel makes it
+// give up. Its own call unanswered past the limit is named the same way.
+TEST (ReadsInFlight, PatientWorkWaitsForTheDiskAndGivesUpOnlyOnceCancelled)
+{
+    const auto file = aFile ("take.wav"), own = aFile ("own.wav");
+    auto held = std::make_unique<HeldCall> (file);
+
+    const auto work = std::make_shared<PatientWork>();
+    std::atomic<bool> cancel { false };
+    const auto cancellable = std::make_shared<PatientWork> ([&cancel] { return cancel.load(); });
+    QueuedCall patient (file, work);
+    QueuedCall cancelled (file, cancellable);
+
+    ASSERT_TRUE (waitFor ([&] { return isReadUnanswered (file); }));
+
+    {
+        const ReadOfFile quick (file);
+        EXPECT_FALSE (quick.mayGoOn()) << "a quick read is still refused at once";
+    }
+
+    ASSERT_TRUE (waitFor ([&] { return work->fileWaitedOn() == file; }));
+    EXPECT_EQ (cancellable->fileWaitedOn(), file);
+    EXPECT_EQ (waitingForDiskSentence (file), "Waiting for the disk holding 'take.wav' to answer.");
+
+    cancel = true;
+    ASSERT_TRUE (cancelled.finished (patienceMs));
+    EXPECT_FALSE (cancelled.wentOn) << "a cancelled one gives up";
+    EXPECT_FALSE (patient.finished (0)) << "the other still waits";
+
+    held->answerIt();
+    ASSERT_TRUE (patient.finished (patienceMs));
+    EXPECT_TRUE (patient.wentOn);
+    EXPECT_EQ (work->fileWaitedOn(), juce::File());
+    held.reset();
+
+    // A patient read whose own call the disk leaves unanswered says so too; a thread's work
+    // is its own, and goes with the scope that gave it.
+    auto heldOwn = std::make_unique<HeldCall> (own, work);
+    EXPECT_EQ (currentPatientWork(), nullptr);
+    ASSERT_TRUE (waitFor ([&] { return work->fileWaitedOn() == own; }));
+    heldOwn->answerIt();
+    heldOwn.reset();
+    EXPECT_EQ (work->fileWaitedOn(), juce::File());
+
+    {
+        const PatientReads outer (work);
+        EXPECT_EQ (currentPatientWork(), work);
+
+        {
+            const PatientReads inner (nullptr);
+            EXPECT_EQ (currentPatientWork(), nullptr);
+        }
+
+        EXPECT_EQ (currentPatientWork(), work);
+    }
+
+    EXPECT_EQ (currentPatientWork(), nullptr);
 }

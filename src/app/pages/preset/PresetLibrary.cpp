@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "core/model/BuiltInPresets.h"
+#include "core/model/OneLineText.h"
 #include "core/model/OutputNaming.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -432,6 +433,15 @@ namespace korvid::ui
                 return;
 
             juce::String newId, error;
+
+            // Read back before the disk has taken it, the file would not hold what was exported.
+            if (safeThis->appState.documentSaves.isSaving (file))
+            {
+                safeThis->showWarning ("The preset was not imported",
+                                       "The preset is still being saved to '" + shownOnOneLine (file.getFileName())
+                                           + "'; import it once that save has ended.");
+                return;
+            }
 
             if (! safeThis->appState.presetStore->importPreset (file, newId, error))
             {

@@ -1,12 +1,18 @@
 #include "app/pages/export/ExportPageTestSupport.h"
+#include "core/audio/AudioFormats.h"
+#include "core/platform/ReadsInFlight.h"
 #include "support/SlowDisk.h"
 
 #include <cstdio>
+#include <thread>
 
 namespace korvid::ui::exporttest
 {
 namespace
 {
+    // Only a failure ever waits this long.
+    constexpr int patienceMs = 60000 * test::sanitizerSlowdown;
+
     class ExportRunsTest : public ExportPageTest
     {
     public:
@@ -186,6 +192,61 @@ namespace
             EXPECT_FALSE (bar().cancelButton.isEnabled());
             EXPECT_FALSE (state->hasReport);
             EXPECT_TRUE (pumpUntil ([this] { return runButtonsEnabled(); }));
+        }
+    }
+
+    // A share that stalls while the delivery reads a take (a hiccup, a drive spinning up),
+    // with nobody else reading it, and with another reader (what the composer clicked) left
+    // waiting on it past the limit: the render is never refused for it. It waits as long as the
+    // disk takes, the bar says which disk it waits on, and the cue completes once it answers.
+    TEST_F (ExportRunsTest, ADeliveryWaitsOutAStallOfItsDiskWhoeverElseWaitsOnIt)
+    {
+        for (const bool anotherReader : { false, true })
+        {
+            SCOPED_TRACE (anotherReader ? "another reader waits on the take" : "nobody else reads it");
+            build();
+            prepareDelivery();
+            ASSERT_TRUE (waitForPlan());
+
+            const auto cueFolder = folder ("1M01");
+            const auto strings = cueFolder.getChildFile ("Strings.wav");
+            const juce::StringArray waits { waitingForDiskSentence (strings),
+                                            waitingForDiskSentence (cueFolder.getChildFile ("Brass.wav")) };
+            auto disk = std::make_unique<test::SlowDisk> (cueFolder);
+            std::thread other;
+
+            if (anotherReader)
+            {
+                other = std::thread ([strings]
+                {
+                    if (auto reader = createBufferedReaderFor (strings))
+                    {
+                        juce::AudioBuffer<float> block ((int) reader->numChannels, 64);
+                        reader->read (&block, 0, 64, 0, true, true);
+                    }
+                });
+
+                ASSERT_TRUE (pumpUntil ([&] { return isReadUnanswered (strings); }, patienceMs));
+            }
+
+            page->startExport();
+            ASSERT_TRUE (pumpUntil ([&] { return waits.contains (statusLine()); }, patienceMs)) << statusLine();
+            EXPECT_TRUE (page->isExporting());
+            EXPECT_EQ (disk->readsServed(), 0);
+
+            disk->release();
+            ASSERT_TRUE (waitForRunEnd (patienceMs));
+
+            if (other.joinable())
+                other.join();
+
+            disk.reset();
+            ASSERT_TRUE (state->hasReport);
+            ASSERT_EQ (state->lastReport.cues.size(), 1u);
+            const auto& cue = state->lastReport.cues.front();
+            EXPECT_TRUE (cue.completed) << cue.errors.joinIntoString (" ");
+            EXPECT_TRUE (cue.errors.isEmpty()) << cue.errors.joinIntoString (" ");
+            EXPECT_GT (state->lastReport.filesWrittenCount(), 0);
         }
     }
 

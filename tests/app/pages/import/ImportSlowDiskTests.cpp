@@ -2,7 +2,10 @@
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "core/platform/DetachedThreads.h"
 #include "core/platform/ReadsInFlight.h"
+#include "core/audio/AudioFormats.h"
 #include "support/SlowDisk.h"
+
+#include <thread>
 
 namespace korvid::ui::importtest
 {
@@ -120,6 +123,54 @@ namespace korvid::ui::importtest
         page.reset();
         state.reset();
         EXPECT_TRUE (waitForDetachedThreads (patienceMs));
+    }
+
+    // Add folder lists a take on a share that stalls (a hiccup, a drive spinning up), with
+    // nobody else reading it, and with another reader (what the composer clicked) left waiting
+    // on it past the limit: the import is never refused for it. It waits as long as the disk
+    // takes, says which disk it waits on, and lists the take as readable once it answers.
+    TEST_F (ImportPageTest, AddFolderWaitsOutAStallOfItsDiskWhoeverElseWaitsOnIt)
+    {
+        for (const bool anotherReader : { false, true })
+        {
+            SCOPED_TRACE (anotherReader ? "another reader waits on the take" : "nobody else reads it");
+            const auto share = folder (anotherReader ? "Share B" : "Share A");
+            const auto take = writeTake (share.getChildFile ("Strings.wav"), 1.0);
+            auto disk = std::make_unique<test::SlowDisk> (share);
+            std::thread other;
+
+            if (anotherReader)
+            {
+                other = std::thread ([take]
+                {
+                    if (auto reader = createBufferedReaderFor (take))
+                    {
+                        juce::AudioBuffer<float> block ((int) reader->numChannels, 64);
+                        reader->read (&block, 0, 64, 0, true, true);
+                    }
+                });
+
+                ASSERT_TRUE (pumpUntil ([&] { return isReadUnanswered (take); }, patienceMs));
+            }
+
+            page->importPaths ({ share });
+            ASSERT_TRUE (pumpUntil ([&] { return state->sessionJobs.diskWaitText() == waitingForDiskSentence (take); },
+                                    patienceMs))
+                << state->sessionJobs.diskWaitText();
+            EXPECT_TRUE (page->isImporting());
+
+            disk->release();
+            waitForImports();
+
+            if (other.joinable())
+                other.join();
+
+            disk.reset();
+            const auto* track = state->session.findTrack (idOf (take));
+            ASSERT_NE (track, nullptr);
+            EXPECT_TRUE (track->isUsable()) << track->error;
+            EXPECT_EQ (state->sessionJobs.diskWaitText(), juce::String());
+        }
     }
 
     // A project opened from a share that stops answering while its takes are read: the page
