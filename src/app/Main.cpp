@@ -3,6 +3,8 @@
 #include "core/platform/TextLocale.h"
 #include "ui/WindowManagerAtoms.h"
 
+#include <cstdio>
+
 int main (int argc, char* argv[])
 {
     korvid::setTextLocale();
@@ -10,6 +12,13 @@ int main (int argc, char* argv[])
     // Before the framework opens the display, so that a window manager started after us
     // still finds a window that carries its protocols.
     const korvid::ui::WindowManagerAtoms windowManagerAtoms;
+
+    // The framework would run on without a display, showing nothing and never ending.
+    if (const auto& problem = windowManagerAtoms.displayProblem(); ! problem.empty())
+    {
+        std::fprintf (stderr, "%s\n", problem.c_str());
+        return 1;
+    }
 
     juce::JUCEApplicationBase::createInstance = &korvid::ui::createVelvaneApplication;
 

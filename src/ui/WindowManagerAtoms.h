@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace korvid::ui
 {
     /** Makes the names of the window-manager protocols and states on the display before the
@@ -16,7 +18,11 @@ namespace korvid::ui
         it lives: a server whose last client goes resets and forgets every name made (and
         refuses connections meanwhile), so it must not go before the framework's own
         connection is open. Make one in main, before the framework starts, and keep it until
-        main returns. Nothing is done without a display, or elsewhere than on X11. */
+        main returns. Nothing is done without a display, or elsewhere than on X11.
+
+        Its connection is also the program's first sight of the display: the framework finds
+        none it could open and runs on without a window, saying nothing, so main asks here
+        first (displayProblem) and ends with the sentence instead. */
     class WindowManagerAtoms final
     {
     public:
@@ -37,8 +43,13 @@ namespace korvid::ui
             "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"
         };
 
+        /** One sentence for the user when the display could not be opened, naming it; empty
+            when it was (and always elsewhere than on X11). */
+        const std::string& displayProblem() const noexcept   { return problem; }
+
     private:
         void* display = nullptr;
+        std::string problem;
 
         WindowManagerAtoms (const WindowManagerAtoms&) = delete;
         WindowManagerAtoms& operator= (const WindowManagerAtoms&) = delete;

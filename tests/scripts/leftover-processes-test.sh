@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the component tests that start processes of their own (a screen of their own with its
-# X server and window manager, the program on it, the real chooser, a death test's child) and
-# checks that none of those processes is left once the runner has gone: after a run that ends
-# as it should, and after a runner killed in the middle, as a timeout kills it. Whatever the
-# runner starts, and whatever that starts, carries a mark in its environment; nothing else
-# here does.
+# X server and window manager, the program on it or without a display, the real chooser, a
+# death test's child) and checks that none of those processes is left once the runner has
+# gone: after a run that ends as it should, and after a runner killed in the middle, as a
+# timeout kills it. Whatever the runner starts, and whatever that starts, carries a mark in
+# its environment; nothing else here does.
 set -euo pipefail
 runner="$1"
 work="$(mktemp -d)"
@@ -60,8 +60,9 @@ check_none_left() {
 
 mkdir -p "$work/home/Music"
 # The screen tests (one starts the program there, one the real chooser from a death test's
-# child) and the close tests, whose children open the real chooser and the stand-in.
-tests="MainWindowOnASmallScreen.*:ChooserInFront.*:EachBox/CloseWithDialogsOpenTest.*"
+# child), the close tests, whose children open the real chooser and the stand-in, and the
+# starts of the program without a display, two of them in namespaces of their own.
+tests="MainWindowOnASmallScreen.*:ChooserInFront.*:EachBox/CloseWithDialogsOpenTest.*:StartWithoutADisplay.*"
 
 if ! "${marked_runner[@]}" --gtest_filter="$tests" > "$work/output.txt" 2>&1; then
     echo "The tests failed:" >&2

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -58,11 +59,9 @@ namespace korvid::ui::testsupport
                                     "  folder) printf '%s\\n' \"${start%/}\" ;;\n"
                                     "  pick) first=yes\n"
                                     "        for entry in \"$start\"*; do\n"
-                                    "          for p in \"$here\"/pick.*; do\n"
-                                    "            if printf '%s' \"${entry##*/}\" | cmp -s - \"$p\"; then\n"
-                                    "              [ $first = yes ] || printf '%s' \"$separator\"; printf '%s' \"$entry\"; first=no\n"
-                                    "            fi\n"
-                                    "          done\n"
+                                    "          if [ -e \"$here/picked/${entry##*/}\" ]; then\n"
+                                    "            [ $first = yes ] || printf '%s' \"$separator\"; printf '%s' \"$entry\"; first=no\n"
+                                    "          fi\n"
                                     "        done\n"
                                     "        printf '\\n' ;;\n"
                                     "esac\n"
@@ -93,15 +92,16 @@ namespace korvid::ui::testsupport
             folder.getChildFile ("answer").replaceWithText (words[(int) answer]);
             folder.getChildFile ("pid").deleteFile();
 
-            for (const auto& old : folder.findChildFiles (juce::File::findFiles, false, "pick.*"))
-                old.deleteFile();
+            // A pick is an empty file named as the entry, so the script finds it with a test of
+            // its own shell: a program started for each entry and pick would make every answer
+            // take seconds on a loaded machine.
+            const auto pickedFolder = std::filesystem::path (folder.getFullPathName().toStdString()) / "picked";
+            std::error_code ignored;
+            std::filesystem::remove_all (pickedFolder, ignored);
+            std::filesystem::create_directory (pickedFolder, ignored);
 
-            for (size_t i = 0; i < picked.size(); ++i)
-            {
-                std::ofstream out (folder.getChildFile ("pick." + juce::String ((int) i)).getFullPathName().toStdString(),
-                                   std::ios::binary);
-                out << picked[i];
-            }
+            for (const auto& name : picked)
+                std::ofstream made (pickedFolder / std::filesystem::path (name), std::ios::binary);
         }
 
         /** The arguments of the last start, as their bytes. */

@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace korvid::ui
 {
@@ -18,7 +21,44 @@ namespace
     using testsupport::StandInChooser;
     using Answer = StandInChooser::Answer;
 
-    constexpr int answerTimeoutMs = 10000 * test::sanitizerSlowdown;
+    /** Only a failure's guard for a wait on the stand-in chooser (its start, its answer): load
+        stretches those to seconds, never to minutes, and a test that fails still ends well
+        within the runner's own time limit. */
+    constexpr int chooserGuardMs = 120000 * test::sanitizerSlowdown;
+
+    /** Where a chooser's answer lands, shared with the callback that gives it: a test that
+        gave up on it returns, and its fixture's end then answers every open chooser as
+        cancelled, so the callback must write into what lives on, never into a test's frame. */
+    template <typename Value>
+    struct Answered
+    {
+        std::shared_ptr<std::optional<Value>> value = std::make_shared<std::optional<Value>>();
+
+        std::function<void (Value)> callback() const
+        {
+            return [into = value] (Value answer) { *into = std::move (answer); };
+        }
+
+        /** Runs the message loop until the answer has come. */
+        bool arrives() const
+        {
+            return test::pumpMessagesUntil ([into = value] { return into->has_value(); }, chooserGuardMs);
+        }
+    };
+
+    /** How often callbacks ran, shared with them as an answer is. */
+    struct Count
+    {
+        std::shared_ptr<int> value = std::make_shared<int> (0);
+
+        template <typename Value>
+        std::function<void (Value)> callback() const
+        {
+            return [into = value] (Value) { ++*into; };
+        }
+
+        int operator*() const   { return *value; }
+    };
 
     juce::AlertWindow* openAlertWindow (int timeoutMs = 2000)
     {
@@ -193,18 +233,23 @@ namespace
 
         std::optional<juce::Array<juce::File>> chooseFiles (const FileRequest& request)
         {
-            std::optional<juce::Array<juce::File>> answer;
-            dialogs.chooseFiles (request, [&] (juce::Array<juce::File> files) { answer = files; });
-            test::pumpMessagesUntil ([&] { return answer.has_value(); }, answerTimeoutMs);
-            return answer;
+            const Answered<juce::Array<juce::File>> answer;
+            dialogs.chooseFiles (request, answer.callback());
+            answer.arrives();
+            return *answer.value;
         }
 
         std::optional<juce::File> chooseFile (const FileRequest& request)
         {
-            std::optional<juce::File> answer;
-            dialogs.chooseFile (request, [&] (juce::File file) { answer = file; });
-            test::pumpMessagesUntil ([&] { return answer.has_value(); }, answerTimeoutMs);
-            return answer;
+            const Answered<juce::File> answer;
+            dialogs.chooseFile (request, answer.callback());
+            answer.arrives();
+            return *answer.value;
+        }
+
+        bool chooserStarted() const
+        {
+            return test::pumpMessagesUntil ([this] { return standIn.pid() > 0; }, chooserGuardMs);
         }
 
         juce::String warningFor (const std::string& bytesShown) const
@@ -325,11 +370,10 @@ namespace
         makeFileNamed (takes.folder, "\nBass 01.wav");
 
         standIn.answerWith (StandInChooser::Answer::pick, { "\nBass 01.wav", "Horn 02.wav" });
-        std::optional<juce::Array<juce::File>> answer;
-        dialogs.chooseFiles ({ false, false, "Add audio files", takes.folder, "*.wav" },
-                             [&] (juce::Array<juce::File> files) { answer = files; });
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return answer.has_value(); }, answerTimeoutMs));
-        EXPECT_TRUE (answer->isEmpty());
+        const Answered<juce::Array<juce::File>> answer;
+        dialogs.chooseFiles ({ false, false, "Add audio files", takes.folder, "*.wav" }, answer.callback());
+        ASSERT_TRUE (answer.arrives());
+        EXPECT_TRUE ((*answer.value)->isEmpty());
         EXPECT_EQ (dismissWarning(), "That name cannot be used: A chosen name holds a line break, which the desktop's "
                                      "file chooser cannot pass on whole: rename the file or folder and choose it again.");
     }
@@ -339,34 +383,34 @@ namespace
     TEST_F (ChooserOnTheDesktopTest, ASecondRequestWhileTheSameChooserIsOpenStartsNoOther)
     {
         standIn.answerWith (Answer::wait);
-        int answers = 0, otherAnswers = 0;
-        dialogs.chooseFile (addFolder, [&] (juce::File) { ++answers; });
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        const Count answers, otherAnswers;
+        dialogs.chooseFile (addFolder, answers.callback<juce::File>());
+        ASSERT_TRUE (chooserStarted());
         const auto first = standIn.pid();
 
-        dialogs.chooseFile (addFolder, [&] (juce::File) { ++otherAnswers; });
+        dialogs.chooseFile (addFolder, otherAnswers.callback<juce::File>());
         test::pumpMessages (300);
         EXPECT_EQ (testsupport::childProcessesNamed ("zenity"), std::vector<pid_t> { first });
 
         // Another button's chooser opens beside it: another question, or the same one asked
         // by another component (a second format row's button).
         standIn.answerWith (Answer::wait);
-        dialogs.chooseFiles (addFiles, [&] (juce::Array<juce::File>) { ++otherAnswers; });
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        dialogs.chooseFiles (addFiles, otherAnswers.callback<juce::Array<juce::File>>());
+        ASSERT_TRUE (chooserStarted());
         EXPECT_EQ (testsupport::childProcessesNamed ("zenity").size(), 2u);
 
         juce::Component secondRow;
         standIn.answerWith (Answer::wait);
         dialogs.setOwner (&secondRow);
-        dialogs.chooseFile (addFolder, [&] (juce::File) { ++otherAnswers; });
+        dialogs.chooseFile (addFolder, otherAnswers.callback<juce::File>());
         dialogs.setOwner (nullptr);
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        ASSERT_TRUE (chooserStarted());
         EXPECT_EQ (testsupport::childProcessesNamed ("zenity").size(), 3u);
 
         EXPECT_TRUE (cancelOpenDesktopChoosers());
         test::pumpMessages (50);
-        EXPECT_EQ (answers, 1);
-        EXPECT_EQ (otherAnswers, 2);
+        EXPECT_EQ (*answers, 1);
+        EXPECT_EQ (*otherAnswers, 2);
     }
 
     // Pressed again when the page shows something else (another report, another project), the
@@ -379,18 +423,18 @@ namespace
         aboutSecond.subject = "project 2";
 
         standIn.answerWith (Answer::wait);
-        std::optional<juce::File> firstAnswer, secondAnswer;
-        dialogs.chooseFile (aboutFirst, [&] (juce::File file) { firstAnswer = file; });
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        const Answered<juce::File> firstAnswer, secondAnswer;
+        dialogs.chooseFile (aboutFirst, firstAnswer.callback());
+        ASSERT_TRUE (chooserStarted());
         const auto first = standIn.pid();
 
         standIn.answerWith (Answer::openedFolder);
-        dialogs.chooseFile (aboutSecond, [&] (juce::File file) { secondAnswer = file; });
-        EXPECT_EQ (firstAnswer, std::optional<juce::File> (juce::File()));
+        dialogs.chooseFile (aboutSecond, secondAnswer.callback());
+        EXPECT_EQ (*firstAnswer.value, std::optional<juce::File> (juce::File()));
         EXPECT_EQ (::kill (first, 0), -1);
 
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return secondAnswer.has_value(); }, answerTimeoutMs));
-        EXPECT_EQ (*secondAnswer, takes.folder);
+        ASSERT_TRUE (secondAnswer.arrives());
+        EXPECT_EQ (**secondAnswer.value, takes.folder);
         EXPECT_NE (standIn.pid(), first);
         EXPECT_EQ (dismissWarning (200), "");
         EXPECT_FALSE (cancelOpenDesktopChoosers());
@@ -400,15 +444,15 @@ namespace
     TEST_F (ChooserOnTheDesktopTest, EndingTheChoosersStillOpenAnswersThemAsCancelled)
     {
         standIn.answerWith (Answer::wait);
-        std::optional<juce::File> answer;
-        dialogs.chooseFile (addFolder, [&] (juce::File file) { answer = file; });
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, answerTimeoutMs));
+        const Answered<juce::File> answer;
+        dialogs.chooseFile (addFolder, answer.callback());
+        ASSERT_TRUE (chooserStarted());
         const auto pid = standIn.pid();
         test::pumpMessages (100);
-        EXPECT_FALSE (answer.has_value());
+        EXPECT_FALSE (answer.value->has_value());
 
         EXPECT_TRUE (cancelOpenDesktopChoosers());
-        EXPECT_EQ (answer, std::optional<juce::File> (juce::File()));
+        EXPECT_EQ (*answer.value, std::optional<juce::File> (juce::File()));
         EXPECT_EQ (::kill (pid, 0), -1);
         EXPECT_FALSE (testsupport::hasChildProcessNamed ("zenity"));
         EXPECT_FALSE (cancelOpenDesktopChoosers());
