@@ -69,6 +69,22 @@ Calls& calls()
     return *theCalls;
 }
 
+/** The file of the first call, among those `belongs` picks, that waits on a call unanswered
+    past the limit, its own or the one it queues behind; none when none does. */
+template <typename Picks>
+juce::File firstFileWaitedOn (Picks&& belongs)
+{
+    auto& c = calls();
+    const auto now = Clock::now();
+    const std::lock_guard<std::mutex> lock (c.mutex);
+
+    for (const auto& call : c.calls)
+        if (belongs (call) && c.waitsOnUnanswered (call, now))
+            return juce::File (call.path);
+
+    return {};
+}
+
 std::shared_ptr<const PatientWork>& threadsWork()
 {
     static thread_local std::shared_ptr<const PatientWork> work;
@@ -88,15 +104,7 @@ bool PatientWork::isCancelled() const
 
 juce::File PatientWork::fileWaitedOn() const
 {
-    auto& c = calls();
-    const auto now = Clock::now();
-    const std::lock_guard<std::mutex> lock (c.mutex);
-
-    for (const auto& call : c.calls)
-        if (call.work == this && c.waitsOnUnanswered (call, now))
-            return juce::File (call.path);
-
-    return {};
+    return firstFileWaitedOn ([this] (const Call& call) { return call.work == this; });
 }
 
 PatientReads::PatientReads (std::shared_ptr<const PatientWork> work)
@@ -218,16 +226,8 @@ juce::File firstUnansweredFile (const juce::Array<juce::File>& files)
 
 juce::File unansweredFileOfThread (juce::Thread::ThreadID thread)
 {
-    auto& c = calls();
-    const auto now = Clock::now();
-    const std::lock_guard<std::mutex> lock (c.mutex);
-
     // A patient call queued behind one that does not answer waits on that disk as well.
-    for (const auto& call : c.calls)
-        if (call.thread == thread && c.waitsOnUnanswered (call, now))
-            return juce::File (call.path);
-
-    return {};
+    return firstFileWaitedOn ([thread] (const Call& call) { return call.thread == thread; });
 }
 
 juce::String diskDoesNotAnswerSentence (const juce::File& file)

@@ -1,10 +1,10 @@
 #include "app/pages/export/ExportPageTestSupport.h"
-#include "core/audio/AudioFormats.h"
 #include "core/platform/ReadsInFlight.h"
+#include "support/ReadOnAThreadOfItsOwn.h"
 #include "support/SlowDisk.h"
 
 #include <cstdio>
-#include <thread>
+#include <optional>
 
 namespace korvid::ui::exporttest
 {
@@ -212,20 +212,13 @@ namespace
             const auto strings = cueFolder.getChildFile ("Strings.wav");
             const juce::StringArray waits { waitingForDiskSentence (strings),
                                             waitingForDiskSentence (cueFolder.getChildFile ("Brass.wav")) };
+            // Declared first, so that a failure lets the disk go before the reader is joined.
+            std::optional<test::ReadOnAThreadOfItsOwn> other;
             auto disk = std::make_unique<test::SlowDisk> (cueFolder);
-            std::thread other;
 
             if (anotherReader)
             {
-                other = std::thread ([strings]
-                {
-                    if (auto reader = createBufferedReaderFor (strings))
-                    {
-                        juce::AudioBuffer<float> block ((int) reader->numChannels, 64);
-                        reader->read (&block, 0, 64, 0, true, true);
-                    }
-                });
-
+                other.emplace (strings);
                 ASSERT_TRUE (pumpUntil ([&] { return isReadUnanswered (strings); }, patienceMs));
             }
 
@@ -236,9 +229,7 @@ namespace
 
             disk->release();
             ASSERT_TRUE (waitForRunEnd (patienceMs));
-
-            if (other.joinable())
-                other.join();
+            other.reset();
 
             disk.reset();
             ASSERT_TRUE (state->hasReport);

@@ -2,10 +2,10 @@
 #include "app/pages/import/ImportPageTestSupport.h"
 #include "core/platform/DetachedThreads.h"
 #include "core/platform/ReadsInFlight.h"
-#include "core/audio/AudioFormats.h"
+#include "support/ReadOnAThreadOfItsOwn.h"
 #include "support/SlowDisk.h"
 
-#include <thread>
+#include <optional>
 
 namespace korvid::ui::importtest
 {
@@ -136,20 +136,13 @@ namespace korvid::ui::importtest
             SCOPED_TRACE (anotherReader ? "another reader waits on the take" : "nobody else reads it");
             const auto share = folder (anotherReader ? "Share B" : "Share A");
             const auto take = writeTake (share.getChildFile ("Strings.wav"), 1.0);
+            // Declared first, so that a failure lets the disk go before the reader is joined.
+            std::optional<test::ReadOnAThreadOfItsOwn> other;
             auto disk = std::make_unique<test::SlowDisk> (share);
-            std::thread other;
 
             if (anotherReader)
             {
-                other = std::thread ([take]
-                {
-                    if (auto reader = createBufferedReaderFor (take))
-                    {
-                        juce::AudioBuffer<float> block ((int) reader->numChannels, 64);
-                        reader->read (&block, 0, 64, 0, true, true);
-                    }
-                });
-
+                other.emplace (take);
                 ASSERT_TRUE (pumpUntil ([&] { return isReadUnanswered (take); }, patienceMs));
             }
 
@@ -161,9 +154,7 @@ namespace korvid::ui::importtest
 
             disk->release();
             waitForImports();
-
-            if (other.joinable())
-                other.join();
+            other.reset();
 
             disk.reset();
             const auto* track = state->session.findTrack (idOf (take));
