@@ -244,6 +244,18 @@ namespace korvid::ui
         label.setMinimumHorizontalScale (1.0f);
     }
 
+    juce::PopupMenu::Options AppLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+    {
+        // On X11 the framework closes a list in a window of its own whenever the box's window
+        // is told its place and size, which it takes for its title bar being dragged. A window
+        // manager tells it after every size hint the window sets, and the window sets them
+        // again on its first repaint after a few idle seconds, which the click on the box
+        // brings: a box clicked after a pause showed its list for a moment or not at all. A
+        // list inside the window is left alone.
+        return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label)
+                   .withParentComponent (box.getTopLevelComponent());
+    }
+
     juce::Font AppLookAndFeel::getPopupMenuFont()
     {
         return bodyFont();

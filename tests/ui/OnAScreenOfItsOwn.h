@@ -36,14 +36,16 @@ namespace korvid::ui::testsupport
         std::_Exit (failures.size() == 0 ? 0 : 1);
     }
 
-    /** Runs checks that need the display's pointer or clipboard where no other test can change
-        them: in a process of its own (a death test's child, which runs the test again from its
-        start) whose display is a screen of its own. On the runner's display every test shares
-        the one pointer, which another test's window or warp takes away at any moment, and the
-        one clipboard, which another test's copy takes over. */
-    inline void onAScreenOfItsOwn (const std::function<void()>& checks)
+    /** Runs checks that need the display's pointer, clipboard or keyboard focus where no
+        other test can change them: in a process of its own (a death test's child, which runs
+        the test again from its start) whose display is a screen of its own. On the runner's
+        display every test shares the one pointer, which another test's window or warp takes
+        away at any moment, the one clipboard, which another test's copy takes over, and the
+        one keyboard focus, which another test's window takes. The screen is 640 by 480 unless
+        asked otherwise. */
+    inline void onAScreenOfItsOwn (const std::function<void()>& checks, int width = 640, int height = 480)
     {
-        ScreenOfItsOwn screen (640, 480, false);
+        ScreenOfItsOwn screen (width, height, false);
 
         if (! screen.isRunning())
             GTEST_SKIP() << "no Xvfb to make a screen of its own";
