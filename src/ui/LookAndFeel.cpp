@@ -244,16 +244,28 @@ namespace korvid::ui
         label.setMinimumHorizontalScale (1.0f);
     }
 
-    juce::PopupMenu::Options AppLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+    juce::Component* AppLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
     {
-        // On X11 the framework closes a list in a window of its own whenever the box's window
-        // is told its place and size, which it takes for its title bar being dragged. A window
-        // manager tells it after every size hint the window sets, and the window sets them
-        // again on its first repaint after a few idle seconds, which the click on the box
-        // brings: a box clicked after a pause showed its list for a moment or not at all. A
-        // list inside the window is left alone.
-        return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label)
-                   .withParentComponent (box.getTopLevelComponent());
+        // On X11 the framework closes a menu in a window of its own whenever the window it was
+        // opened from is told its place and size, which it takes for its title bar being
+        // dragged. A window manager tells it after every size hint the window sets, and the
+        // window sets them again on its first repaint after a few idle seconds, which the click
+        // that opens the menu brings: a combo box clicked after a pause showed its list for a
+        // moment or not at all. A menu inside the window is left alone, so every menu opens
+        // there: a box's list, and the framework's own menus at the pointer (a text field's,
+        // a table header's) too.
+        if (auto* parent = options.getParentComponent())
+            return parent;
+
+        if (auto* target = options.getTargetComponent())
+            return target->getTopLevelComponent();
+
+        // At the pointer: the framework's menus give only the pointer's place.
+        if (options.getTargetScreenArea().isEmpty())
+            if (auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse())
+                return under->getTopLevelComponent();
+
+        return nullptr;
     }
 
     juce::Font AppLookAndFeel::getPopupMenuFont()

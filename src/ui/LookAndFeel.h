@@ -49,8 +49,9 @@ namespace korvid::ui
         void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
                            int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box) override;
         void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
-        /** A combo box's list opens inside the box's window, as every other menu does. */
-        juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
+        /** Every menu opens inside the window it was opened from (a combo box's list included),
+            unless it names a parent of its own. */
+        juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
 
         juce::Font getPopupMenuFont() override;
         void preparePopupMenuWindow (juce::Component& newWindow) override;

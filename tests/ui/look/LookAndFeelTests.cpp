@@ -202,6 +202,42 @@ namespace
         }
     }
 
+    // A menu opens inside the window it was opened from, where no place and size the window
+    // is told can close it: one that names a parent keeps it, a box's list or a button's menu
+    // goes into the window of its box or button, one placed on the screen alone stays there.
+    TEST (AppLookAndFeelTests, MenusOpenInsideTheWindowTheyWereOpenedFrom)
+    {
+        AppLookAndFeel lookAndFeel;
+        juce::Component window, panel, other;
+        juce::ComboBox box;
+        window.addChildComponent (panel);
+        panel.addChildComponent (box);
+        const juce::PopupMenu::Options placed = juce::PopupMenu::Options().withTargetScreenArea ({ 150, 120, 100, 20 });
+        juce::Label* boxText = nullptr;
+
+        for (auto* child : box.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                boxText = label;
+
+        ASSERT_NE (boxText, nullptr);
+
+        const struct
+        {
+            const char* what;
+            juce::PopupMenu::Options options;
+            juce::Component* parent;
+        } cases[] = {
+            { "a parent of its own", placed.withParentComponent (&other), &other },
+            { "a box's list", lookAndFeel.getOptionsForComboBoxPopupMenu (box, *boxText),
+              &window },
+            { "a button's menu", placed.withTargetComponent (&panel), &window },
+            { "a place on the screen", placed, nullptr },
+        };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (c.options), c.parent) << c.what;
+    }
+
     TEST (LayoutHelperTests, PanelFillsAndOutlinesButDrawsNothingWithoutArea)
     {
         const ScopedPalette scoped (testsupport::distinctPalette());
