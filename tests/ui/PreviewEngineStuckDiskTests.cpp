@@ -2,6 +2,7 @@
 
 #include "PreviewTestAudio.h"
 #include "core/platform/DetachedThreads.h"
+#include "core/platform/ReadsInFlight.h"
 #include "core/platform/WorkerPool.h"
 #include "support/MessageLoop.h"
 #include "support/SlowDisk.h"
@@ -262,8 +263,9 @@ TEST_F (PreviewEngineOnAStuckShare, TwentyPressesOnATakeOnADeadShareHoldBackNoTa
         EXPECT_EQ (engine.getFailure ("mix:cue2"), "");
         EXPECT_EQ (disk.readsServed(), 0) << "the other take waited for the share";
 
-        // The take on the share, pressed again, is refused at once, naming its own file; the
-        // other plays again whatever waits on the share.
+        // The take on the share, pressed again once its read counts as unanswered, is refused
+        // at once, naming its own file; the other plays again whatever waits on the share.
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return isReadUnanswered (takes->remote); }, patienceMs));
         engine.play (deadTake, takeRate, "Horn", "track:horn", 0.0, -1.0);
         EXPECT_FALSE (engine.loading);
         EXPECT_EQ (engine.getFailure ("track:horn"), deadSentence);

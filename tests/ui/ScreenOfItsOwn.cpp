@@ -32,6 +32,10 @@ namespace korvid::ui::testsupport
             std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
         }
 
+        // How long a screen's server or window manager may take to start before the screen is
+        // given up on (and the test that wanted it skipped).
+        constexpr int startGuardMs = 120000;
+
         bool isInstalled (const std::string& program)
         {
             return ! findProgramOnPath (program).empty();
@@ -256,7 +260,8 @@ namespace korvid::ui::testsupport
         std::string number;
         pollfd ready { pipeEnds[0], POLLIN, 0 };
 
-        while (server > 0 && ::poll (&ready, 1, 10000) > 0)
+        // Only a server that never starts is given up on: a loaded machine takes seconds.
+        while (server > 0 && ::poll (&ready, 1, startGuardMs) > 0)
         {
             char c = 0;
 
@@ -285,13 +290,22 @@ namespace korvid::ui::testsupport
 
         windowManager = spawn ({ "openbox" }, { "DISPLAY=" + name });
 
-        // Running once it has taken the screen's window-manager selection.
+        // Running once it has taken the screen's window-manager selection; waited for as long
+        // as it runs, up to a guard that only a window manager that never starts reaches.
         const Atom selection = XInternAtom (xDisplay (display), "WM_S0", False);
+        const auto givenUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (startGuardMs);
+        bool owned = false;
 
-        for (int i = 0; i < 100 && XGetSelectionOwner (xDisplay (display), selection) == 0; ++i)
-            sleepFor (50);
+        while (windowManager > 0 && ! (owned = XGetSelectionOwner (xDisplay (display), selection) != 0)
+               && std::chrono::steady_clock::now() < givenUp)
+        {
+            if (::waitpid (windowManager, nullptr, WNOHANG) == windowManager)
+                windowManager = -1;
+            else
+                sleepFor (50);
+        }
 
-        windowManaged = windowManager > 0;
+        windowManaged = owned;
         return windowManaged;
     }
 

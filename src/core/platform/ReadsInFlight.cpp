@@ -16,8 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto limit = std::chrono::milliseconds (unansweredReadMs);
 
-// How often a patient call queued behind one that does not answer looks whether its work
-// was cancelled.
+// How often a call queued behind another looks whether its work was cancelled.
 constexpr auto lookForCancel = std::chrono::milliseconds (100);
 
 struct Call
@@ -90,6 +89,13 @@ std::shared_ptr<const PatientWork>& threadsWork()
     static thread_local std::shared_ptr<const PatientWork> work;
     return work;
 }
+
+// The stale test of the calling thread's quick reads; none while nothing set one.
+const std::function<bool()>*& threadsGiveUpTest()
+{
+    static thread_local const std::function<bool()>* test = nullptr;
+    return test;
+}
 } // namespace
 
 PatientWork::PatientWork (std::function<bool()> cancelled)
@@ -105,6 +111,16 @@ bool PatientWork::isCancelled() const
 juce::File PatientWork::fileWaitedOn() const
 {
     return firstFileWaitedOn ([this] (const Call& call) { return call.work == this; });
+}
+
+QuickReadsGiveUpWhen::QuickReadsGiveUpWhen (std::function<bool()> cancelled)
+    : test (std::move (cancelled)), previous (std::exchange (threadsGiveUpTest(), &test))
+{
+}
+
+QuickReadsGiveUpWhen::~QuickReadsGiveUpWhen()
+{
+    threadsGiveUpTest() = previous;
 }
 
 PatientReads::PatientReads (std::shared_ptr<const PatientWork> work)
@@ -163,11 +179,15 @@ ReadOfFile::ReadOfFile (const juce::File& file)
         if (! ahead)
             break;
 
-        if (work != nullptr)
+        // Patient work gives up once cancelled; a quick read once its work is stale, if it
+        // may: either way it stops waiting on a call that is not its own.
+        const auto* giveUp = work == nullptr ? threadsGiveUpTest() : nullptr;
+
+        if (work != nullptr || (giveUp != nullptr && *giveUp != nullptr))
         {
             // Asked outside the lock: a cancel test may take locks of its own.
             lock.unlock();
-            const bool cancelled = work->isCancelled();
+            const bool cancelled = work != nullptr ? work->isCancelled() : (*giveUp)();
             lock.lock();
 
             if (cancelled)
@@ -228,6 +248,19 @@ juce::File unansweredFileOfThread (juce::Thread::ThreadID thread)
 {
     // A patient call queued behind one that does not answer waits on that disk as well.
     return firstFileWaitedOn ([thread] (const Call& call) { return call.thread == thread; });
+}
+
+juce::File fileOfASlowCallOfThread (juce::Thread::ThreadID thread, int atLeastMs)
+{
+    auto& c = calls();
+    const auto since = Clock::now() - std::chrono::milliseconds (atLeastMs);
+    const std::lock_guard<std::mutex> lock (c.mutex);
+
+    for (const auto& call : c.calls)
+        if (call.thread == thread && call.made && call.since <= since)
+            return juce::File (call.path);
+
+    return {};
 }
 
 juce::String diskDoesNotAnswerSentence (const juce::File& file)

@@ -80,6 +80,23 @@ private:
     JUCE_DECLARE_NON_COPYABLE (PatientReads)
 };
 
+/** Lets the quick reads of the calling thread give up, while this lives, once `cancelled`
+    (asked on that thread, under no lock of the watch) says their work is stale: one queued
+    behind another thread's call for its file is refused then (`mayGoOn` false), instead of
+    waiting on a call that is not its own. Worker threads run every job under one. */
+class QuickReadsGiveUpWhen
+{
+public:
+    explicit QuickReadsGiveUpWhen (std::function<bool()> cancelled);
+    ~QuickReadsGiveUpWhen();
+
+private:
+    std::function<bool()> test;
+    const std::function<bool()>* previous;
+
+    JUCE_DECLARE_NON_COPYABLE (QuickReadsGiveUpWhen)
+};
+
 /** The work the calling thread's reads belong to now; null while they are quick reads. Work
     handed on to another thread takes it along, so that it reads as its giver does. */
 std::shared_ptr<const PatientWork> currentPatientWork();
@@ -94,6 +111,10 @@ juce::File firstUnansweredFile (const juce::Array<juce::File>& files);
 /** The file for which a call of that thread has gone unanswered past the limit, or for which
     a patient call of it queues behind such a call; none while the thread has no such call. */
 juce::File unansweredFileOfThread (juce::Thread::ThreadID thread);
+
+/** The file for which a call of that thread has been at the disk for `atLeastMs` or longer;
+    none while it has no such call. Only its own calls count, not one queued behind another. */
+juce::File fileOfASlowCallOfThread (juce::Thread::ThreadID thread, int atLeastMs);
 
 /** "The disk holding '<file name>' does not answer; try again once it does." */
 juce::String diskDoesNotAnswerSentence (const juce::File& file);

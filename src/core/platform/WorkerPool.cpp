@@ -19,6 +19,7 @@ namespace
 // How often a thread with no place to run a job in looks again whether one holding a place
 // waits on a read that does not answer.
 constexpr auto lookAgain = std::chrono::milliseconds (100);
+
 } // namespace
 
 struct WorkerPool::Queue
@@ -56,6 +57,11 @@ struct WorkerPool::Queue
 
     bool waitsUnanswered (const Running& job) const   { return unansweredFileOfThread (job.thread) != juce::File(); }
 
+    bool isCancelledAtADiskThatStalls (const Running& job) const
+    {
+        return job.round != round.load() && fileOfASlowCallOfThread (job.thread, cancelledCallLimitMs) != juce::File();
+    }
+
     /** Whether to start a thread now; counted as one if so. Up to the pool's number take the
         jobs waiting, and one more looks for a place while every thread holds one. */
     bool claimThread()
@@ -74,8 +80,9 @@ struct WorkerPool::Queue
         return false;
     }
 
-    /** Leaves its thread to a job holding a place whose read has gone unanswered, so that a
-        new thread can take the place; false when there is none, or no more may be left. */
+    /** Leaves its thread to a job holding a place whose read has gone unanswered, or to a
+        cancelled one whose call to the disk has stalled, so that a new thread can take the
+        place; false when there is none, or no more may be left. */
     bool handOverAStuckJob()
     {
         if (stuckLimit >= 0 && handedOver >= stuckLimit)
@@ -83,7 +90,7 @@ struct WorkerPool::Queue
 
         for (auto& job : running)
         {
-            if (! job.handedOver && waitsUnanswered (job))
+            if (! job.handedOver && (waitsUnanswered (job) || isCancelledAtADiskThatStalls (job)))
             {
                 job.handedOver = true;
                 ++handedOver;
@@ -138,8 +145,10 @@ struct WorkerPool::Queue
         {
             if (waiting.empty())
             {
-                // Closed, or one more than the pool's number, there to look for a place.
-                if (closed.load() || threads > maxThreads)
+                // Only a closed pool lets its threads go. One more than the pool's number, there
+                // to look for a place, stays too: were it to leave, the next job could start a
+                // thread while this one is still ending, one more than the pool ever holds.
+                if (closed.load())
                 {
                     --threads;
                     changed.notify_all();
@@ -168,6 +177,9 @@ struct WorkerPool::Queue
 
             {
                 const StopTest shouldStop = [self, startedIn] { return self->closed.load() || self->round.load() != startedIn; };
+
+                // Once stale, a read queued behind another thread's gives up instead of waiting.
+                const QuickReadsGiveUpWhen giveUp (shouldStop);
                 job (shouldStop);
 
                 // What the job holds goes before it counts as done.

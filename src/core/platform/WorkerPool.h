@@ -20,10 +20,13 @@ namespace korvid
 
     A job keeps its place among the `threadCount` while it runs, cancelled or not: one that is
     merely finishing ends within a block, and the jobs after it wait that long. Only a job
-    whose read has gone unanswered for `unansweredReadMs` (ReadsInFlight.h) is left its
-    thread, and a new one takes its place; a pool leaves at most `stuckThreadLimit` threads to
-    such jobs. When those and every place are held by jobs whose reads go unanswered, a new
-    job is refused, and its owner says so instead of waiting for it. */
+    whose read has gone unanswered for `unansweredReadMs` (ReadsInFlight.h), or a cancelled
+    one whose call to the disk has gone on for `cancelledCallLimitMs`, is left its thread, and a new
+    one takes its place; a cancelled job whose read queues behind another thread's gives that
+    read up at once. A pool leaves at most `stuckThreadLimit` threads to such jobs. When those
+    and every place are held by jobs whose reads go unanswered, a new job is refused, and its
+    owner says so instead of waiting for it. The threads that take jobs (the pool's number,
+    and one more once a job had to wait for a place) stay until the pool goes. */
 class WorkerPool
 {
 public:
@@ -39,6 +42,11 @@ public:
         on (a second read of a file that does not answer is refused at once): as many threads
         as there are such files. */
     static constexpr int oneThreadPerUnansweredFile = -1;
+
+    /** How long a cancelled job's call to the disk may take before its job is left its thread:
+        a job merely finishing a block is done long before, and one waiting on a disk that
+        stalls would otherwise hold the jobs after it until its read counted as unanswered. */
+    static constexpr int cancelledCallLimitMs = 500;
 
     explicit WorkerPool (const juce::String& threadName, int threadCount = 1,
                          juce::Thread::Priority priority = juce::Thread::Priority::normal,

@@ -93,28 +93,64 @@ TEST (WorkerPool, ACancelDropsWhatWaitsAndStopsWhatRunsWithoutWaitingForIt)
 }
 
 // A job cancelled while it is merely finishing keeps its place, and the next job runs once it
-// has ended; one whose read has gone unanswered past the limit is left its thread, and the
-// next runs on another. Neither is refused.
-TEST (WorkerPool, ACancelledJobKeepsItsPlaceUntilItEndsUnlessItsReadGoesUnanswered)
+// has ended. One cancelled in a call to the disk that stalls is left its thread once the call
+// has gone on for the limit a cancelled job has, and the next runs on another; one that was
+// not cancelled only once its read counts as unanswered. One cancelled while its read queues
+// behind another thread's call for the same file gives that read up and ends. None is refused.
+TEST (WorkerPool, ACancelledJobKeepsItsPlaceUntilItEndsUnlessItWaitsOnTheDisk)
 {
+    enum class Waits : int { merelyFinishing, inItsRead, behindAnotherRead };
+
     struct Case
     {
         const char* name;
-        bool inARead;   // waits inside a read of a file, as on a disk that does not answer
+        Waits waits;
+        bool cancelled;
+        int nextRunsAfterMs;   // at the soonest; -1: only once the job has ended
     };
 
-    for (const auto& c : { Case { "merely finishing", false }, Case { "in a read that goes unanswered", true } })
+    const Case cases[] = {
+        { "cancelled, merely finishing", Waits::merelyFinishing, true, -1 },
+        { "cancelled in a read that stalls", Waits::inItsRead, true, WorkerPool::cancelledCallLimitMs },
+        { "not cancelled, in a read that stalls", Waits::inItsRead, false, unansweredReadMs },
+        { "cancelled behind another thread's read", Waits::behindAnotherRead, true, 0 },
+    };
+
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velvane-pool-take.wav");
+
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         WorkerPool pool ("Velvane test worker");
         auto stuck = std::make_shared<Hold>();
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velvane-pool-take.wav");
+        auto gaveUp = std::make_shared<std::atomic<int>> (-1);   // whether its read went on: -1 none made
+        auto otherRead = std::make_shared<Hold>();
 
-        ASSERT_TRUE (pool.add ([stuck, file, inARead = c.inARead] (const WorkerPool::StopTest&)
+        // Another thread's call for the file, unanswered for as long as the test wants.
+        if (c.waits == Waits::behindAnotherRead)
         {
+            ASSERT_TRUE (startDetachedThread ("Velvane test reader", [otherRead, file]
+            {
+                const ReadOfFile read (file);
+                otherRead->entered.signal();
+                otherRead->release.wait (-1);
+            }));
+            ASSERT_TRUE (otherRead->entered.wait (patienceMs));
+        }
+
+        ASSERT_TRUE (pool.add ([stuck, gaveUp, file, waits = c.waits] (const WorkerPool::StopTest&)
+        {
+            if (waits == Waits::behindAnotherRead)
+            {
+                stuck->entered.signal();
+                const ReadOfFile read (file);
+                *gaveUp = read.mayGoOn() ? 0 : 1;
+                return;
+            }
+
             std::optional<ReadOfFile> read;
 
-            if (inARead)
+            if (waits == Waits::inItsRead)
                 read.emplace (file);
 
             stuck->entered.signal();
@@ -122,30 +158,46 @@ TEST (WorkerPool, ACancelledJobKeepsItsPlaceUntilItEndsUnlessItsReadGoesUnanswer
         }));
 
         ASSERT_TRUE (stuck->entered.wait (patienceMs));
-        pool.cancelAll();
+
+        if (c.cancelled)
+            pool.cancelAll();
 
         const auto added = std::chrono::steady_clock::now();
         juce::WaitableEvent nextRan (true);
         ASSERT_TRUE (pool.add ([&] (const WorkerPool::StopTest&) { nextRan.signal(); }));
 
-        if (c.inARead)
-        {
-            EXPECT_TRUE (nextRan.wait (patienceMs));
-            EXPECT_GE (std::chrono::steady_clock::now() - added, std::chrono::milliseconds (unansweredReadMs))
-                << "a read that was only slow would have been taken for one that does not answer";
-            EXPECT_TRUE (waitFor ([&] { return pool.getNumJobs() == 1; })) << "the stuck job still runs, the next one ends";
-            EXPECT_FALSE (pool.isFullOfStuckJobs());
-            stuck->release.signal();
-        }
-        else
+        if (c.nextRunsAfterMs < 0)
         {
             EXPECT_FALSE (nextRan.wait (unansweredReadMs + 1000)) << "the next job took the place of one still running";
             stuck->release.signal();
             EXPECT_TRUE (nextRan.wait (patienceMs));
         }
+        else
+        {
+            EXPECT_TRUE (nextRan.wait (patienceMs));
+            EXPECT_GE (std::chrono::steady_clock::now() - added, std::chrono::milliseconds (c.nextRunsAfterMs))
+                << "a call that was only slow would have been taken for one that stalls";
+        }
+
+        if (c.waits == Waits::behindAnotherRead)
+        {
+            // It gave its read up while the one ahead was still only slow.
+            ASSERT_TRUE (waitFor ([&] { return gaveUp->load() >= 0; }));
+            EXPECT_EQ (gaveUp->load(), 1) << "the cancelled job's read went on";
+            EXPECT_FALSE (isReadUnanswered (file)) << "it waited until the read ahead went unanswered";
+            otherRead->release.signal();
+        }
+        else if (c.waits == Waits::inItsRead)
+        {
+            EXPECT_TRUE (waitFor ([&] { return pool.getNumJobs() == 1; })) << "the stuck job still runs, the next one ends";
+            EXPECT_FALSE (pool.isFullOfStuckJobs());
+            stuck->release.signal();
+        }
 
         ASSERT_TRUE (pool.waitUntilIdle (patienceMs));
     }
+
+    ASSERT_TRUE (waitForDetachedThreads (patienceMs));
 }
 
 // A page cancels its job each time the user moves on. Jobs cancelled while they finish, on a
