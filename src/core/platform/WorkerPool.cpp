@@ -145,10 +145,8 @@ struct WorkerPool::Queue
         {
             if (waiting.empty())
             {
-                // Only a closed pool lets its threads go. One more than the pool's number, there
-                // to look for a place, stays too: were it to leave, the next job could start a
-                // thread while this one is still ending, one more than the pool ever holds.
-                if (closed.load())
+                // Closed, or one more than the pool's number, there to look for a place.
+                if (closed.load() || threads > maxThreads)
                 {
                     --threads;
                     changed.notify_all();
@@ -278,6 +276,12 @@ juce::File WorkerPool::getUnansweredFile() const
                 return file;
 
     return {};
+}
+
+int WorkerPool::getNumThreads() const
+{
+    const std::lock_guard<std::mutex> lock (queue->mutex);
+    return queue->threads + queue->handedOver;
 }
 
 int WorkerPool::getNumJobs() const

@@ -25,8 +25,7 @@ namespace korvid
     one takes its place; a cancelled job whose read queues behind another thread's gives that
     read up at once. A pool leaves at most `stuckThreadLimit` threads to such jobs. When those
     and every place are held by jobs whose reads go unanswered, a new job is refused, and its
-    owner says so instead of waiting for it. The threads that take jobs (the pool's number,
-    and one more once a job had to wait for a place) stay until the pool goes. */
+    owner says so instead of waiting for it. */
 class WorkerPool
 {
 public:
@@ -61,6 +60,11 @@ public:
         added afterwards run as usual: after the cancelled ones have ended, which is soon
         unless a read of theirs goes unanswered, and then on threads of their own. */
     void cancelAll();
+
+    /** Threads the pool holds: those that take jobs, one more looking for a place while every
+        place is held, and those left to jobs that wait on the disk. A thread counts until it
+        has found nothing left to do; it then ends within moments, on its own. */
+    int getNumThreads() const;
 
     /** Jobs waiting or running. */
     int getNumJobs() const;

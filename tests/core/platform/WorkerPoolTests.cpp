@@ -229,8 +229,10 @@ TEST (WorkerPool, JobsCancelledWhileTheyFinishAreNeverRefusedAndTakeNoMoreThread
         });
 
         refused += added ? 0 : 1;
-        const int now = runningDetachedThreads() - threadsBefore;
-        mostThreads = juce::jmax (mostThreads.load(), now);
+
+        // The pool's own count: a thread that has found nothing left to do still runs a moment
+        // on its way out while the next may start.
+        mostThreads = juce::jmax (mostThreads.load(), pool.getNumThreads());
 
         if (i < 299)
             pool.cancelAll();
@@ -241,6 +243,9 @@ TEST (WorkerPool, JobsCancelledWhileTheyFinishAreNeverRefusedAndTakeNoMoreThread
     EXPECT_FALSE (pool.isFullOfStuckJobs());
     EXPECT_EQ (lastRan.load(), 299);
     EXPECT_LE (mostThreads.load(), 2);
+
+    // Threads that end are not held back: only the one that takes jobs is left once idle.
+    EXPECT_TRUE (waitFor ([&] { return pool.getNumThreads() <= 1 && runningDetachedThreads() - threadsBefore <= 1; }));
 }
 
 // A pool that goes while a job waits on the disk neither waits for it nor stops its thread by
