@@ -21,14 +21,14 @@ namespace korvid::ui
     loader") that nobody waits for: a newer load or a stop makes a load stale, and a stale
     load stops at its next block and publishes nothing; the next load waits for that. A read
     that hangs on a slow disk holds up the end of the program not at all, and the next
-    audition only until it counts as unanswered (ReadsInFlight.h): then the load is left its
+    audition for half a second at most (WorkerPool.h): then the stale load is left its
     thread, and ends whenever the disk answers, holding the engine's shared state, never the
     engine. Its window is taken back the moment it goes stale, so it holds no more than the
     block it waits for.
 
-    Only a read that goes unanswered that long counts as waiting. An audition of a take one
-    of whose files such a read waits for is refused at once, saying that the disk holding
-    that file does not answer; a load whose own read goes unanswered says the same and is
+    Only a read unanswered past its limit (ReadsInFlight.h) counts as waiting. An audition of
+    a take one of whose files such a read waits for is refused at once, saying that the disk
+    holding that file does not answer; a load whose own read goes unanswered says the same and is
     abandoned; a take none of whose files waits plays, whatever waits elsewhere.
 
     A load publishes a new window, together with its play position and fades, in one section

@@ -19,7 +19,6 @@ namespace
 // How often a thread with no place to run a job in looks again whether one holding a place
 // waits on a read that does not answer.
 constexpr auto lookAgain = std::chrono::milliseconds (100);
-
 } // namespace
 
 struct WorkerPool::Queue
