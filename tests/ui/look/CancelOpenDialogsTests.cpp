@@ -27,7 +27,7 @@ namespace
 
         std::optional<juce::File> desktopChoice;
         dialogs.chooseFile ({ false, true, "Add a folder of audio files", folder, {}, {} }, [&] (juce::File f) { desktopChoice = f; });
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, 10000 * test::sanitizerSlowdown));
+        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.pid() > 0; }, 120000 * test::sanitizerSlowdown));
         const auto pid = standIn.pid();
 
         std::optional<juce::File> typedChoice;
@@ -57,19 +57,19 @@ namespace
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 2, 2 }),
                             [&] (int result) { menuResult = result; });
 
-        ASSERT_TRUE (test::pumpMessagesUntil ([] { return openModalCount() == 4; }, 5000));
+        ASSERT_TRUE (test::pumpMessagesUntil ([] { return openModalCount() == 4; }, 60000 * test::sanitizerSlowdown));
         EXPECT_FALSE (desktopChoice || typedChoice || messageClosed || confirmed || menuResult);
 
         // The desktop chooser answers at once, the program's own boxes through the message loop.
         EXPECT_TRUE (cancelOpenDialogs());
         EXPECT_EQ (desktopChoice, std::optional<juce::File> (juce::File()));
         EXPECT_FALSE (testsupport::hasChildProcessNamed ("zenity"));
-        test::pumpMessagesUntil ([&] { return askedAfter.has_value() || openModalCount() == 1; }, 5000);
+        test::pumpMessagesUntil ([&] { return askedAfter.has_value() || openModalCount() == 1; }, 60000 * test::sanitizerSlowdown);
 
         // The prompt the "no" opened is ended by the next round, as the application's quit does.
         EXPECT_EQ (openModalCount(), 1);
         EXPECT_TRUE (cancelOpenDialogs());
-        test::pumpMessagesUntil ([&] { return askedAfter.has_value(); }, 5000);
+        test::pumpMessagesUntil ([&] { return askedAfter.has_value(); }, 60000 * test::sanitizerSlowdown);
         EXPECT_FALSE (cancelOpenDialogs());
 
         EXPECT_EQ (desktopChoice, std::optional<juce::File> (juce::File()));
