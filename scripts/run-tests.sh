@@ -34,9 +34,11 @@ if [ -z "${VELVANE_UNDER_XVFB:-}" ]; then
     fi
 
     # xvfb-run sets DISPLAY (and XAUTHORITY) to its own server; nothing is left that could
-    # reach the desktop's Wayland compositor either.
+    # reach the desktop's Wayland compositor either. The server never resets: by default it
+    # does whenever its last client goes, and a test starting just then, on a loaded machine
+    # where a moment passes with no test connected, has its new connection dropped.
     export VELVANE_UNDER_XVFB=1
-    exec env -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+    exec env -u WAYLAND_DISPLAY xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$0" "$@"
 fi
 
 # Tests never touch the real user folders.
