@@ -1,7 +1,7 @@
 #include "app/SettingsDialog.h"
 
 #include "ui/Fonts.h"
-#include "ui/PopupCoverRepaint.h"
+#include "ui/CallOutInWindow.h"
 
 #include <cmath>
 
@@ -83,7 +83,7 @@ namespace korvid::ui
         selector->addChangeListener (&listener);
         openSelector = selector.get();
 
-        repaintWhatItCoversOnceClosed (juce::CallOutBox::launchAsynchronously (std::move (selector), getScreenBounds(), nullptr));
+        openCallOutInItsWindow (std::move (selector), *this);
     }
 
     //==============================================================================

@@ -67,15 +67,17 @@ namespace
         return nullptr;
     }
 
+    /** The colour selector of the call-out box open inside one of the windows. */
     juce::ColourSelector* findOpenColourSelector()
     {
         auto& desktop = juce::Desktop::getInstance();
 
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
-                for (auto* child : box->getChildren())
-                    if (auto* selector = dynamic_cast<juce::ColourSelector*> (child))
-                        return selector;
+            for (auto* inWindow : desktop.getComponent (i)->getChildren())
+                if (auto* box = dynamic_cast<juce::CallOutBox*> (inWindow))
+                    for (auto* child : box->getChildren())
+                        if (auto* selector = dynamic_cast<juce::ColourSelector*> (child))
+                            return selector;
 
         return nullptr;
     }

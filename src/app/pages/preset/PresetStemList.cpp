@@ -6,7 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/Palette.h"
-#include "ui/PopupCoverRepaint.h"
+#include "ui/CallOutInWindow.h"
 
 namespace korvid::ui
 {
@@ -429,7 +429,7 @@ namespace korvid::ui
         openColourSelector = selector.get();
         colourStemId = stem->id;
 
-        repaintWhatItCoversOnceClosed (juce::CallOutBox::launchAsynchronously (std::move (selector), colourButton.getScreenBounds(), nullptr));
+        openCallOutInItsWindow (std::move (selector), colourButton);
     }
 
     void PresetPage::changeListenerCallback (juce::ChangeBroadcaster* source)

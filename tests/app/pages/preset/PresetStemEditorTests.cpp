@@ -281,4 +281,29 @@ namespace korvid::ui::presettest
             EXPECT_EQ (exclusionsFromEditedText (stored, loaded, c.edited), c.expected);
         }
     }
+
+    // The colour button opens its chooser inside the page's window, not in a window of its own
+    // that the window manager's next notice of the page window's geometry would close; a colour
+    // picked there is the stem's.
+    TEST_F (PresetStemEditorTest, TheColourChooserOpensInsideItsWindowAndColoursTheStem)
+    {
+        useStoredStems ({ "Bass", "Drums" });
+        showOnDesktop();
+        selectStem (1);
+
+        page->getColourButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return page->getOpenColourSelector() != nullptr; }));
+        auto* selector = page->getOpenColourSelector();
+        auto* box = dynamic_cast<juce::CallOutBox*> (selector->getParentComponent());
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getParentComponent(), page->getTopLevelComponent());
+        EXPECT_FALSE (box->isOnDesktop());
+
+        selector->setCurrentColour (juce::Colour (0xff204060));
+        EXPECT_TRUE (pumpUntil ([&] { return schema().stems[1].colour == juce::Colour (0xff204060).getARGB(); }));
+        EXPECT_NE (schema().stems[0].colour, juce::Colour (0xff204060).getARGB());
+
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pump (50);
+    }
 }
