@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/MessageLoop.h"
+#include "ui/DisplayClient.h"
 #include "ui/DisplayQueueDrain.h"
 
 // After the test framework: the X headers' macros (None) would clash with its names.
@@ -39,21 +40,6 @@ namespace
         {
             XWindowAttributes attributes {};
             return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
-        }
-
-        /** What a window manager sends when the close button of the window's title bar is
-            clicked. Returns once the server has passed it on. */
-        void askToClose (::Window window) const
-        {
-            XEvent event {};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent (display, window, False, NoEventMask, &event);
-            XSync (display, False);
         }
 
         ::Display* display;
@@ -97,7 +83,7 @@ namespace
             test::pumpMessages (300);
             ASSERT_EQ (window.closeRequests, round - 1);
 
-            other.askToClose (handle);
+            ASSERT_TRUE (testsupport::askToClose (window));
             ASSERT_GT (waitForAnAnswer(), 0) << "the close did not wait in the connection's queue";
 
             EXPECT_TRUE (test::pumpMessagesUntil ([&] { return window.closeRequests == round; }, 5000 * test::sanitizerSlowdown))
